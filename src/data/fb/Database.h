@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <list>
+#include <memory>
+#include <set>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace fb {
+
+class Statement;
+class Transaction;
+
+// A conexão (IBD_Teste): um attachment do Firebird, pelo servidor ("host:caminho") ou pelo
+// motor embutido (caminho puro), sempre com o conjunto de caracteres UTF8 (o banco é WIN1252 e
+// o Firebird converte).
+//
+// Vida útil: a Database deve viver mais que as Transaction, Query e StoredProc que a usam.
+// Desconectar (ou destruir) desfaz as transações ainda ativas e libera os comandos preparados.
+//
+// Os comandos preparados ficam num cache pelo texto SQL: o mesmo texto, rodado de novo, não é
+// preparado outra vez. O cache guarda os mais recentes (os textos montados com valores
+// literais não o fazem crescer sem limite).
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void connect(const QString& databaseName, const QString& user, const QString& password);
+    void disconnect();
+    bool connected() const { return m_attachment != nullptr; }
+    const QString& databaseName() const { return m_name; }
+
+    // Cria o arquivo do banco (conjunto de caracteres padrão e tamanho de página dados) e o
+    // deixa fechado.
+    static void create(const QString& databaseName, const QString& user, const QString& password,
+                       const QString& defaultCharset = QStringLiteral("WIN1252"),
+                       int pageSize = 8192);
+    // Apaga o banco (conecta e remove o arquivo).
+    static void drop(const QString& databaseName, const QString& user, const QString& password);
+
+    // DDL ou comando avulso sem parâmetros, sem passar pelo cache.
+    void executeImmediate(Transaction& transaction, const QString& sql);
+
+    // Comando com parâmetros nomeados, preparado uma vez por texto.
+    std::shared_ptr<Statement> prepare(Transaction& transaction, const QString& sql);
+    // Quantas vezes um texto foi efetivamente preparado (para medir o reaproveitamento).
+    int prepareCount() const { return m_prepareCount; }
+
+    Firebird::IAttachment* attachment() const;
+
+private:
+    friend class Transaction;
+    void registerTransaction(Transaction* t) { m_transactions.insert(t); }
+    void unregisterTransaction(Transaction* t) { m_transactions.erase(t); }
+
+    Firebird::IAttachment* m_attachment = nullptr;
+    QString m_name;
+    std::set<Transaction*> m_transactions;
+    // cache LRU: a lista guarda a ordem de uso, o hash aponta para a posição
+    std::list<std::pair<QString, std::shared_ptr<Statement>>> m_statements;
+    QHash<QString, decltype(m_statements)::iterator> m_statementIndex;
+    int m_prepareCount = 0;
+};
+
+} // namespace fb

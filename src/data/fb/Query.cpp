@@ -1,0 +1,481 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "Error.h"
+#include "FormatDateTime.h"
+#include "FormatFloat.h"
+#include "Transaction.h"
+#include "UpdateSql.h"
+
+#include <firebird/Interface.h>
+
+namespace fb {
+
+namespace {
+
+// O valor no tipo natural da coluna, como os campos dos componentes guardavam.
+Value coerce(const Value& v, const ColumnInfo& c)
+{
+    if (v.isNull())
+        return v;
+    switch (c.type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return c.scale == 0 ? Value(v.toInt64()) : Value(v.toCurrency());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return v.toDouble();
+    case SQL_TYPE_DATE:
+        return v.toDate();
+    case SQL_TYPE_TIME:
+        return v.toTime();
+    case SQL_TIMESTAMP:
+        return v.toDateTime();
+    case SQL_BOOLEAN:
+        return v.toInt64() != 0 ? 1 : 0;
+    default:
+        return v.toString();
+    }
+}
+
+const Value& nullValue()
+{
+    static const Value nulo;
+    return nulo;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+const QString& Field::name() const
+{
+    return m_query->m_columns.at(m_index).name;
+}
+
+const ColumnInfo& Field::info() const
+{
+    return m_query->m_columns.at(m_index);
+}
+
+Value Field::value() const
+{
+    return m_query->currentValue(m_index);
+}
+
+QString Field::displayText() const
+{
+    const Value v = value();
+    const QString formato = m_query->displayFormat(name());
+    if (v.isNull() || formato.isEmpty())
+        return v.toString();
+    const auto& d = v.data();
+    if (const auto* c = std::get_if<Currency>(&d))
+        return FormatFloat(formato, *c);
+    if (std::holds_alternative<int64_t>(d) || std::holds_alternative<double>(d))
+        return FormatFloat(formato, v.toDouble());
+    if (std::holds_alternative<QDate>(d) || std::holds_alternative<QDateTime>(d))
+        return FormatDateTime(formato, v.toDateTime());
+    return v.toString();
+}
+
+void Field::setValue(const Value& v)
+{
+    m_query->setCurrentValue(m_index, coerce(v, info()));
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(Database& database, Transaction& transaction)
+    : m_database(database), m_transaction(&transaction)
+{
+}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString& text)
+{
+    if (text == m_sql)
+        return;
+    close();
+    m_sql = text;
+    m_statement.reset();
+    m_paramOrder = parseNamedParams(text).names;
+    m_params.clear();
+    for (const QString& n : m_paramOrder)
+        m_params.insert(n, Param());
+}
+
+void Query::addSql(const QString& line)
+{
+    setSql(m_sql.isEmpty() ? line : m_sql + u'\n' + line);
+}
+
+Param& Query::paramByName(const QString& name)
+{
+    auto it = m_params.find(name.toUpper());
+    if (it == m_params.end())
+        throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+    return it.value();
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList r;
+    for (const QString& n : m_paramOrder)
+        if (!r.contains(n))
+            r << n;
+    return r;
+}
+
+void Query::setTransaction(Transaction& transaction)
+{
+    if (active())
+        throw Error(QStringLiteral("Não é possível trocar a transação de uma consulta aberta"));
+    m_transaction = &transaction;
+}
+
+std::vector<Value> Query::paramValues(const Statement& statement) const
+{
+    std::vector<Value> valores;
+    for (const QString& n : statement.paramNames())
+        valores.push_back(m_params.value(n).value());
+    return valores;
+}
+
+void Query::open()
+{
+    if (active())
+        return;
+    if (m_sql.trimmed().isEmpty())
+        throw Error(QStringLiteral("Comando SQL vazio"));
+    m_statement = m_database.prepare(*m_transaction, m_sql);
+    if (!m_statement->returnsCursor() && m_statement->columns().empty())
+        throw Error(QStringLiteral("O comando não devolve linhas; use execSQL"));
+    Statement::Result r = m_statement->run(*m_transaction, paramValues(*m_statement));
+    m_columns = m_statement->columns();
+    m_columnIndex.clear();
+    for (int i = 0; i < static_cast<int>(m_columns.size()); ++i)
+        if (!m_columnIndex.contains(m_columns[i].name.toUpper()))
+            m_columnIndex.insert(m_columns[i].name.toUpper(), i);
+    m_rows.clear();
+    m_deleted.clear();
+    m_rows.reserve(r.rows.size());
+    for (auto& linha : r.rows) {
+        Row row;
+        row.original = linha;
+        row.current = std::move(linha);
+        m_rows.push_back(std::move(row));
+    }
+    m_state = State::Browse;
+    m_rowsAffected = r.affected;
+    first();
+}
+
+void Query::close()
+{
+    m_state = State::Inactive;
+    m_rows.clear();
+    m_deleted.clear();
+    m_cursor = 0;
+    m_eof = m_bof = true;
+}
+
+void Query::execSQL()
+{
+    if (m_sql.trimmed().isEmpty())
+        throw Error(QStringLiteral("Comando SQL vazio"));
+    close();
+    m_statement = m_database.prepare(*m_transaction, m_sql);
+    m_rowsAffected = m_statement->run(*m_transaction, paramValues(*m_statement)).affected;
+}
+
+void Query::requireActive() const
+{
+    if (!active())
+        throw Error(QStringLiteral("A consulta não está aberta"));
+}
+
+void Query::checkNotEditing() const
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        throw Error(QStringLiteral("A consulta está em inserção ou edição"));
+}
+
+void Query::first()
+{
+    checkBrowseMode();
+    m_cursor = 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void Query::next()
+{
+    checkBrowseMode();
+    if (m_cursor + 1 < static_cast<int>(m_rows.size())) {
+        ++m_cursor;
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::prior()
+{
+    checkBrowseMode();
+    if (m_cursor > 0) {
+        --m_cursor;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Query::last()
+{
+    checkBrowseMode();
+    m_cursor = m_rows.empty() ? 0 : static_cast<int>(m_rows.size()) - 1;
+    m_eof = true;
+    m_bof = m_rows.empty();
+}
+
+bool Query::locate(const QString& fieldName, const Value& value)
+{
+    requireActive();
+    checkBrowseMode();
+    const int c = indexOf(fieldName);
+    if (c < 0)
+        throw Error(QStringLiteral("Campo '%1' não encontrado").arg(fieldName));
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
+        if (m_rows[i].current[c] == value) {
+            m_cursor = i;
+            m_eof = m_bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Query::indexOf(const QString& name) const
+{
+    return m_columnIndex.value(name.toUpper(), -1);
+}
+
+Field Query::fieldByName(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    return Field(*this, i);
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList r;
+    for (const auto& c : m_columns)
+        r << c.name;
+    return r;
+}
+
+void Query::setDisplayFormat(const QString& fieldName, const QString& format)
+{
+    m_displayFormats.insert(fieldName.toUpper(), format);
+}
+
+QString Query::displayFormat(const QString& fieldName) const
+{
+    return m_displayFormats.value(fieldName.toUpper());
+}
+
+const Value& Query::currentValue(int index) const
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        return m_buffer.current.at(index);
+    if (m_rows.empty())
+        return nullValue();
+    return m_rows.at(m_cursor).current.at(index);
+}
+
+void Query::setCurrentValue(int index, const Value& v)
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        throw Error(QStringLiteral("A consulta não está em inserção ou edição"));
+    m_buffer.current.at(index) = v;
+}
+
+void Query::checkBrowseMode()
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        post();
+}
+
+void Query::beginInsert(bool atEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    m_buffer = Row();
+    m_buffer.current.assign(m_columns.size(), Value());
+    m_buffer.original = m_buffer.current;
+    m_buffer.pending = Pending::Inserted;
+    m_insertAt = atEnd || m_rows.empty() ? static_cast<int>(m_rows.size()) : m_cursor;
+    m_state = State::Insert;
+    if (onNewRecord)
+        onNewRecord(*this);
+}
+
+void Query::insert()
+{
+    beginInsert(false);
+}
+
+void Query::append()
+{
+    beginInsert(true);
+}
+
+void Query::edit()
+{
+    requireActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_rows.empty())
+        throw Error(QStringLiteral("Não há registro para editar"));
+    m_buffer = m_rows.at(m_cursor);
+    m_state = State::Edit;
+}
+
+void Query::post()
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        return;
+    Row row = m_buffer;
+    if (m_state == State::Edit && row.pending == Pending::None)
+        row.pending = Pending::Modified;
+    if (!m_cached && m_update)
+        applyPending(row); // falha: a consulta continua em inserção/edição com o que foi digitado
+    if (m_state == State::Insert) {
+        m_rows.insert(m_rows.begin() + m_insertAt, std::move(row));
+        m_cursor = m_insertAt;
+    } else {
+        m_rows.at(m_cursor) = std::move(row);
+    }
+    m_state = State::Browse;
+    m_eof = m_bof = false;
+}
+
+void Query::cancel()
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        m_state = State::Browse;
+}
+
+void Query::remove()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_rows.empty())
+        throw Error(QStringLiteral("Não há registro para excluir"));
+    Row row = std::move(m_rows.at(m_cursor));
+    m_rows.erase(m_rows.begin() + m_cursor);
+    if (row.pending != Pending::Inserted) {
+        if (!m_cached && m_update) {
+            try {
+                applyRow(m_update->deleteSql, row);
+            } catch (...) {
+                m_rows.insert(m_rows.begin() + m_cursor, std::move(row));
+                throw;
+            }
+        } else {
+            m_deleted.push_back(std::move(row));
+        }
+    }
+    if (m_cursor >= static_cast<int>(m_rows.size()))
+        m_cursor = qMax(0, static_cast<int>(m_rows.size()) - 1);
+    m_eof = m_rows.empty();
+}
+
+bool Query::updatesPending() const
+{
+    if (!m_deleted.empty())
+        return true;
+    for (const Row& r : m_rows)
+        if (r.pending != Pending::None)
+            return true;
+    return false;
+}
+
+void Query::applyRow(const QString& sql, const Row& row)
+{
+    if (sql.trimmed().isEmpty())
+        throw Error(QStringLiteral("Comando de atualização não definido"));
+    auto statement = m_database.prepare(*m_transaction, sql);
+    std::vector<Value> valores;
+    for (const QString& nome : statement->paramNames()) {
+        const bool antigo = nome.startsWith(QLatin1String("OLD_"));
+        const int c = indexOf(antigo ? nome.mid(4) : nome);
+        if (c < 0)
+            valores.emplace_back();
+        else
+            valores.push_back(antigo ? row.original.at(c) : row.current.at(c));
+    }
+    statement->run(*m_transaction, valores);
+}
+
+void Query::applyPending(Row& row)
+{
+    if (!m_update)
+        throw Error(QStringLiteral("A consulta não tem comandos de atualização"));
+    if (row.pending == Pending::Inserted)
+        applyRow(m_update->insertSql, row);
+    else if (row.pending == Pending::Modified)
+        applyRow(m_update->modifySql, row);
+    row.pending = Pending::None;
+    row.original = row.current;
+}
+
+void Query::applyUpdates()
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_update)
+        throw Error(QStringLiteral("A consulta não tem comandos de atualização"));
+    // Cada linha gravada deixa de estar pendente na hora: numa falha, só as que faltam ficam.
+    while (!m_deleted.empty()) {
+        applyRow(m_update->deleteSql, m_deleted.front());
+        m_deleted.erase(m_deleted.begin());
+    }
+    for (Row& row : m_rows)
+        if (row.pending != Pending::None)
+            applyPending(row);
+}
+
+void Query::cancelUpdates()
+{
+    cancel();
+    std::vector<Row> linhas;
+    for (Row& r : m_rows) {
+        if (r.pending == Pending::Inserted)
+            continue;
+        r.current = r.original;
+        r.pending = Pending::None;
+        linhas.push_back(std::move(r));
+    }
+    for (Row& r : m_deleted) {
+        r.current = r.original;
+        r.pending = Pending::None;
+        linhas.push_back(std::move(r));
+    }
+    m_deleted.clear();
+    m_rows = std::move(linhas);
+    if (active())
+        first();
+}
+
+} // namespace fb

@@ -1,0 +1,535 @@
+#include "Statement.h"
+
+#include "Api.h"
+#include "Database.h"
+#include "Transaction.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace Firebird;
+
+namespace fb {
+
+// ---------------------------------------------------------------- parâmetros nomeados
+
+NamedSql parseNamedParams(const QString& sql)
+{
+    NamedSql r;
+    r.text.reserve(sql.size());
+    const int n = static_cast<int>(sql.size());
+    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') { // literal ou identificador entre aspas ('' escapa)
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            r.text += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            int j = sql.indexOf(u'\n', i);
+            j = j < 0 ? n : j;
+            r.text += sql.mid(i, j - i);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            int j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            r.text += sql.mid(i, j - i);
+            i = j;
+        } else if (c == u':' && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')) {
+            int j = i + 1;
+            while (j < n && identChar(sql.at(j)))
+                ++j;
+            r.names.push_back(sql.mid(i + 1, j - i - 1).toUpper());
+            r.text += u'?';
+            i = j;
+        } else {
+            r.text += c;
+            ++i;
+        }
+    }
+    return r;
+}
+
+int ColumnInfo::charLength() const
+{
+    if (type != SQL_TEXT && type != SQL_VARYING)
+        return 0;
+    return charSet == 4 ? static_cast<int>(length / 4) : static_cast<int>(length);
+}
+
+// ---------------------------------------------------------------- conversões
+
+namespace {
+
+constexpr unsigned CharsetNone = 0, CharsetOctets = 1, CharsetUtf8 = 4;
+
+int64_t potencia10(int n)
+{
+    int64_t p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// Valor inteiro escalado para uma coluna de `casas` decimais; o que passa das casas é
+// arredondado metade para longe do zero (o dinheiro vai ao banco com duas casas).
+int64_t escalado(const Value& v, int casas)
+{
+    const auto& d = v.data();
+    if (const auto* i = std::get_if<int64_t>(&d))
+        return *i * potencia10(casas);
+    Currency c;
+    if (const auto* dbl = std::get_if<double>(&d)) {
+        const long double x = static_cast<long double>(*dbl) * potencia10(casas);
+        return static_cast<int64_t>(std::llroundl(x));
+    }
+    c = v.toCurrency();
+    if (casas >= 4)
+        return c.escalado() * potencia10(casas - 4);
+    const int64_t divisor = potencia10(4 - casas);
+    const int64_t q = c.escalado() / divisor;
+    const int64_t resto = c.escalado() % divisor;
+    if (2 * std::llabs(resto) >= divisor)
+        return q + (c.escalado() < 0 ? -1 : 1);
+    return q;
+}
+
+QByteArray codifica(const QString& s, unsigned charSet)
+{
+    if (charSet == CharsetOctets || charSet == CharsetNone)
+        return s.toLatin1();
+    return s.toUtf8();
+}
+
+QString decodifica(const char* p, unsigned n, unsigned charSet)
+{
+    if (charSet == CharsetOctets)
+        return QString::fromLatin1(p, n);
+    return QString::fromUtf8(p, n);
+}
+
+Error tooLong(const QString& name, int max)
+{
+    return Error(QStringLiteral("Texto longo demais para o parâmetro %1 (máximo de %2 caracteres)")
+                     .arg(name)
+                     .arg(max));
+}
+
+void writeBlob(Database& db, Transaction& tr, const QString& text, ISC_QUAD* id)
+{
+    api::Status status;
+    IBlob* blob = db.attachment()->createBlob(&status, tr.handle(), id, 0, nullptr);
+    status.check();
+    const QByteArray bytes = text.toUtf8();
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const unsigned chunk = static_cast<unsigned>(qMin<qsizetype>(bytes.size() - pos, 32768));
+        blob->putSegment(&status, chunk, bytes.constData() + pos);
+        if (status.failed()) {
+            Error e = status.error();
+            api::Status s2;
+            blob->cancel(&s2);
+            if (s2.failed())
+                blob->release();
+            throw e;
+        }
+        pos += chunk;
+    }
+    blob->close(&status);
+    if (status.failed()) {
+        blob->release();
+        status.check();
+    }
+}
+
+QString readBlob(Database& db, Transaction& tr, ISC_QUAD id, unsigned subType)
+{
+    api::Status status;
+    IBlob* blob = db.attachment()->openBlob(&status, tr.handle(), &id, 0, nullptr);
+    status.check();
+    QByteArray bytes;
+    char buffer[32768];
+    for (;;) {
+        unsigned lidos = 0;
+        const int r = blob->getSegment(&status, sizeof buffer, buffer, &lidos);
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) {
+            bytes.append(buffer, lidos);
+            continue;
+        }
+        if (r == IStatus::RESULT_NO_DATA)
+            break;
+        Error e = status.error();
+        blob->release();
+        throw e;
+    }
+    blob->close(&status);
+    if (status.failed())
+        blob->release();
+    return subType == 1 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+void writeParam(Database& db, Transaction& tr, IMessageMetadata* meta, unsigned i,
+                unsigned char* buffer, const Value& v, const QString& name)
+{
+    api::Status status;
+    const unsigned type = meta->getType(&status, i);
+    const unsigned offset = meta->getOffset(&status, i);
+    const unsigned nullOffset = meta->getNullOffset(&status, i);
+    const unsigned length = meta->getLength(&status, i);
+    const int scale = meta->getScale(&status, i);
+    const unsigned charSet = meta->getCharSet(&status, i);
+    status.check();
+
+    short nulo = v.isNull() ? -1 : 0;
+    std::memcpy(buffer + nullOffset, &nulo, sizeof nulo);
+    if (v.isNull())
+        return;
+    unsigned char* p = buffer + offset;
+    switch (type) {
+    case SQL_VARYING:
+    case SQL_TEXT: {
+        const QByteArray bytes = codifica(v.toString(), charSet);
+        if (static_cast<unsigned>(bytes.size()) > length)
+            throw tooLong(name, charSet == CharsetUtf8 ? length / 4 : length);
+        if (type == SQL_VARYING) {
+            const unsigned short n = static_cast<unsigned short>(bytes.size());
+            std::memcpy(p, &n, sizeof n);
+            std::memcpy(p + sizeof n, bytes.constData(), n);
+        } else {
+            std::memset(p, ' ', length);
+            std::memcpy(p, bytes.constData(), bytes.size());
+        }
+        break;
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        const int64_t x = escalado(v, -scale);
+        const int64_t max = type == SQL_SHORT  ? std::numeric_limits<int16_t>::max()
+                            : type == SQL_LONG ? std::numeric_limits<int32_t>::max()
+                                               : std::numeric_limits<int64_t>::max();
+        if (x > max || x < -max - 1)
+            throw Error(QStringLiteral("Valor fora da faixa para o parâmetro %1: %2")
+                            .arg(name, v.toString()));
+        if (type == SQL_SHORT) {
+            const int16_t y = static_cast<int16_t>(x);
+            std::memcpy(p, &y, sizeof y);
+        } else if (type == SQL_LONG) {
+            const int32_t y = static_cast<int32_t>(x);
+            std::memcpy(p, &y, sizeof y);
+        } else {
+            std::memcpy(p, &x, sizeof x);
+        }
+        break;
+    }
+    case SQL_FLOAT: {
+        const float f = static_cast<float>(v.toDouble());
+        std::memcpy(p, &f, sizeof f);
+        break;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        const double d = v.toDouble();
+        std::memcpy(p, &d, sizeof d);
+        break;
+    }
+    case SQL_TYPE_DATE: {
+        const QDate d = v.toDate();
+        const ISC_DATE x = api::util()->encodeDate(d.year(), d.month(), d.day());
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_TYPE_TIME: {
+        const QTime t = v.toTime();
+        const ISC_TIME x = api::util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        const QDateTime dt = v.toDateTime();
+        ISC_TIMESTAMP x;
+        x.timestamp_date = api::util()->encodeDate(dt.date().year(), dt.date().month(), dt.date().day());
+        const QTime t = dt.time();
+        x.timestamp_time = api::util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        writeBlob(db, tr, v.toString(), &id);
+        std::memcpy(p, &id, sizeof id);
+        break;
+    }
+    case SQL_BOOLEAN: {
+        const FB_BOOLEAN b = v.toInt64() != 0 ? FB_TRUE : FB_FALSE;
+        std::memcpy(p, &b, sizeof b);
+        break;
+    }
+    default:
+        throw Error(QStringLiteral("Tipo de parâmetro não suportado (%1) em %2").arg(type).arg(name));
+    }
+}
+
+Value readColumn(Database& db, Transaction& tr, const ColumnInfo& c, const unsigned char* p)
+{
+    switch (c.type) {
+    case SQL_VARYING: {
+        unsigned short n;
+        std::memcpy(&n, p, sizeof n);
+        return decodifica(reinterpret_cast<const char*>(p + sizeof n), n, c.charSet);
+    }
+    case SQL_TEXT: {
+        // CHAR chega completado com brancos (4 bytes por caractere em UTF8); o programa sempre
+        // leu os CHAR sem os brancos finais.
+        QString s = decodifica(reinterpret_cast<const char*>(p), c.length, c.charSet);
+        int fim = static_cast<int>(s.size());
+        while (fim > 0 && s.at(fim - 1) == u' ')
+            --fim;
+        s.truncate(fim);
+        return s;
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        int64_t x = 0;
+        if (c.type == SQL_SHORT) {
+            int16_t y;
+            std::memcpy(&y, p, sizeof y);
+            x = y;
+        } else if (c.type == SQL_LONG) {
+            int32_t y;
+            std::memcpy(&y, p, sizeof y);
+            x = y;
+        } else {
+            std::memcpy(&x, p, sizeof x);
+        }
+        if (c.scale == 0)
+            return x;
+        if (c.scale >= -4)
+            return Currency::fromEscalado(x * potencia10(4 + c.scale));
+        return static_cast<double>(x) / static_cast<double>(potencia10(-c.scale));
+    }
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, p, sizeof f);
+        return static_cast<double>(f);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        return d;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE x;
+        std::memcpy(&x, p, sizeof x);
+        unsigned y, m, d;
+        api::util()->decodeDate(x, &y, &m, &d);
+        return QDate(y, m, d);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME x;
+        std::memcpy(&x, p, sizeof x);
+        unsigned h, mi, s, f;
+        api::util()->decodeTime(x, &h, &mi, &s, &f);
+        return QTime(h, mi, s, f / 10);
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP x;
+        std::memcpy(&x, p, sizeof x);
+        unsigned y, m, d, h, mi, s, f;
+        api::util()->decodeDate(x.timestamp_date, &y, &m, &d);
+        api::util()->decodeTime(x.timestamp_time, &h, &mi, &s, &f);
+        return QDateTime(QDate(y, m, d), QTime(h, mi, s, f / 10));
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
+        return readBlob(db, tr, id, c.subType);
+    }
+    case SQL_BOOLEAN:
+        return static_cast<int64_t>(*p ? 1 : 0);
+    default:
+        throw Error(QStringLiteral("Tipo de coluna não suportado (%1) em %2").arg(c.type).arg(c.name));
+    }
+}
+
+// Buffer de mensagem alinhado em 8 bytes, do tamanho que os metadados pedem.
+struct Buffer {
+    explicit Buffer(IMessageMetadata* meta)
+    {
+        if (!meta)
+            return;
+        api::Status status;
+        const unsigned n = meta->getMessageLength(&status);
+        status.check();
+        words.assign((n + 7) / 8, 0);
+    }
+    unsigned char* data() { return reinterpret_cast<unsigned char*>(words.data()); }
+    std::vector<uint64_t> words;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Database& database, Transaction& transaction, const QString& sql)
+    : m_database(database)
+{
+    const NamedSql named = parseNamedParams(sql);
+    m_names = named.names;
+    api::Status status;
+    const QByteArray texto = named.text.toUtf8();
+    m_statement = m_database.attachment()->prepare(&status, transaction.handle(), 0,
+                                                   texto.constData(), 3,
+                                                   IStatement::PREPARE_PREFETCH_METADATA);
+    status.check();
+    try {
+        const unsigned flags = m_statement->getFlags(&status);
+        status.check();
+        m_cursor = (flags & IStatement::FLAG_HAS_CURSOR) != 0;
+
+        // Entrada: CHAR descrito como VARCHAR, para o texto ir sem preenchimento.
+        IMessageMetadata* entrada = m_statement->getInputMetadata(&status);
+        status.check();
+        const unsigned n = entrada->getCount(&status);
+        IMetadataBuilder* builder = entrada->getBuilder(&status);
+        status.check();
+        for (unsigned i = 0; i < n; ++i)
+            if (entrada->getType(&status, i) == SQL_TEXT)
+                builder->setType(&status, i, SQL_VARYING);
+        status.check();
+        m_input = builder->getMetadata(&status);
+        builder->release();
+        entrada->release();
+        status.check();
+        if (m_names.size() != n)
+            throw Error(QStringLiteral("O comando tem %1 parâmetros e o texto nomeia %2")
+                            .arg(n)
+                            .arg(m_names.size()));
+
+        m_output = m_statement->getOutputMetadata(&status);
+        status.check();
+        describeColumns();
+    } catch (...) {
+        if (m_input)
+            m_input->release();
+        if (m_output)
+            m_output->release();
+        api::Status s2;
+        m_statement->free(&s2);
+        if (s2.failed())
+            m_statement->release();
+        throw;
+    }
+}
+
+Statement::~Statement()
+{
+    if (m_input)
+        m_input->release();
+    if (m_output)
+        m_output->release();
+    if (m_statement) {
+        api::Status status;
+        m_statement->free(&status);
+        if (status.failed())
+            m_statement->release(); // free bem-sucedido já liberou a interface
+    }
+}
+
+void Statement::describeColumns()
+{
+    api::Status status;
+    const unsigned n = m_output->getCount(&status);
+    status.check();
+    m_columns.resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+        ColumnInfo& c = m_columns[i];
+        c.name = QString::fromUtf8(m_output->getAlias(&status, i));
+        if (c.name.isEmpty())
+            c.name = QString::fromUtf8(m_output->getField(&status, i));
+        c.relation = QString::fromUtf8(m_output->getRelation(&status, i));
+        c.type = m_output->getType(&status, i);
+        c.subType = m_output->getSubType(&status, i);
+        c.scale = m_output->getScale(&status, i);
+        c.length = m_output->getLength(&status, i);
+        c.charSet = m_output->getCharSet(&status, i);
+        status.check();
+    }
+}
+
+Statement::Result Statement::run(Transaction& transaction, const std::vector<Value>& params)
+{
+    api::Status status;
+    Buffer entrada(m_input);
+    for (unsigned i = 0; i < m_names.size(); ++i)
+        writeParam(m_database, transaction, m_input, i, entrada.data(),
+                   i < params.size() ? params[i] : Value(), m_names[i]);
+
+    Result r;
+    Buffer saida(m_output);
+    auto leLinha = [&] {
+        std::vector<Value> linha;
+        linha.reserve(m_columns.size());
+        for (unsigned i = 0; i < m_columns.size(); ++i) {
+            short nulo;
+            std::memcpy(&nulo, saida.data() + m_output->getNullOffset(&status, i), sizeof nulo);
+            if (nulo)
+                linha.emplace_back();
+            else
+                linha.push_back(readColumn(m_database, transaction, m_columns[i],
+                                           saida.data() + m_output->getOffset(&status, i)));
+        }
+        r.rows.push_back(std::move(linha));
+    };
+
+    ITransaction* tra = transaction.handle();
+    if (m_cursor) {
+        IResultSet* cursor =
+            m_statement->openCursor(&status, tra, m_input, entrada.data(), m_output, 0);
+        status.check();
+        try {
+            for (;;) {
+                const int f = cursor->fetchNext(&status, saida.data());
+                if (f == IStatus::RESULT_OK) {
+                    leLinha();
+                    continue;
+                }
+                status.check();
+                break;
+            }
+        } catch (...) {
+            cursor->release();
+            throw;
+        }
+        cursor->close(&status);
+        if (status.failed()) {
+            cursor->release();
+            status.check();
+        }
+    } else {
+        const bool temSaida = !m_columns.empty();
+        m_statement->execute(&status, tra, m_input, entrada.data(), temSaida ? m_output : nullptr,
+                             temSaida ? saida.data() : nullptr);
+        status.check();
+        if (temSaida)
+            leLinha();
+    }
+    const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
+    status.check();
+    r.affected = static_cast<unsigned>(afetados);
+    return r;
+}
+
+} // namespace fb

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QString>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IMessageMetadata;
+} // namespace Firebird
+
+namespace fb {
+
+class Database;
+class Transaction;
+
+// Texto com ":nome" trocado por "?" e a lista dos nomes na ordem em que aparecem (um nome
+// repetido aparece repetido). Não olha dentro de literais '...', identificadores "..." nem
+// comentários.
+struct NamedSql {
+    QString text;
+    std::vector<QString> names; // em maiúsculas
+};
+NamedSql parseNamedParams(const QString& sql);
+
+// Descrição de uma coluna do resultado, tirada dos metadados da mensagem.
+struct ColumnInfo {
+    QString name;     // apelido (o nome do campo quando não há apelido)
+    QString relation; // tabela de origem, vazio para expressões
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0; // em bytes na mensagem
+    unsigned charSet = 0;
+    int charLength() const; // comprimento declarado em caracteres, para CHAR/VARCHAR
+};
+
+// Um comando preparado (IStatement) com os metadados de entrada e saída. Criado e guardado
+// pelo cache da Database; usado por Query e StoredProc. Parâmetros CHAR são descritos como
+// VARCHAR na entrada para não precisarem de preenchimento.
+class Statement {
+public:
+    Statement(Database& database, Transaction& transaction, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const std::vector<QString>& paramNames() const { return m_names; }
+    const std::vector<ColumnInfo>& columns() const { return m_columns; }
+    // Comando que devolve um cursor (SELECT, procedimento selecionável).
+    bool returnsCursor() const { return m_cursor; }
+
+    struct Result {
+        std::vector<std::vector<Value>> rows;
+        unsigned affected = 0;
+    };
+    // Executa com os valores dos parâmetros na ordem de paramNames(). Um SELECT traz todas as
+    // linhas; EXECUTE PROCEDURE (e comandos com RETURNING) trazem a única linha de saída.
+    Result run(Transaction& transaction, const std::vector<Value>& params);
+
+private:
+    void describeColumns();
+
+    Database& m_database;
+    Firebird::IStatement* m_statement = nullptr;
+    Firebird::IMessageMetadata* m_input = nullptr;
+    Firebird::IMessageMetadata* m_output = nullptr;
+    std::vector<QString> m_names;
+    std::vector<ColumnInfo> m_columns;
+    bool m_cursor = false;
+};
+
+} // namespace fb

@@ -1,0 +1,69 @@
+#include "StoredProc.h"
+
+#include "Database.h"
+#include "Error.h"
+
+namespace fb {
+
+StoredProc::StoredProc(Database& database, Transaction& transaction)
+    : m_database(database), m_transaction(transaction)
+{
+}
+
+void StoredProc::setStoredProcName(const QString& name)
+{
+    m_name = name.trimmed().toUpper();
+    m_params.clear();
+    m_outputs.clear();
+    Query entradas(m_database, m_transaction);
+    entradas.setSql(QStringLiteral("select trim(rdb$parameter_name) from rdb$procedure_parameters "
+                                   "where rdb$procedure_name = :nome and rdb$parameter_type = 0 "
+                                   "order by rdb$parameter_number"));
+    entradas.paramByName(QStringLiteral("nome")).setAsString(m_name);
+    entradas.open();
+    m_inputs.clear();
+    for (; !entradas.eof(); entradas.next())
+        m_inputs << entradas.field(0).asString();
+    for (const QString& p : m_inputs)
+        m_params.insert(p, Param());
+}
+
+Param& StoredProc::paramByName(const QString& name)
+{
+    auto it = m_params.find(name.toUpper());
+    if (it == m_params.end())
+        throw Error(QStringLiteral("Parâmetro '%1' não encontrado em %2").arg(name, m_name));
+    return it.value();
+}
+
+void StoredProc::execProc()
+{
+    if (m_name.isEmpty())
+        throw Error(QStringLiteral("Procedimento não informado"));
+    QString sql = QStringLiteral("execute procedure ") + m_name;
+    if (!m_inputs.isEmpty()) {
+        QStringList marcadores;
+        for (const QString& p : m_inputs)
+            marcadores << u':' + p;
+        sql += u'(' + marcadores.join(QStringLiteral(", ")) + u')';
+    }
+    auto statement = m_database.prepare(m_transaction, sql);
+    std::vector<Value> valores;
+    for (const QString& p : statement->paramNames())
+        valores.push_back(m_params.value(p).value());
+    Statement::Result r = statement->run(m_transaction, valores);
+    m_outputs.clear();
+    if (!r.rows.empty())
+        for (size_t i = 0; i < statement->columns().size(); ++i)
+            m_outputs.insert(statement->columns()[i].name.toUpper(), r.rows.front()[i]);
+}
+
+Value StoredProc::output(const QString& name) const
+{
+    auto it = m_outputs.find(name.toUpper());
+    if (it == m_outputs.end())
+        throw Error(QStringLiteral("Parâmetro de saída '%1' não encontrado em %2").arg(name, m_name));
+    return it.value();
+}
+
+} // namespace fb

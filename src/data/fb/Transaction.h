@@ -1,0 +1,48 @@
+#pragma once
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace fb {
+
+class Database;
+
+// Transação read_committed + rec_version, com espera (wait) ou sem (nowait), como as do
+// programa: IBTransaction1 espera, IBT_Gen não. Várias transações dividem a mesma conexão.
+// Começa sozinha no primeiro uso. O destrutor desfaz (rollback) uma transação ainda ativa e
+// nunca lança.
+class Transaction {
+public:
+    enum class Lock { Wait, NoWait };
+
+    explicit Transaction(Database& database, Lock lock = Lock::Wait);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    bool active() const { return m_handle != nullptr; }
+    // Commit "de verdade" e nova transação: uma transação retida o dia inteiro segura a coleta
+    // de lixo do banco.
+    void commitAndRestart();
+
+    Database& database() const { return m_database; }
+    Lock lock() const { return m_lock; }
+    // O handle, começando a transação se preciso.
+    Firebird::ITransaction* handle();
+
+private:
+    friend class Database;
+    void abandon() noexcept; // rollback silencioso na desconexão
+
+    Database& m_database;
+    Lock m_lock;
+    Firebird::ITransaction* m_handle = nullptr;
+};
+
+} // namespace fb
