@@ -38,24 +38,30 @@ QString FormataCPFCNPJ(const QString& s)
     return t.mid(0, 3) + u'.' + t.mid(3, 3) + u'.' + t.mid(6, 3) + u'-' + t.mid(9, 2);
 }
 
+QString CompletaCPF(const QString& noveDigitos)
+{
+    QString r = noveDigitos.left(9);
+    r += digitoModulo11(r, {10, 9, 8, 7, 6, 5, 4, 3, 2});
+    r += digitoModulo11(r, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
+    return r;
+}
+
+QString CompletaCNPJ(const QString& dozeDigitos)
+{
+    QString r = dozeDigitos.left(12);
+    r += digitoModulo11(r, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    r += digitoModulo11(r, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    return r;
+}
+
 bool ValidaCPF(const QString& s)
 {
-    if (s.size() < 9 || !soDigitos(s))
-        return false;
-    QString calculado = s.left(9);
-    calculado += digitoModulo11(calculado, {10, 9, 8, 7, 6, 5, 4, 3, 2});
-    calculado += digitoModulo11(calculado, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
-    return calculado == s;
+    return s.size() >= 9 && soDigitos(s) && CompletaCPF(s) == s;
 }
 
 bool ValidaCNPJ(const QString& s)
 {
-    if (s.size() < 12 || !soDigitos(s))
-        return false;
-    QString calculado = s.left(12);
-    calculado += digitoModulo11(calculado, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-    calculado += digitoModulo11(calculado, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-    return calculado == s;
+    return s.size() >= 12 && soDigitos(s) && CompletaCNPJ(s) == s;
 }
 
 QString CodigoComDigito(const QString& s)

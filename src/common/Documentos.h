@@ -10,5 +10,9 @@ QString FormataCPFCNPJ(const QString& s);
 bool ValidaCPF(const QString& s);
 // Verdadeiro quando s tem exatamente os 14 dígitos de um CNPJ com verificadores certos.
 bool ValidaCNPJ(const QString& s);
+// Os 9 primeiros dígitos de um CPF seguidos dos dois verificadores.
+QString CompletaCPF(const QString& noveDigitos);
+// Os 12 primeiros dígitos de um CNPJ seguidos dos dois verificadores.
+QString CompletaCNPJ(const QString& dozeDigitos);
 // O código de pessoa seguido de um dígito verificador (módulo 11); vazio se houver não-dígito.
 QString CodigoComDigito(const QString& s);

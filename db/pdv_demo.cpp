@@ -1,0 +1,94 @@
+// pdv-demo PASTA [--produtos N] [--operacoes N] [--ini-local ARQUIVO]
+//          [--usuario U] [--senha S] [--servidor HOST]
+// Cria o banco de demonstração "tarmeli.fdb" na pasta, o INI do servidor ao lado dele e o INI
+// local do caixa com todas as configurações preenchidas.
+
+#include "ArquivoIni.h"
+#include "DadosDemo.h"
+#include "Database.h"
+#include "EsquemaBanco.h"
+#include "IniLocal.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser linha;
+    linha.setApplicationDescription(
+        QStringLiteral("Cria o banco de demonstração do PDV com dados de uma loja brasileira."));
+    linha.addHelpOption();
+    linha.addPositionalArgument(QStringLiteral("pasta"), QStringLiteral("Pasta do banco"));
+    const QCommandLineOption produtos(QStringLiteral("produtos"),
+                                      QStringLiteral("Quantidade de produtos."), "N", "60");
+    const QCommandLineOption operacoes(QStringLiteral("operacoes"),
+                                       QStringLiteral("Operações no histórico."), "N", "30");
+    const QCommandLineOption iniLocal(QStringLiteral("ini-local"),
+                                      QStringLiteral("INI local do caixa a escrever."), "arquivo");
+    const QCommandLineOption usuario(QStringLiteral("usuario"),
+                                     QStringLiteral("Usuário do Firebird."), "U", "SYSDBA");
+    const QCommandLineOption senha(QStringLiteral("senha"), QStringLiteral("Senha do Firebird."),
+                                   "S", "masterkey");
+    const QCommandLineOption servidor(
+        QStringLiteral("servidor"),
+        QStringLiteral("Servidor Firebird (vazio: motor embutido)."), "host", "");
+    linha.addOptions({produtos, operacoes, iniLocal, usuario, senha, servidor});
+    linha.process(app);
+    if (linha.positionalArguments().size() != 1)
+        linha.showHelp(2);
+
+    const QDir pasta(linha.positionalArguments().first());
+    if (!pasta.exists() && !QDir().mkpath(pasta.path())) {
+        std::fprintf(stderr, "pdv-demo: não foi possível criar a pasta %s\n", qPrintable(pasta.path()));
+        return 1;
+    }
+    const QString caminhoBanco = pasta.absoluteFilePath(QStringLiteral("tarmeli.fdb"));
+    if (QFileInfo::exists(caminhoBanco)) {
+        std::fprintf(stderr, "pdv-demo: o banco %s já existe\n", qPrintable(caminhoBanco));
+        return 1;
+    }
+    const QString host = linha.value(servidor);
+    const QString nomeBanco = host.isEmpty() ? caminhoBanco : host + u':' + caminhoBanco;
+
+    OpcoesDemo opcoes;
+    opcoes.produtos = linha.value(produtos).toInt();
+    opcoes.operacoes = linha.value(operacoes).toInt();
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        CriaBancoComEsquema(nomeBanco, linha.value(usuario), linha.value(senha));
+        fb::Database banco;
+        banco.connect(nomeBanco, linha.value(usuario), linha.value(senha));
+        GeraDadosDemo(banco, opcoes);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pdv-demo: %s\n", e.what());
+        return 1;
+    }
+
+    // INI do servidor: o nome do banco com a extensão "ini", ao lado dele
+    const QString iniServidor = pasta.absoluteFilePath(QStringLiteral("tarmeli.ini"));
+    ArquivoIni servidorIni(iniServidor);
+    servidorIni.writeString(QStringLiteral("Database"), QStringLiteral("servidor"), host);
+    servidorIni.writeString(QStringLiteral("Database"), QStringLiteral("path"),
+                            QDir::toNativeSeparators(pasta.absolutePath() + u'/'));
+    servidorIni.writeString(QStringLiteral("Database"), QStringLiteral("name"),
+                            QStringLiteral("tarmeli.fdb"));
+
+    const QString caminhoIniLocal = linha.isSet(iniLocal)
+                                        ? linha.value(iniLocal)
+                                        : pasta.absoluteFilePath(QStringLiteral("tarmelipdv.INI"));
+    IniLocal local(caminhoIniLocal);
+    local.gravaNomeArquivoIniServidor(iniServidor);
+    local.gravaConfiguracoes(ConfiguracoesDemo());
+
+    std::printf("Banco de demonstração: %s (%d produtos, %d operações) em %.1f s\n"
+                "INI do servidor: %s\nINI local do caixa: %s\n",
+                qPrintable(caminhoBanco), opcoes.produtos, opcoes.operacoes,
+                relogio.elapsed() / 1000.0, qPrintable(iniServidor), qPrintable(caminhoIniLocal));
+    return 0;
+}
