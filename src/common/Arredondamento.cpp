@@ -2,17 +2,17 @@
 
 #include <cmath>
 
-// As contas usam precisão estendida, como a FPU do programa original: o resultado de
-// x * 10^n é o que decide o corte, antes de voltar a double.
+// As contas são em double: x * 10^n arredondado ao double mais próximo é o que decide o corte
+// (2,355 * 1000 dá exatamente 2355 em double, e o resultado é 2,36).
 
 double ArredondaValor(double x, int d)
 {
-    const long double cortado = std::truncl(x * ::powl(10.0L, d + 1));
-    const long double arredondado = std::nearbyintl(cortado / 10.0L);
-    return static_cast<double>(arredondado / ::powl(10.0L, d));
+    const double cortado = std::trunc(x * std::pow(10.0, d + 1));
+    const double arredondado = std::nearbyint(cortado / 10.0);
+    return arredondado / std::pow(10.0, d);
 }
 
 double TruncaValor(double x)
 {
-    return static_cast<double>(std::truncl(x * 100.0L) / 100.0L);
+    return std::trunc(x * 100.0) / 100.0;
 }

@@ -5,10 +5,8 @@
 
 Currency Currency::fromDouble(double valor)
 {
-    // A conta é feita em precisão estendida, como a FPU fazia no programa original,
-    // e o arredondamento usa o modo corrente (ao mais próximo, empate para o par).
-    const long double escalado = static_cast<long double>(valor) * Escala;
-    return fromEscalado(static_cast<int64_t>(std::nearbyintl(escalado)));
+    // O arredondamento usa o modo corrente da FPU: ao mais próximo, empate para o par.
+    return fromEscalado(static_cast<int64_t>(std::nearbyint(valor * Escala)));
 }
 
 QString Currency::toSql() const

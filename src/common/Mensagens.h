@@ -51,6 +51,7 @@ public:
 // inventar uma resposta.
 class MensagensGravadas : public Mensagens {
 public:
+    using Mensagens::pergunta;
     struct Registro {
         Icone icone;
         QString texto;

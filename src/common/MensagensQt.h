@@ -7,6 +7,7 @@ class QWidget;
 // As mensagens como diálogos Qt, com os botões em português ("Sim", "Não", "OK").
 class MensagensQt : public Mensagens {
 public:
+    using Mensagens::pergunta;
     explicit MensagensQt(QWidget* pai = nullptr) : m_pai(pai) {}
 
     void mostra(Icone icone, const QString& texto, const QString& titulo) override;
