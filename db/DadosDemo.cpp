@@ -43,11 +43,13 @@ private:
     int m_colunas = 0;
 };
 
+// EAN-13 brasileiro: 789, empresa (4 dígitos), item (5 dígitos) e o verificador. Passados
+// 99 999 itens a numeração segue no código de empresa seguinte.
 QString ean13(int empresa, int item)
 {
     const QString doze = QStringLiteral("789%1%2")
-                             .arg(empresa, 4, 10, QLatin1Char('0'))
-                             .arg(item, 5, 10, QLatin1Char('0'));
+                             .arg(empresa + item / 100000, 4, 10, QLatin1Char('0'))
+                             .arg(item % 100000, 5, 10, QLatin1Char('0'));
     int soma = 0;
     for (int i = 0; i < 12; ++i)
         soma += doze.at(i).digitValue() * (i % 2 ? 3 : 1);

@@ -526,9 +526,14 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
         if (temSaida)
             leLinha();
     }
-    const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
-    status.check();
-    r.affected = static_cast<unsigned>(afetados);
+    if (m_cursor) {
+        r.affected = static_cast<unsigned>(r.rows.size());
+    } else {
+        // pelo servidor isto é mais uma ida e volta: só quando o comando muda linhas
+        const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
+        status.check();
+        r.affected = static_cast<unsigned>(afetados);
+    }
     return r;
 }
 

@@ -36,9 +36,9 @@ TEST(Servidor, IdaEVoltaPeloServidor)
         l.paramByName("id").setAsInteger(1);
         l.open();
         ASSERT_EQ(l.recordCount(), 1);
-        EXPECT_EQ(l.fieldByName("NM_CIDADE").asString(), "São João d'Aliança");
+        EXPECT_EQ(l.fieldByName("NM_CIDADE").asString(), QString::fromUtf8("São João d'Aliança"));
         EXPECT_EQ(l.fieldByName("SG_ESTADO").asString(), "GO");
-        EXPECT_EQ(l.fieldByName("MAIUSCULO").asString(), "SÃO JOÃO D'ALIANÇA");
+        EXPECT_EQ(l.fieldByName("MAIUSCULO").asString(), QString::fromUtf8("SÃO JOÃO D'ALIANÇA"));
 
         fb::StoredProc sp(banco, tr);
         sp.setStoredProcName("SP_GEN_CAD_PESSOA_CD_PESSOA");

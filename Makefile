@@ -1,0 +1,44 @@
+# make run   instala o que falta, compila e prepara o banco de demonstração
+# make test  instala o que falta, compila e roda todos os testes pelo CTest
+BUILD ?= build
+DEMO := $(BUILD)/demo
+INI_LOCAL := $(BUILD)/tarmelipdv.INI
+
+.PHONY: all deps build demo run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja > /dev/null
+	@cmake --build $(BUILD)
+
+# O banco de demonstração, o INI do servidor ao lado dele e o INI local do caixa.
+demo: build
+	@if [ ! -f $(DEMO)/tarmeli.fdb ]; then \
+	    $(BUILD)/db/pdv-demo $(DEMO) --ini-local $(INI_LOCAL); \
+	else \
+	    echo "Banco de demonstração: $(DEMO)/tarmeli.fdb"; \
+	fi
+
+run: demo
+	@echo "A janela do caixa chega com a tela de abertura e o login; por enquanto o banco de"
+	@echo "demonstração está pronto em $(DEMO)/tarmeli.fdb e o INI local em $(INI_LOCAL)."
+
+# Os testes "servidor" rodam quando há um Firebird em 127.0.0.1 (scripts/servidor-teste start;
+# o .ci/run sobe um).
+test: build
+	@cd $(BUILD) && ctest -LE servidor --output-on-failure -j2
+	@if scripts/servidor-teste status; then \
+	    cd $(BUILD) && ctest -L servidor --output-on-failure; \
+	else \
+	    echo "Firebird fora do ar em 127.0.0.1: testes 'servidor' não rodados (scripts/servidor-teste start)"; \
+	fi
+
+bench: build
+	@$(BUILD)/bench/pdv-bench-firebird
+
+clean:
+	rm -rf $(BUILD)
