@@ -1,6 +1,7 @@
 #include "ScriptSql.h"
 
 #include "Database.h"
+#include "SqlLexico.h"
 #include "Transaction.h"
 
 #include <QRegularExpression>
@@ -18,25 +19,11 @@ QStringList splitScript(const QString& script)
     for (int i = 0; i < n;) {
         const QChar c = script.at(i);
         if (c == u'\'' || c == u'"') {
-            int j = i + 1; // '' dentro do literal é aspa escapada
-            while (j < n) {
-                if (script.at(j) == c) {
-                    if (j + 1 < n && script.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            atual += script.mid(i, j - i + 1);
-            i = j + 1;
-        } else if (script.mid(i, 2) == QLatin1String("--")) {
-            const int fim = script.indexOf(u'\n', i);
-            i = fim < 0 ? n : fim;
-        } else if (script.mid(i, 2) == QLatin1String("/*")) {
-            const int fim = script.indexOf(QLatin1String("*/"), i + 2);
-            i = fim < 0 ? n : fim + 2;
+            const int j = lexico::depoisDoLiteral(script, i);
+            atual += script.mid(i, j - i);
+            i = j;
+        } else if (const int j = lexico::depoisDoComentario(script, i); j != i) {
+            i = j; // comentários não vão ao banco
         } else if (script.mid(i, terminador.size()) == terminador) {
             const QString comando = atual.trimmed();
             atual.clear();

@@ -2,6 +2,7 @@
 
 #include "Api.h"
 #include "Database.h"
+#include "SqlLexico.h"
 #include "Transaction.h"
 
 #include <cmath>
@@ -22,28 +23,11 @@ NamedSql parseNamedParams(const QString& sql)
     auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
     for (int i = 0; i < n;) {
         const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"') { // literal ou identificador entre aspas ('' escapa)
-            int j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            r.text += sql.mid(i, j - i + 1);
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            int j = sql.indexOf(u'\n', i);
-            j = j < 0 ? n : j;
+        if (c == u'\'' || c == u'"') {
+            const int j = lexico::depoisDoLiteral(sql, i);
             r.text += sql.mid(i, j - i);
             i = j;
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            int j = sql.indexOf(QLatin1String("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
+        } else if (const int j = lexico::depoisDoComentario(sql, i); j != i) {
             r.text += sql.mid(i, j - i);
             i = j;
         } else if (c == u':' && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')) {
