@@ -54,6 +54,7 @@ void Database::connect(const QString& databaseName, const QString& user, const Q
         status.check();
     }
     m_name = databaseName;
+    ++m_generation;
 }
 
 void Database::disconnect()

@@ -54,6 +54,8 @@ public:
     int prepareCount() const { return m_prepareCount; }
 
     Firebird::IAttachment* attachment() const;
+    // Muda a cada conexão: um comando preparado numa conexão anterior não é mais do banco.
+    int generation() const { return m_generation; }
 
 private:
     friend class Transaction;
@@ -67,6 +69,7 @@ private:
     std::list<std::pair<QString, std::shared_ptr<Statement>>> m_statements;
     QHash<QString, decltype(m_statements)::iterator> m_statementIndex;
     int m_prepareCount = 0;
+    int m_generation = 0;
 };
 
 } // namespace fb

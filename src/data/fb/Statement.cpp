@@ -372,6 +372,7 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
 {
     const NamedSql named = parseNamedParams(sql);
     m_names = named.names;
+    m_generation = database.generation();
     api::Status status;
     const QByteArray texto = named.text.toUtf8();
     m_statement = m_database.attachment()->prepare(&status, transaction.handle(), 0,
@@ -424,12 +425,17 @@ Statement::~Statement()
         m_input->release();
     if (m_output)
         m_output->release();
-    if (m_statement) {
-        api::Status status;
-        m_statement->free(&status);
-        if (status.failed())
-            m_statement->release(); // free bem-sucedido já liberou a interface
+    if (!m_statement)
+        return;
+    // Depois de desconectar, o comando morreu com a conexão: só solta o objeto do cliente.
+    if (!m_database.connected() || m_database.generation() != m_generation) {
+        m_statement->release();
+        return;
     }
+    api::Status status;
+    m_statement->free(&status);
+    if (status.failed())
+        m_statement->release(); // free bem-sucedido já liberou a interface
 }
 
 void Statement::describeColumns()

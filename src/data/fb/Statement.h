@@ -69,6 +69,7 @@ private:
     std::vector<QString> m_names;
     std::vector<ColumnInfo> m_columns;
     bool m_cursor = false;
+    int m_generation = 0;
 };
 
 } // namespace fb

@@ -122,3 +122,17 @@ TEST(Conexao, BancoInexistenteDaErroComMensagem)
     }
     EXPECT_FALSE(banco.connected());
 }
+
+TEST_F(ComBanco, ConsultaQueSobreviveADesconexaoNaoQuebraAoSerDestruida)
+{
+    auto q = std::make_unique<fb::Query>(banco, *tr);
+    q->setSql("select count(*) from TAB_CIDADE");
+    q->open();
+    banco.disconnect();
+    banco.connect(copia->caminho(), teste::Usuario, teste::Senha);
+    q->close();
+    q->open(); // prepara de novo na conexão nova
+    EXPECT_EQ(q->field(0).asInteger(), 16);
+    banco.disconnect();
+    q.reset();
+}
