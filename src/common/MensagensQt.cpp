@@ -24,18 +24,27 @@ QMessageBox::Icon iconeQt(Mensagens::Icone icone)
     return QMessageBox::NoIcon;
 }
 
+// Os textos do programa quebram linha com "\r" (e "\r\n"), como as caixas do Windows.
+QString paraTela(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+
 } // namespace
 
 void MensagensQt::mostra(Icone icone, const QString& texto, const QString& titulo)
 {
-    QMessageBox caixa(iconeQt(icone), titulo, texto, QMessageBox::NoButton, m_pai);
+    QMessageBox caixa(iconeQt(icone), titulo, paraTela(texto), QMessageBox::NoButton, m_pai);
     caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     caixa.exec();
 }
 
 bool MensagensQt::pergunta(const QString& texto, const QString& titulo)
 {
-    QMessageBox caixa(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, m_pai);
+    QMessageBox caixa(QMessageBox::Question, titulo, paraTela(texto), QMessageBox::NoButton, m_pai);
     QPushButton* sim = caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* nao = caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
     caixa.setDefaultButton(sim);

@@ -68,6 +68,16 @@ void IniLocal::gravaConfiguracoes(const ConfiguracoesCaixa& c)
     texto("st_receber_fechamento", c.stReceberFechamento);
 }
 
+QString IniLocal::bibliotecaImpressora() const
+{
+    return m_ini.readString(QStringLiteral("ECF"), QStringLiteral("biblioteca"));
+}
+
+QString IniLocal::pastaSaidaImpressora() const
+{
+    return m_ini.readString(QStringLiteral("ECF"), QStringLiteral("pastaSaida"));
+}
+
 QString IniLocal::dispositivoPorta(const QString& porta) const
 {
     const QString padrao = porta.compare(QLatin1String("LPT2"), Qt::CaseInsensitive) == 0

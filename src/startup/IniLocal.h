@@ -41,6 +41,11 @@ public:
     ConfiguracoesCaixa leConfiguracoes() const;
     void gravaConfiguracoes(const ConfiguracoesCaixa& c);
 
+    // [ECF] biblioteca: a biblioteca da impressora fiscal (vazio: o padrão de quem chama).
+    QString bibliotecaImpressora() const;
+    // [ECF] pastaSaida: onde a biblioteca escreve seus arquivos (vazio: o padrão de quem chama).
+    QString pastaSaidaImpressora() const;
+
     // [Portas] LPT1/LPT2: o dispositivo de cada porta paralela (padrão /dev/lp0 e /dev/lp1).
     QString dispositivoPorta(const QString& porta) const;
 

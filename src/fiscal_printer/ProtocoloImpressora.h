@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class BibliotecaBematech;
+class FimDaAplicacao;
+class Mensagens;
+class QWidget;
+class TfrmAguardeFechamento;
+
+// O que o protocolo da impressora usa da tela principal do caixa.
+class CaixaDaImpressora {
+public:
+    virtual ~CaixaDaImpressora() = default;
+    virtual int modeloImpressora() const = 0;
+    virtual int idNFComercio() const = 0; // operação aberta na tela; 0 quando não há
+    virtual void CancelaNF() = 0;
+    virtual void mostraPainel(const QString& texto) = 0; // painel de estado (Panel1)
+    virtual QWidget* janela() = 0;                      // pai das janelas do protocolo
+};
+
+// O protocolo em volta de cada chamada à biblioteca da impressora (modelos 38 e 39): a janela
+// de espera, a repetição enquanto o retorno for 0 ou negativo, a análise de cada retorno com a
+// tela de erro (repetir ou sair do sistema) e, no fim, os bytes de estado. Uma recusa termina
+// a operação em curso com ParadaSilenciosa depois do aviso; NAK e "Sair do Sistema" pedem o fim
+// da aplicação.
+//
+// Vida útil: um por execução do programa; a biblioteca, as mensagens, o caixa e o pedido de fim
+// devem viver mais que ele.
+class ProtocoloImpressora {
+public:
+    enum class Espera { ComJanela, SemJanela };
+
+    ProtocoloImpressora(BibliotecaBematech& biblioteca, Mensagens& mensagens,
+                        CaixaDaImpressora& caixa, FimDaAplicacao& fim);
+    ~ProtocoloImpressora();
+
+    BibliotecaBematech& biblioteca() { return m_biblioteca; }
+
+    // Repete a chamada até dar certo (analisando cada retorno) e então lê os bytes de estado.
+    void chama(const std::function<int()>& funcao, Espera espera = Espera::ComJanela);
+    // Uma chamada só, sem repetição ("&Repetir" apenas fecha a tela de erro).
+    void chamaUmaVez(const std::function<int()>& funcao);
+
+    void AnalisaRetorno();
+    void VerificaStatusImpressora();
+    // Lê as flags fiscais; sFlagCupomAberto "L" quando há cupom aberto, "D" quando não.
+    void FlagsBematech();
+    // A tela de erro em modo banco de dados; devolve iRespostaErro (0 repetir, 1 cancelar).
+    int mostraErroBanco(const QString& textoCancelar);
+
+    void mostraAguarde(const QString& texto);
+    void fechaAguarde();
+
+    // Estado compartilhado do programa inteiro.
+    int iRetorno = 0;               // último retorno; -999 quando o operador saiu do sistema
+    QString sFlagCupomAberto;       // "L" cupom aberto na impressora, "D" não
+    int iRespostaErro = 0;          // resposta da tela de erro em modo banco de dados
+    int iFlagFiscal = 0;            // flags fiscais lidas por FlagsBematech
+
+private:
+    void SaiDoSistema();
+
+    BibliotecaBematech& m_biblioteca;
+    Mensagens& m_mensagens;
+    CaixaDaImpressora& m_caixa;
+    FimDaAplicacao& m_fim;
+    std::unique_ptr<TfrmAguardeFechamento> m_aguarde;
+};

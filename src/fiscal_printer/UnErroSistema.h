@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// "Retorno da Impressora Fiscal": a tela de erro da impressora, que também serve, com outros
+// rótulos, de diálogo de falha do banco na gravação dos itens. Não fecha pela moldura: só pelos
+// botões. O modo é lido do texto de BitBtn2.
+class TfrmErroSistema : public QDialog {
+    Q_OBJECT
+public:
+    enum class Resposta { Repetir, SairDoSistema, Cancelar };
+
+    explicit TfrmErroSistema(QWidget* pai = nullptr);
+
+    // Modo banco de dados: "Aviso do Sistema", "Falha na atualização do Banco de Dados" e o
+    // segundo botão com o texto dado ("&Cancelar Cupom" ou "&Cancelar Item").
+    void modoBancoDeDados(const QString& textoCancelar);
+    bool emModoImpressora() const;
+    void defineMensagem(const QString& mensagem);
+    Resposta resposta() const { return m_resposta; }
+
+    QLabel* lbMensagem;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+protected:
+    void reject() override {} // Esc e a moldura não fecham
+
+private:
+    Resposta m_resposta = Resposta::Repetir;
+};
