@@ -33,6 +33,26 @@ QString rodape(const Estado& e, const QDateTime& agora)
                                                                         e.numeroSerie);
 }
 
+// Texto livre do rodapé quebrado nas palavras em linhas de 48 colunas.
+QStringList quebra(const QString& texto)
+{
+    QStringList linhas;
+    QString atual;
+    for (const QString& palavra : texto.split(u' ', Qt::SkipEmptyParts)) {
+        for (qsizetype i = 0; i < palavra.size(); i += Colunas) {
+            const QString parte = palavra.mid(i, Colunas);
+            if (!atual.isEmpty() && atual.size() + 1 + parte.size() > Colunas) {
+                linhas << atual;
+                atual.clear();
+            }
+            atual += (atual.isEmpty() ? QString() : QStringLiteral(" ")) + parte;
+        }
+    }
+    if (!atual.isEmpty())
+        linhas << atual;
+    return linhas;
+}
+
 QString dataCoo(const QDateTime& momento, int coo)
 {
     return ladoALado(momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
@@ -65,7 +85,7 @@ void totaisDoDia(const DadosReducao& r, QStringList& l)
     for (size_t i = 0; i < r.aliquotas.size(); ++i) {
         const Aliquota& a = r.aliquotas[i];
         l << ladoALado(QStringLiteral("%1%2 %3%")
-                           .arg(a.iss ? u'S' : u'T')
+                           .arg(a.iss ? QChar(u'S') : QChar(u'T'))
                            .arg(i + 1, 2, 10, QLatin1Char('0'))
                            .arg(valor(a.valor)),
                        dinheiro(a.total));
@@ -148,8 +168,7 @@ QStringList fechamento(const Cupom& c, const QString& forma, Centavos pago,
         l << ladoALado("TROCO R$", dinheiro(pago - c.liquido()));
     l << traco();
     for (const QString& linha : mensagem.split(u'\n', Qt::SkipEmptyParts))
-        for (qsizetype i = 0; i < linha.size(); i += Colunas)
-            l << linha.mid(i, Colunas);
+        l << quebra(linha);
     l << rodape(e, agora).split(u'\n') << traco(u'=');
     return l;
 }
@@ -201,7 +220,7 @@ QStringList programacaoAliquota(const Estado& e, const QDateTime& agora)
     l << traco() << linhaCentrada("PROGRAMACAO DE ALIQUOTAS");
     for (size_t i = 0; i < e.aliquotas.size(); ++i)
         l << QStringLiteral("%1%2  %3%")
-                 .arg(e.aliquotas[i].iss ? u'S' : u'T')
+                 .arg(e.aliquotas[i].iss ? QChar(u'S') : QChar(u'T'))
                  .arg(i + 1, 2, 10, QLatin1Char('0'))
                  .arg(valor(e.aliquotas[i].valor));
     l << rodape(e, agora).split(u'\n') << traco();

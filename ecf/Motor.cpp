@@ -136,7 +136,7 @@ std::optional<qint64> quantidadeMil(const QString& tipo, const QString& texto)
 QString totalizadorDe(const Estado& e, int indice)
 {
     const Aliquota& a = e.aliquotas.at(indice);
-    return QStringLiteral("%1%2").arg(a.iss ? u'S' : u'T').arg(indice + 1, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2").arg(a.iss ? QChar(u'S') : QChar(u'T')).arg(indice + 1, 2, 10, QLatin1Char('0'));
 }
 
 // "II"/"FF"/"NN", índice "01".."16" ou valor "1800" de uma alíquota de ICMS programada.
@@ -442,7 +442,7 @@ int Motor::abreCupom(const QString& documento)
 int Motor::vendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
                      const QString& tipoQuantidade, const QString& quantidade, int casasDecimais,
                      const QString& valorUnitario, const QString& tipoDesconto,
-                     const QString& desconto)
+                     const QString& desconto, const QString& unidade)
 {
     return executa("VendeItem", [&](Estado& e, Execucao& x) -> int {
         const QString cod = codigo.trimmed();
@@ -465,6 +465,7 @@ int Motor::vendeItem(const QString& codigo, const QString& descricao, const QStr
         item.quantidadeMil = *qt;
         item.unitario = valorUnitario.trimmed().toLongLong();
         item.casasUnitario = casasDecimais;
+        item.unidade = unidade.trimmed().left(3);
         item.total = totalDoItem(item.quantidadeMil, item.unitario, casasDecimais);
         const auto d = centavos(desconto);
         if (!d || *d < 0)

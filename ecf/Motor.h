@@ -74,7 +74,7 @@ public:
     int vendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
                   const QString& tipoQuantidade, const QString& quantidade, int casasDecimais,
                   const QString& valorUnitario, const QString& tipoDesconto,
-                  const QString& desconto);
+                  const QString& desconto, const QString& unidade = QString());
     int fechaCupom(const QString& formaPagamento, const QString& acrescimoDesconto,
                    const QString& tipoAcrescimoDesconto, const QString& valorAcrescimoDesconto,
                    const QString& valorPago, const QString& mensagem);

@@ -3,6 +3,7 @@
 #include "BytesEstado.h"
 #include "Motor.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -79,11 +80,13 @@ void TACBrECF::VendeItem(const QString& codigo, const QString& descricao,
                          int)
 {
     exigeAtivo();
-    // A alíquota vira o código da biblioteca: "II"/"FF"/"NN" ou o índice da programada.
+    // A alíquota vira o código da biblioteca: "II"/"FF"/"NN", o índice de "T01" ou a
+    // programada com o valor dado ("18", "7.5", "18,00").
     QString aliquota = aliquotaECF.trimmed().toUpper();
-    if (aliquota.startsWith(u'T') && aliquota.size() == 3)
+    static const QRegularExpression indice(QStringLiteral("^[TS]\\d{2}$"));
+    if (indice.match(aliquota).hasMatch()) {
         aliquota = aliquota.mid(1);
-    if (aliquota != u"II" && aliquota != u"FF" && aliquota != u"NN" && aliquota.size() != 2) {
+    } else if (aliquota != u"II" && aliquota != u"FF" && aliquota != u"NN") {
         bool ok = false;
         const double valor = QString(aliquota).replace(u',', u'.').toDouble(&ok);
         const auto achada = ok ? AchaICMSAliquota(valor, 'T') : std::nullopt;
@@ -101,9 +104,9 @@ void TACBrECF::VendeItem(const QString& codigo, const QString& descricao,
     const QString desconto = tipoDescontoAcrescimo == u"%"
                                  ? QString::number(std::llround(valorDescontoAcrescimo * 100))
                                  : centavosTexto(valorDescontoAcrescimo);
-    Q_UNUSED(unidade);
     confere(m_motor->vendeItem(codigo, descricao, aliquota, inteira ? "I" : "F", qt, 2,
-                               centavosTexto(valorUnitario), tipoDescontoAcrescimo, desconto));
+                               centavosTexto(valorUnitario), tipoDescontoAcrescimo, desconto,
+                               unidade));
 }
 
 void TACBrECF::SubtotalizaCupom(double descontoAcrescimo, const QString& mensagemRodape)
