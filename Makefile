@@ -15,12 +15,18 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja > /dev/null
 	@cmake --build $(BUILD)
 
-# O banco de demonstração, o INI do servidor ao lado dele e o INI local do caixa.
+# O banco de demonstração, o INI do servidor ao lado dele, o INI local do caixa e a impressora
+# fiscal emulada (build/ecf-estado) com as alíquotas da loja programadas.
 demo: build
 	@if [ ! -f $(DEMO)/tarmeli.fdb ]; then \
 	    $(BUILD)/db/pdv-demo $(DEMO) --ini-local $(INI_LOCAL); \
 	else \
 	    echo "Banco de demonstração: $(DEMO)/tarmeli.fdb"; \
+	fi
+	@if [ ! -f $(BUILD)/ecf-estado/estado.json ]; then \
+	    for a in 18,00 12,00 07,00 25,00 00,00; do $(BUILD)/ecf-emulador aliquota $$a > /dev/null; done; \
+	    $(BUILD)/ecf-emulador aliquota 05,00 iss > /dev/null; \
+	    echo "Impressora fiscal emulada: $(BUILD)/ecf-estado (build/ecf-emulador status)"; \
 	fi
 
 run: demo
