@@ -149,6 +149,8 @@ void Query::open()
 {
     if (active())
         return;
+    if (onBeforeOpen)
+        onBeforeOpen(*this);
     if (m_sql.trimmed().isEmpty())
         throw Error(QStringLiteral("Comando SQL vazio"));
     m_statement = m_database.prepare(*m_transaction, m_sql);
@@ -288,6 +290,16 @@ void Query::setDisplayFormat(const QString& fieldName, const QString& format)
 QString Query::displayFormat(const QString& fieldName) const
 {
     return m_displayFormats.value(fieldName.toUpper());
+}
+
+void Query::setDisplayLabel(const QString& fieldName, const QString& label)
+{
+    m_displayLabels.insert(fieldName.toUpper(), label);
+}
+
+QString Query::displayLabel(const QString& fieldName) const
+{
+    return m_displayLabels.value(fieldName.toUpper(), fieldName);
 }
 
 const Value& Query::currentValue(int index) const

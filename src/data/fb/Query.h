@@ -129,6 +129,11 @@ public:
     // vale também para as próximas aberturas, mesmo com outro comando.
     void setDisplayFormat(const QString& fieldName, const QString& format);
     QString displayFormat(const QString& fieldName) const;
+    // Rótulo do campo para as grades (o nome do campo quando não há).
+    void setDisplayLabel(const QString& fieldName, const QString& label);
+    QString displayLabel(const QString& fieldName) const;
+    // Roda antes de cada abertura (como o BeforeOpen dos componentes).
+    std::function<void(Query&)> onBeforeOpen;
 
     // --- atualizações em cache
     void setUpdateObject(const UpdateSql* update) { m_update = update; }
@@ -177,6 +182,7 @@ private:
     std::vector<ColumnInfo> m_columns;
     QHash<QString, int> m_columnIndex;
     QHash<QString, QString> m_displayFormats;
+    QHash<QString, QString> m_displayLabels;
 
     std::vector<Row> m_rows;
     std::vector<Row> m_deleted;

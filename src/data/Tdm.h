@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ComandosAtualizacao.h"
+#include "Query.h"
+
+#include <QString>
+
+namespace fb {
+class Database;
+class Transaction;
+} // namespace fb
+
+// O módulo de dados: as consultas que mais de uma tela usa, os comandos de atualização das
+// consultas de gravação, os padrões dos registros novos e as três operações compartilhadas
+// (AdicionaID, AbreSQL, ExecutaSQL). Nada é aberto na criação; as telas abrem o que mostram.
+//
+// Vida útil: criado depois da tela principal e vivo até o fim do programa. A conexão IBD_Teste e
+// a transação IBTransaction1 (da tela de abertura) e IBT_Gen (da tela principal) devem viver
+// mais que ele.
+class Tdm {
+public:
+    Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transaction& IBT_Gen);
+
+    fb::Database& banco() { return m_banco; }
+    fb::Transaction& transacao() { return m_transacao; }
+    fb::Transaction& transacaoGeral() { return m_geral; }
+
+    // Próxima chave de uma coluna: maior valor + 1, ou 1 quando vazio, nulo ou não positivo.
+    int AdicionaID(const QString& tabela, const QString& campo);
+    // Fecha, limpa, passa a consulta para IBT_Gen, põe o texto e abre (todas as linhas).
+    void AbreSQL(fb::Query& consulta, const QString& texto);
+    // O mesmo, executando; com commit, confirma a transação da consulta.
+    void ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit);
+
+    // ---- consultas de lista
+    fb::Query IBQ_CAD_PRODUTOS;
+    fb::Query IBQ_TAB_NAT_OPERACAO;
+    fb::Query IBQ_NOSSA_EMPRESA;
+    fb::Query IBQ_TAB_CIDADE;
+    fb::Query IBQ_CLIENTE;
+    fb::Query IBQ_TAB_CENTRO_CUSTO;
+    fb::Query IBQ_TP_PAGTO;
+    fb::Query IBQ_Vendedor;
+    fb::Query IBQ_PLANO_PAGAMENTO;
+    fb::Query IBQ_estado_civil;
+    fb::Query IBQ_MODELO_IMPRESSORA;
+    fb::Query IBQ_TabelaFrete;
+    fb::Query IBQ_MotivoCancelamento;
+    fb::Query IBQ_CanalDivulgacao;
+    fb::Query IBQParametros;
+    fb::Query IBQ_RETORNA_ID_CUPOM;
+    fb::Query IBQ_SOMA_ITENS;
+    fb::Query IBQ_ITENS_REGISTRA;
+    // ---- consultas de rascunho
+    fb::Query IBQ_ID;
+    fb::Query IBQ_GEN;
+    fb::Query IBQRegravar;
+    fb::Query IBQ_CodigoProduto;
+    fb::Query IBQRegra;
+    fb::Query IBQItensNF;
+    fb::Query IBQPesquisa;
+    // ---- consultas de gravação (atualizações em cache)
+    fb::Query IBQ_NF_COMERCIO;
+    fb::Query IBQ_NF_COMERCIO_ITEM;
+    fb::Query IBQ_FINANCEIRO;
+    fb::Query IBQ_PDV_RESUMO;
+    fb::Query IBQ_PDV_TRIBUTOS;
+    fb::Query IBQ_Cliente_inserir;
+    fb::Query IBQ_end_Cliente_inserir;
+    fb::Query IBQ_contato_Cliente_inserir;
+    fb::Query IBQ_Mov_Log_Controle;
+
+    const fb::UpdateSql IBU_NF_COMERCIO = atualizacao::IBU_NF_COMERCIO();
+    const fb::UpdateSql IBU_NF_COMERCIO_ITEM = atualizacao::IBU_NF_COMERCIO_ITEM();
+    const fb::UpdateSql IBU_FINANCEIRO = atualizacao::IBU_FINANCEIRO();
+    const fb::UpdateSql IBU_PDV_RESUMO = atualizacao::IBU_PDV_RESUMO();
+    const fb::UpdateSql IBU_PDV_TRIBUTOS = atualizacao::IBU_PDV_TRIBUTOS();
+    const fb::UpdateSql IBU_Cliente_inserir = atualizacao::IBU_Cliente_inserir();
+    const fb::UpdateSql IBU_end_Cliente_inserir = atualizacao::IBU_end_Cliente_inserir();
+    const fb::UpdateSql IBU_contato_Cliente_inserir = atualizacao::IBU_contato_Cliente_inserir();
+    const fb::UpdateSql IBU_Mov_Log_Controle = atualizacao::IBU_Mov_Log_Controle();
+
+private:
+    void antesDeAbrirProdutos();
+
+    fb::Database& m_banco;
+    fb::Transaction& m_transacao;
+    fb::Transaction& m_geral;
+};

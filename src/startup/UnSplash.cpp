@@ -1,0 +1,412 @@
+#include "UnSplash.h"
+
+#include "ArquivosConfiguracao.h"
+#include "Error.h"
+#include "FimDaAplicacao.h"
+#include "Guarda.h"
+#include "IniLocal.h"
+#include "Caminhos.h"
+#include "Mensagens.h"
+#include "Relogio.h"
+#include "Texto.h"
+#include "UnLocalIni.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString usuarioFirebird()
+{
+    const QString u = qEnvironmentVariable("ISC_USER");
+    return u.isEmpty() ? QStringLiteral("SYSDBA") : u;
+}
+
+QString senhaFirebird()
+{
+    const QString s = qEnvironmentVariable("ISC_PASSWORD");
+    return s.isEmpty() ? QStringLiteral("masterkey") : s;
+}
+
+} // namespace
+
+TfrmSplash::TfrmSplash(const QString& caminhoExecutavel, Mensagens& mensagens,
+                       FimDaAplicacao& fim, Relogio& relogio, QWidget* pai)
+    : QDialog(pai), IBTransaction1(std::make_unique<fb::Transaction>(IBD_Teste)),
+      IBQ_Login(IBD_Teste, *IBTransaction1), IBQ_EXISTE_USUARIO(IBD_Teste, *IBTransaction1),
+      IBQ_AlteraSenha(IBD_Teste, *IBTransaction1), m_caminhoExecutavel(caminhoExecutavel),
+      m_mensagens(mensagens), m_fim(fim), m_relogio(relogio)
+{
+    IBQ_Login.setSql(QStringList{"select id_gr_usuario, id_usuario", "from sis_usuario"});
+    IBQ_EXISTE_USUARIO.setSql(QStringList{"select *", "from sis_usuario"});
+    montaTela();
+}
+
+TfrmSplash::~TfrmSplash() = default;
+
+void TfrmSplash::montaTela()
+{
+    setObjectName("frmSplash");
+    setWindowTitle(QStringLiteral("Tarmeli Empresa"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    Image1 = new QLabel(QStringLiteral("Tarmeli"), this);
+    Image1->setObjectName("Image1");
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setStyleSheet("font-size: 34pt; font-weight: bold; color: white; "
+                          "background-color: #1f4e79; padding: 18px;");
+    lblVersao = new QLabel(QStringLiteral("Atualização 00/00/0000 00:00"), this);
+    lblVersao->setObjectName("lblVersao");
+    lblVersao->setAlignment(Qt::AlignCenter);
+
+    auto campo = [this](const char* nome, bool senha) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        if (senha)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    RxLabel1 = new QLabel(QStringLiteral("Usuário:"), this);
+    RxLabel1->setObjectName("RxLabel1");
+    meUsuario = campo("meUsuario", false);
+    RxLabel2 = new QLabel(QStringLiteral("Senha:"), this);
+    RxLabel2->setObjectName("RxLabel2");
+    meSenha = campo("meSenha", true);
+    // tudo o que se digita na senha vira minúscula
+    connect(meSenha, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toLower()) {
+            const int cursor = meSenha->cursorPosition();
+            meSenha->setText(t.toLower());
+            meSenha->setCursorPosition(cursor);
+        }
+    });
+    Label1 = new QLabel(QStringLiteral("Nova Senha:"), this);
+    Label1->setObjectName("Label1");
+    mskNovaSenha = campo("mskNovaSenha", true);
+    Label2 = new QLabel(QStringLiteral("Repetir Senha:"), this);
+    Label2->setObjectName("Label2");
+    mskConfirmaSenha = campo("mskConfirmaSenha", true);
+
+    auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(nome);
+        b->setEnabled(false);
+        b->setAutoDefault(false);
+        return b;
+    };
+    bttEntrar = botao("bttEntrar", QStringLiteral("Entrar"));
+    btnAlterarSenha = botao("btnAlterarSenha", QStringLiteral("Alterar Senha"));
+    btnCancelar = botao("btnCancelar", QStringLiteral("Cancelar"));
+    bttSair = botao("bttSair", QStringLiteral("Sair"));
+    linhaSeparadora = new QFrame(this);
+    linhaSeparadora->setFrameShape(QFrame::HLine);
+    sb = new QLabel(this);
+    sb->setObjectName("sb");
+    sb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    auto* grade = new QGridLayout;
+    grade->addWidget(RxLabel1, 0, 0);
+    grade->addWidget(meUsuario, 0, 1);
+    grade->addWidget(RxLabel2, 1, 0);
+    grade->addWidget(meSenha, 1, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(bttEntrar);
+    botoes->addWidget(btnAlterarSenha);
+    botoes->addWidget(btnCancelar);
+    botoes->addWidget(bttSair);
+    auto* novaSenha = new QGridLayout;
+    novaSenha->addWidget(Label1, 0, 0);
+    novaSenha->addWidget(mskNovaSenha, 0, 1);
+    novaSenha->addWidget(Label2, 1, 0);
+    novaSenha->addWidget(mskConfirmaSenha, 1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Image1);
+    layout->addWidget(lblVersao);
+    layout->addLayout(grade);
+    layout->addLayout(botoes);
+    layout->addStretch();
+    layout->addWidget(sb);
+    layout->addWidget(linhaSeparadora);
+    layout->addLayout(novaSenha);
+
+    for (QWidget* w : {static_cast<QWidget*>(RxLabel1), static_cast<QWidget*>(meUsuario),
+                       static_cast<QWidget*>(RxLabel2), static_cast<QWidget*>(meSenha),
+                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(mskNovaSenha),
+                       static_cast<QWidget*>(Label2), static_cast<QWidget*>(mskConfirmaSenha),
+                       static_cast<QWidget*>(linhaSeparadora), static_cast<QWidget*>(btnCancelar)})
+        w->hide();
+    setFixedSize(440, AlturaNormal);
+
+    connect(bttEntrar, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { bttEntrarClick(); }); });
+    connect(btnAlterarSenha, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { btnAlterarSenhaClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { btnCancelarClick(); }); });
+    connect(bttSair, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { bttSairClick(); }); });
+}
+
+void TfrmSplash::status(const QString& texto)
+{
+    sb->setText(texto);
+    sb->repaint();
+}
+
+void TfrmSplash::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_mostrada) {
+        m_mostrada = true;
+        // a janela pinta antes da conexão, que bloqueia
+        QTimer::singleShot(0, this, [this] { Guarda(m_mensagens, [this] { FormShow(); }); });
+    }
+}
+
+void TfrmSplash::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (bttEntrar->isEnabled())
+            Guarda(m_mensagens, [this] { bttEntrarClick(); });
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        Guarda(m_mensagens, [this] { bttSairClick(); });
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmSplash::encerra()
+{
+    m_fim.pede();
+    done(QDialog::Rejected);
+}
+
+void TfrmSplash::FormShow()
+{
+    atualizaprograma = false;
+    tentativa = 0;
+    erroconexao = 0;
+    AlterarSenha = false;
+    QApplication::processEvents();
+    ProcuraLocalIniServidor();
+    if (m_fim.pedido())
+        return encerra();
+    QApplication::processEvents();
+    if (atualizaprograma)
+        return;
+    QApplication::processEvents();
+    ConectaBanco();
+    if (m_fim.pedido())
+        return encerra();
+    {
+        fb::Query parametros(IBD_Teste, *IBTransaction1);
+        parametros.setSql("select * from TAB_PARAMETRO");
+        parametros.open();
+        RazaoSocial = parametros.fieldByName("NM_EMPRESA").asString();
+    }
+    setWindowTitle(QStringLiteral("Tarmeli PDV"));
+    status(QStringLiteral("Identificação do Usuário para Entrar no Sistema"));
+
+    IBQ_EXISTE_USUARIO.close();
+    IBQ_EXISTE_USUARIO.open();
+    int usuarios = 0;
+    for (IBQ_EXISTE_USUARIO.first(); !IBQ_EXISTE_USUARIO.eof(); IBQ_EXISTE_USUARIO.next())
+        if (IBQ_EXISTE_USUARIO.fieldByName("ID_USUARIO").asInteger() > 0)
+            ++usuarios;
+    if (usuarios != 0) {
+        for (QWidget* w : {static_cast<QWidget*>(RxLabel1), static_cast<QWidget*>(RxLabel2),
+                           static_cast<QWidget*>(meUsuario), static_cast<QWidget*>(meSenha)})
+            w->show();
+    } else if (!IBQ_EXISTE_USUARIO.isEmpty()) {
+        IBQ_EXISTE_USUARIO.last(); // campos escondidos, preenchidos pelo último usuário
+        grupousuario = IBQ_EXISTE_USUARIO.fieldByName("ID_GR_USUARIO").asInteger();
+        codusuario = IBQ_EXISTE_USUARIO.fieldByName("ID_USUARIO").asInteger();
+        loginusuario = IBQ_EXISTE_USUARIO.fieldByName("NM_USUARIO").asString();
+        meUsuario->setText(loginusuario);
+        meSenha->setText(IBQ_EXISTE_USUARIO.fieldByName("DS_SENHA").asString());
+        status(QStringLiteral("Selecione a opção desejada"));
+    }
+    for (QPushButton* b : {bttEntrar, bttSair, btnAlterarSenha, btnCancelar})
+        b->setEnabled(true);
+    if (meUsuario->isVisible())
+        meUsuario->setFocus();
+    else
+        bttEntrar->setFocus();
+
+    const QDateTime modificado = QFileInfo(m_caminhoExecutavel).lastModified();
+    const QLocale local;
+    QString versao = local.toString(modificado.date(), QLocale::ShortFormat) + u' ' +
+                     local.toString(modificado.time(), QStringLiteral("HH:mm:ss"));
+    versao.chop(3);
+    lblVersao->setText(QStringLiteral("Atualização: ") + versao);
+}
+
+void TfrmSplash::ProcuraLocalIniServidor()
+{
+    const QString pasta = QFileInfo(m_caminhoExecutavel).absolutePath();
+    if (const auto ib = IBUtilIni::le(pasta); ib && ib->mensagemAlerta) {
+        if (const auto ultimo = ib->dataUltimoBackup()) {
+            const qint64 dias = ultimo->daysTo(m_relogio.hoje());
+            if (dias >= ib->diasMensagem)
+                m_mensagens.informacao(
+                    QStringLiteral("ATENÇÃO: O Backup da Base de dados não está atualizado há %1 dias")
+                        .arg(dias));
+        }
+    }
+    const IniLocal ini(NomeIniLocal(m_caminhoExecutavel));
+    localiniservidor = ini.nomeArquivoIniServidor();
+    if (!localiniservidor.isEmpty()) {
+        localarquivoiniteste = localiniservidor;
+        return;
+    }
+    TfrmLocalIni dialogo(m_mensagens, pasta, localarquivoiniteste, erroconexao, this);
+    dialogo.exec();
+    if (localarquivoiniteste.isEmpty())
+        m_fim.pede();
+}
+
+void TfrmSplash::ConectaBanco()
+{
+    if (erroconexao == 10)
+        return;
+    status(QStringLiteral("Aguarde Conexão..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        IBD_Teste.disconnect();
+        const IniServidor ini = IniServidor::le(localarquivoiniteste);
+        servidor = ini.servidor;
+        path = ini.path;
+        name = ini.name;
+        if (name.isEmpty())
+            throw fb::Error(QStringLiteral("INI do servidor sem o nome do banco"));
+        IBD_Teste.connect(ini.nomeBanco(), usuarioFirebird(), senhaFirebird());
+    } catch (const std::exception&) {
+        QApplication::restoreOverrideCursor();
+        erroconexao = 10;
+        m_mensagens.erro(
+            QStringLiteral("Dados do arquivo de inicialização incorreto ou servidor inativo..."));
+        IBD_Teste.disconnect();
+        m_fim.pede();
+        return;
+    }
+    IniLocal(NomeIniLocal(m_caminhoExecutavel)).gravaNomeArquivoIniServidor(localarquivoiniteste);
+    QApplication::restoreOverrideCursor();
+}
+
+QString TfrmSplash::comandoLogin(bool comSenha) const
+{
+    // O que foi digitado entra com as aspas simples dobradas: não muda o comando.
+    QString sql = QStringLiteral(" select id_gr_usuario, id_usuario  from sis_usuario  where "
+                                 "nm_acesso = ") +
+                  AspasSQL(meUsuario->text());
+    if (comSenha)
+        sql += QStringLiteral("\n and ds_senha = ") + AspasSQL(meSenha->text());
+    return sql;
+}
+
+void TfrmSplash::falhaDeIdentificacao(const QString& mensagem, QLineEdit* foco)
+{
+    ++tentativa;
+    m_mensagens.aviso(mensagem);
+    if (tentativa > 3)
+        return encerra();
+    if (foco)
+        foco->setFocus();
+}
+
+void TfrmSplash::bttEntrarClick()
+{
+    IBQ_Login.close();
+    QString sql = comandoLogin(!meSenha->text().isEmpty());
+    if (meSenha->text().isEmpty())
+        sql += QStringLiteral("\n and ds_senha is null ");
+    IBQ_Login.setSql(sql);
+    IBQ_Login.open();
+    grupousuario = IBQ_Login.fieldByName("ID_GR_USUARIO").asInteger();
+    codusuario = IBQ_Login.fieldByName("ID_USUARIO").asInteger();
+    loginusuario = meUsuario->text();
+    if (IBQ_Login.isEmpty()) {
+        falhaDeIdentificacao(QStringLiteral("Usuário ou Senha incorreta !"), nullptr);
+        return;
+    }
+    if (!AlterarSenha)
+        return accept();
+    if (mskNovaSenha->text().isEmpty()) {
+        m_mensagens.aviso(QStringLiteral("Informe a Nova Senha"));
+        mskNovaSenha->setFocus();
+        return;
+    }
+    if (mskConfirmaSenha->text().isEmpty()) {
+        m_mensagens.aviso(QStringLiteral("Confirme a senha"));
+        mskConfirmaSenha->setFocus();
+        return;
+    }
+    if (mskNovaSenha->text() != mskConfirmaSenha->text()) {
+        m_mensagens.aviso(QStringLiteral("As senhas não conferem"));
+        mskConfirmaSenha->setFocus();
+        return;
+    }
+    IBQ_AlteraSenha.close();
+    IBQ_AlteraSenha.setSql(QStringLiteral(" update sis_usuario set  ds_senha = ") +
+                           AspasSQL(mskNovaSenha->text()) +
+                           QStringLiteral(" where id_usuario = ") + QString::number(codusuario));
+    IBQ_AlteraSenha.execSQL();
+    IBTransaction1->commitRetaining(); // o "Commit" que torna a troca permanente
+    accept();
+}
+
+void TfrmSplash::btnAlterarSenhaClick()
+{
+    if (meUsuario->text().isEmpty())
+        return falhaDeIdentificacao(QStringLiteral("Informe o Usuário!"), meUsuario);
+    if (meSenha->text().isEmpty())
+        return falhaDeIdentificacao(QStringLiteral("Informe a Senha!"), meSenha);
+    IBQ_Login.close();
+    IBQ_Login.setSql(comandoLogin(false));
+    IBQ_Login.open();
+    if (IBQ_Login.isEmpty())
+        return falhaDeIdentificacao(QStringLiteral("Usuário incorreto!"), meUsuario);
+    IBQ_Login.close();
+    IBQ_Login.setSql(comandoLogin(true));
+    IBQ_Login.open();
+    if (IBQ_Login.isEmpty())
+        return falhaDeIdentificacao(QStringLiteral("Senha incorreta !"), meSenha);
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(mskNovaSenha),
+                       static_cast<QWidget*>(Label2), static_cast<QWidget*>(mskConfirmaSenha),
+                       static_cast<QWidget*>(linhaSeparadora), static_cast<QWidget*>(btnCancelar)})
+        w->show();
+    setFixedHeight(AlturaTrocaSenha);
+    mskNovaSenha->setFocus();
+    btnAlterarSenha->hide();
+    bttEntrar->setText(QStringLiteral("Confirmar"));
+    AlterarSenha = true;
+}
+
+void TfrmSplash::btnCancelarClick()
+{
+    mskNovaSenha->clear();
+    mskConfirmaSenha->clear();
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(mskNovaSenha),
+                       static_cast<QWidget*>(Label2), static_cast<QWidget*>(mskConfirmaSenha),
+                       static_cast<QWidget*>(linhaSeparadora), static_cast<QWidget*>(btnCancelar)})
+        w->hide();
+    setFixedHeight(AlturaNormal);
+    btnAlterarSenha->show();
+    btnAlterarSenha->setFocus();
+    bttEntrar->setText(QStringLiteral("Entrar"));
+}
+
+void TfrmSplash::bttSairClick()
+{
+    IBD_Teste.disconnect();
+    encerra();
+}
