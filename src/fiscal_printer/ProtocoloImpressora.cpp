@@ -8,6 +8,8 @@
 #include "UnAguardeFechamento.h"
 #include "UnErroSistema.h"
 
+#include <stdexcept>
+
 namespace {
 
 const QString AguardandoImpressora = QStringLiteral("Aguardando Impressora Fiscal");
@@ -33,10 +35,23 @@ private:
 
 } // namespace
 
-ProtocoloImpressora::ProtocoloImpressora(BibliotecaBematech& biblioteca, Mensagens& mensagens,
-                                         CaixaDaImpressora& caixa, FimDaAplicacao& fim)
-    : m_biblioteca(biblioteca), m_mensagens(mensagens), m_caixa(caixa), m_fim(fim)
+ProtocoloImpressora::ProtocoloImpressora(BibliotecaBematech* biblioteca, Mensagens& mensagens,
+                                         CaixaDaImpressora& caixa, FimDaAplicacao& fim,
+                                         QString motivoSemBiblioteca)
+    : m_biblioteca(biblioteca), m_motivoSemBiblioteca(std::move(motivoSemBiblioteca)),
+      m_mensagens(mensagens), m_caixa(caixa), m_fim(fim)
 {
+}
+
+BibliotecaBematech& ProtocoloImpressora::biblioteca()
+{
+    if (!m_biblioteca)
+        throw std::runtime_error(
+            (m_motivoSemBiblioteca.isEmpty()
+                 ? QStringLiteral("A biblioteca da impressora fiscal não está carregada")
+                 : m_motivoSemBiblioteca)
+                .toStdString());
+    return *m_biblioteca;
 }
 
 ProtocoloImpressora::~ProtocoloImpressora() = default;
@@ -75,7 +90,7 @@ void ProtocoloImpressora::AnalisaRetorno()
 {
     if (iRetorno == -27) {
         int ack = 0, st1 = 0, st2 = 0;
-        iRetorno = m_biblioteca.VerificaEstadoImpressora(ack, st1, st2);
+        iRetorno = biblioteca().VerificaEstadoImpressora(ack, st1, st2);
         if (st1 >= 64 && st1 <= 127 && st2 == 0)
             iRetorno = 1; // só pouco papel: o comando foi feito
     }
@@ -95,7 +110,7 @@ void ProtocoloImpressora::VerificaStatusImpressora()
 {
     m_caixa.mostraPainel(QString());
     int ack = 0, st1 = 0, st2 = 0;
-    iRetorno = m_biblioteca.RetornoImpressora(ack, st1, st2);
+    iRetorno = biblioteca().RetornoImpressora(ack, st1, st2);
     LeituraBytes leitura;
     if (ack == 6) {
         leitura = AnalisaBytes(st1, st2);
@@ -121,7 +136,7 @@ void ProtocoloImpressora::FlagsBematech()
     sFlagCupomAberto = QStringLiteral("D");
     {
         JanelaDeEspera janela(*this, true);
-        chama([this] { return m_biblioteca.FlagsFiscais(iFlagFiscal); }, Espera::SemJanela);
+        chama([this] { return biblioteca().FlagsFiscais(iFlagFiscal); }, Espera::SemJanela);
     }
     if (iFlagFiscal & 1)
         sFlagCupomAberto = QStringLiteral("L");
@@ -129,15 +144,18 @@ void ProtocoloImpressora::FlagsBematech()
 
 void ProtocoloImpressora::SaiDoSistema()
 {
-    if (m_caixa.idNFComercio() > 0) {
+    if (m_caixa.operacaoAberta() > 0) {
         const int modelo = m_caixa.modeloImpressora();
         if (modelo == 38 || modelo == 39)
             m_caixa.CancelaNF();
-        FlagsBematech();
-        if (sFlagCupomAberto == u"L")
-            chama([this] { return m_biblioteca.CancelaCupom(); }, Espera::SemJanela);
+        if (m_biblioteca) {
+            FlagsBematech();
+            if (sFlagCupomAberto == u"L")
+                chama([this] { return biblioteca().CancelaCupom(); }, Espera::SemJanela);
+        }
     }
-    m_biblioteca.FechaPortaSerial();
+    if (m_biblioteca)
+        m_biblioteca->FechaPortaSerial();
     iRetorno = -999;
     m_fim.pede();
 }

@@ -15,7 +15,7 @@ class CaixaDaImpressora {
 public:
     virtual ~CaixaDaImpressora() = default;
     virtual int modeloImpressora() const = 0;
-    virtual int idNFComercio() const = 0; // operação aberta na tela; 0 quando não há
+    virtual int operacaoAberta() const = 0; // idNFComercio da tela; 0 quando não há
     virtual void CancelaNF() = 0;
     virtual void mostraPainel(const QString& texto) = 0; // painel de estado (Panel1)
     virtual QWidget* janela() = 0;                      // pai das janelas do protocolo
@@ -33,11 +33,15 @@ class ProtocoloImpressora {
 public:
     enum class Espera { ComJanela, SemJanela };
 
-    ProtocoloImpressora(BibliotecaBematech& biblioteca, Mensagens& mensagens,
-                        CaixaDaImpressora& caixa, FimDaAplicacao& fim);
+    // Sem biblioteca (caixa sem impressora fiscal, ou biblioteca que não carregou), cada chamada
+    // à impressora falha com o motivo.
+    ProtocoloImpressora(BibliotecaBematech* biblioteca, Mensagens& mensagens,
+                        CaixaDaImpressora& caixa, FimDaAplicacao& fim,
+                        QString motivoSemBiblioteca = QString());
     ~ProtocoloImpressora();
 
-    BibliotecaBematech& biblioteca() { return m_biblioteca; }
+    bool temBiblioteca() const { return m_biblioteca != nullptr; }
+    BibliotecaBematech& biblioteca();
 
     // Repete a chamada até dar certo (analisando cada retorno) e então lê os bytes de estado.
     void chama(const std::function<int()>& funcao, Espera espera = Espera::ComJanela);
@@ -48,6 +52,9 @@ public:
     void VerificaStatusImpressora();
     // Lê as flags fiscais; sFlagCupomAberto "L" quando há cupom aberto, "D" quando não.
     void FlagsBematech();
+    // "Sair do Sistema" da tela de erro: cancela a operação aberta e o cupom aberto na
+    // impressora, fecha a porta e pede o fim da aplicação (iRetorno -999).
+    void SaiDoSistema();
     // A tela de erro em modo banco de dados; devolve iRespostaErro (0 repetir, 1 cancelar).
     int mostraErroBanco(const QString& textoCancelar);
 
@@ -61,9 +68,8 @@ public:
     int iFlagFiscal = 0;            // flags fiscais lidas por FlagsBematech
 
 private:
-    void SaiDoSistema();
-
-    BibliotecaBematech& m_biblioteca;
+    BibliotecaBematech* m_biblioteca;
+    QString m_motivoSemBiblioteca;
     Mensagens& m_mensagens;
     CaixaDaImpressora& m_caixa;
     FimDaAplicacao& m_fim;

@@ -51,6 +51,7 @@ void IniLocal::gravaConfiguracoes(const ConfiguracoesCaixa& c)
     auto texto = [&](const char* chave, const QString& v) {
         m_ini.writeString(SecaoConfig, QString::fromLatin1(chave), v);
     };
+    // a ordem em que as configurações gerais sempre gravaram
     inteiro("impressora", c.impressora);
     inteiro("ImprimePedido", c.imprimePedido);
     inteiro("operacao", c.operacao);
@@ -60,12 +61,12 @@ void IniLocal::gravaConfiguracoes(const ConfiguracoesCaixa& c)
     inteiro("cliente", c.cliente);
     texto("serie", c.serie);
     texto("historico", c.historico);
-    inteiro("centrocusto", c.centroCusto);
     inteiro("planopagamento", c.planoPagamento);
     inteiro("formapagamento", c.formaPagamento);
-    inteiro("vendedor", c.vendedor);
-    inteiro("motivofinanc", c.motivoFinanc);
     texto("st_receber_fechamento", c.stReceberFechamento);
+    inteiro("vendedor", c.vendedor);
+    inteiro("centrocusto", c.centroCusto);
+    inteiro("motivofinanc", c.motivoFinanc);
 }
 
 QString IniLocal::bibliotecaImpressora() const

@@ -20,7 +20,7 @@ namespace {
 class CaixaTeste : public CaixaDaImpressora {
 public:
     int modeloImpressora() const override { return modelo; }
-    int idNFComercio() const override { return idNF; }
+    int operacaoAberta() const override { return idNF; }
     void CancelaNF() override
     {
         ++cancelamentos;
@@ -41,7 +41,7 @@ protected:
     MensagensGravadas mensagens;
     CaixaTeste caixa;
     FimDaAplicacao fim;
-    ProtocoloImpressora protocolo{*imp.biblioteca, mensagens, caixa, fim};
+    ProtocoloImpressora protocolo{imp.biblioteca.get(), mensagens, caixa, fim};
     QStringList telas; // mensagens mostradas nas telas de erro
 
     // A próxima tela de erro: guarda a mensagem e aperta o botão.

@@ -1,0 +1,112 @@
+#include "UnOutrasFuncoes.h"
+
+#include "BibliotecaBematech.h"
+#include "Guarda.h"
+#include "Mensagens.h"
+#include "Principal.h"
+#include "UnConfiguracoesGerais.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TfrmOutrasFuncoes::TfrmOutrasFuncoes(TfrmPrincipal& principal, QWidget* pai)
+    : QDialog(pai), m_principal(principal)
+{
+    setObjectName("frmOutrasFuncoes");
+    setWindowTitle(QStringLiteral("Outras Funções"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    auto rotulo = [this](const char* nome, const QString& texto) {
+        auto* l = new QLabel(texto, this);
+        l->setObjectName(nome);
+        QFont f = l->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+    lb1 = rotulo("lb1", QStringLiteral("1 - Imprime Leitura X"));
+    lb2 = rotulo("lb2", QStringLiteral("2 - Imprime Redução Z"));
+    lb3 = rotulo("lb3", QStringLiteral("3 - Configurações Gerais"));
+    lb4 = rotulo("lb4", QStringLiteral("4 - Funções da Impressora"));
+    lb5 = rotulo("lb5", QStringLiteral("5 - Cancela Cupom Fiscal"));
+    lb9 = rotulo("lb9", QStringLiteral("9 - Sair do Sistema"));
+    Label12 = rotulo("Label12", QStringLiteral("ESC - Abandonar"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName("Memo1");
+    Memo1->hide();
+    auto* layout = new QVBoxLayout(this);
+    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb9, Label12})
+        layout->addWidget(l);
+    setFixedWidth(380);
+}
+
+void TfrmOutrasFuncoes::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+void TfrmOutrasFuncoes::FormActivate()
+{
+    if (m_principal.iModeloImpressora == 0)
+        for (QLabel* l : {lb1, lb2, lb4, lb5})
+            l->setEnabled(false);
+}
+
+void TfrmOutrasFuncoes::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) // Esc age ao soltar
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmOutrasFuncoes::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->isAutoRepeat())
+        return;
+    Guarda(m_principal.mensagens(), [&] { FormKeyUp(e->key()); });
+}
+
+void TfrmOutrasFuncoes::FormKeyUp(int tecla)
+{
+    // Qt entrega o mesmo código para o dígito do teclado principal e do numérico.
+    switch (tecla) {
+    case Qt::Key_3: {
+        TfrmConfiguracoesGerais configuracoes(m_principal, this);
+        configuracoes.exec();
+        break;
+    }
+    case Qt::Key_9:
+        SairDoSistema();
+        break;
+    case Qt::Key_Escape:
+        reject();
+        break;
+    default:
+        // 1, 2, 4 e 5 só servem com impressora fiscal (leitura X, redução Z, funções da
+        // impressora e cancelamento do cupom)
+        break;
+    }
+}
+
+void TfrmOutrasFuncoes::SairDoSistema()
+{
+    Mensagens& m = m_principal.mensagens();
+    if (!m.pergunta(QStringLiteral("Sair do Sistema ?")))
+        return;
+    if (m_principal.idNFComercio >= 1) {
+        m.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é necessário "
+                               "cancelar a operação atual."));
+        reject();
+        return;
+    }
+    if ((m_principal.iModeloImpressora == 38 || m_principal.iModeloImpressora == 39) &&
+        m_principal.protocolo().temBiblioteca())
+        m_principal.protocolo().iRetorno =
+            m_principal.protocolo().biblioteca().FechaPortaSerial();
+    m_principal.encerraAplicacao();
+    accept();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class TfrmPrincipal;
+class QLabel;
+class QPlainTextEdit;
+
+// "Outras Funções": o menu do fim do dia (leitura X, redução Z, configurações gerais, funções da
+// impressora, cancelamento do cupom, sair do sistema). As teclas agem ao soltar; os dígitos do
+// teclado principal e do numérico valem o mesmo.
+class TfrmOutrasFuncoes : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmOutrasFuncoes(TfrmPrincipal& principal, QWidget* pai = nullptr);
+
+    void FormActivate();
+    void FormKeyUp(int tecla);
+    void SairDoSistema();
+
+    QLabel* lb1;
+    QLabel* lb2;
+    QLabel* lb3;
+    QLabel* lb4;
+    QLabel* lb5;
+    QLabel* lb9;
+    QLabel* Label12;
+    QPlainTextEdit* Memo1;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    TfrmPrincipal& m_principal;
+};

@@ -1,0 +1,627 @@
+#include "Principal.h"
+
+#include "BibliotecaBematech.h"
+#include "Caminhos.h"
+#include "FimDaAplicacao.h"
+#include "FormatDateTime.h"
+#include "FormatFloat.h"
+#include "ConversaoBr.h"
+#include "Guarda.h"
+#include "Mensagens.h"
+#include "ParadaSilenciosa.h"
+#include "Relogio.h"
+#include "Tdm.h"
+#include "Texto.h"
+#include "UnAguardeFechamento.h"
+#include "UnConfiguracoesGerais.h"
+#include "UnOutrasFuncoes.h"
+#include "UnSplash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+const int ColunasBobina = 47;
+
+QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, int pontos, bool negrito)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(nome);
+    QFont f = l->font();
+    f.setPointSize(pontos);
+    f.setBold(negrito);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* titulo(QWidget* pai, const QString& texto)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setStyleSheet("color: #1f4e79; font-weight: bold;");
+    return l;
+}
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(TfrmSplash& splash, Mensagens& mensagens, FimDaAplicacao& fim,
+                             Relogio& relogio, BibliotecaBematech* biblioteca,
+                             const QString& motivoSemBiblioteca, const QString& pastaImpressora,
+                             QWidget* pai)
+    : QWidget(pai), IBQ_Gen(splash.IBD_Teste, *splash.IBTransaction1),
+      IBQ_Pesquisa(splash.IBD_Teste, *splash.IBTransaction1),
+      IBQParamentro(splash.IBD_Teste, *splash.IBTransaction1),
+      Proc_GenId_Nf_Comercio(splash.IBD_Teste, *splash.IBTransaction1),
+      IBT_Gen(splash.IBD_Teste, fb::Transaction::Lock::NoWait), ACBrECF1(pastaImpressora),
+      m_splash(splash), m_mensagens(mensagens), m_fim(fim), m_relogio(relogio),
+      m_biblioteca(biblioteca),
+      m_protocolo(std::make_unique<ProtocoloImpressora>(biblioteca, mensagens, *this, fim,
+                                                        motivoSemBiblioteca))
+{
+    IBQParamentro.setSql("select * from tab_parametro");
+    montaTela();
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+Tdm& TfrmPrincipal::dm()
+{
+    if (!m_dm)
+        throw std::logic_error("módulo de dados ainda não criado");
+    return *m_dm;
+}
+
+void TfrmPrincipal::encerraAplicacao()
+{
+    m_fim.pede();
+}
+
+QString TfrmPrincipal::caminhoIniLocal() const
+{
+    return NomeIniLocal(m_splash.caminhoExecutavel());
+}
+
+void TfrmPrincipal::montaTela()
+{
+    setObjectName("frmPrincipal");
+    setWindowTitle(QStringLiteral("Tarmeli PDV"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    mmBobina = new QPlainTextEdit(this);
+    mmBobina->setObjectName("mmBobina");
+    mmBobina->setReadOnly(true);
+    mmBobina->setFocusPolicy(Qt::NoFocus);
+    mmBobina->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont courier = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    courier.setFamilies({QStringLiteral("Courier"), courier.family()});
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSize(10);
+    mmBobina->setFont(courier);
+    mmBobina->setStyleSheet("background-color: #fffff0;");
+    const QFontMetrics medida(courier);
+    mmBobina->setMinimumWidth(medida.horizontalAdvance(QString(ColunasBobina, u'M')) + 30);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setMinimumSize(240, 180);
+    Image1->setScaledContents(true);
+    Label4 = new QLabel(QStringLiteral("Coloque uma imagem na pasta onde se encontra o \r\n"
+                                       "executável com o nome \"tarmelipdv.jpg\""),
+                        Image1);
+    Label4->setObjectName("Label4");
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignCenter);
+
+    meCodigo = new QLineEdit(this);
+    meCodigo->setObjectName("meCodigo");
+    QFont grande = meCodigo->font();
+    grande.setPointSize(24);
+    grande.setBold(true);
+    meCodigo->setFont(grande);
+    connect(meCodigo, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) {
+            const int cursor = meCodigo->cursorPosition();
+            meCodigo->setText(t.toUpper());
+            meCodigo->setCursorPosition(cursor);
+        }
+    });
+
+    lbDescricao = rotulo(this, "lbDescricao", QString(), 18, true);
+    lbQuantidade = rotulo(this, "lbQuantidade", QStringLiteral("1"), 16, true);
+    lbUnidade = rotulo(this, "lbUnidade", QStringLiteral("UN"), 16, true);
+    lbUnitario = rotulo(this, "lbUnitario", QStringLiteral("0,00"), 16, true);
+    lbTotal1 = rotulo(this, "lbTotal1", QStringLiteral("0,00"), 16, true);
+    lbTotal2 = rotulo(this, "lbTotal2", QStringLiteral("0,00"), 36, true);
+    for (QLabel* l : {lbQuantidade, lbUnitario, lbTotal1, lbTotal2})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbTotal2->setStyleSheet("background-color: #1f4e79; color: white; padding: 6px;");
+    Panel1 = rotulo(this, "Panel1", QString(), 14, true);
+    Panel1->setStyleSheet("color: red;");
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    auto* item = new QGridLayout;
+    item->addWidget(titulo(this, QStringLiteral("Código do Produto")), 0, 0, 1, 4);
+    item->addWidget(meCodigo, 1, 0, 1, 4);
+    item->addWidget(titulo(this, QStringLiteral("Quantidade")), 2, 0);
+    item->addWidget(titulo(this, QStringLiteral("Unidade")), 2, 1);
+    item->addWidget(titulo(this, QStringLiteral("Preço Unitário")), 2, 2);
+    item->addWidget(titulo(this, QStringLiteral("Total do Item")), 2, 3);
+    item->addWidget(lbQuantidade, 3, 0);
+    item->addWidget(lbUnidade, 3, 1);
+    item->addWidget(lbUnitario, 3, 2);
+    item->addWidget(lbTotal1, 3, 3);
+    item->addWidget(titulo(this, QStringLiteral("Descrição")), 4, 0, 1, 4);
+    item->addWidget(lbDescricao, 5, 0, 1, 4);
+    item->addWidget(titulo(this, QStringLiteral("Total da Operação")), 6, 0, 1, 4);
+    item->addWidget(lbTotal2, 7, 0, 1, 4);
+
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(Image1, 1);
+    direita->addLayout(item);
+    direita->addWidget(Panel1);
+
+    auto* corpo = new QHBoxLayout;
+    corpo->addWidget(mmBobina, 0);
+    corpo->addLayout(direita, 1);
+
+    auto* teclas = new QGridLayout;
+    const char* legendas[] = {"F2 - Consultar Preço",  "F3 - Pesquisar Produto",
+                              "F4 - Alterar Quantidade", "F5 - Abrir Operação",
+                              "F6 - Cancelar ítem",     "F7 - Cancelar Operação",
+                              "F8 - Copiar Operação",   "F9 - Outras Funções",
+                              "F11 - Fechar Operação",  "F12 - Recebimento"};
+    for (int i = 0; i < 10; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(legendas[i]), this);
+        l->setStyleSheet("font-weight: bold; padding: 2px 6px;");
+        teclas->addWidget(l, i / 5, i % 5);
+    }
+    auto* rodape = new QWidget(this);
+    rodape->setStyleSheet("background-color: #dde6f0;");
+    rodape->setLayout(teclas);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(corpo, 1);
+    layout->addWidget(rodape);
+    resize(1024, 740);
+    setMinimumSize(1000, 700);
+
+    meCodigo->installEventFilter(this);
+    installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- ativação
+
+bool TfrmPrincipal::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(e);
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    FormShow();
+}
+
+void TfrmPrincipal::FormShow()
+{
+    dQuantidade = 1;
+}
+
+void TfrmPrincipal::FormActivate()
+{
+    // Falhas aqui são engolidas: o que não se leu fica zerado e pede as configurações.
+    try {
+        if (const QScreen* tela = QGuiApplication::primaryScreen())
+            move(tela->availableGeometry().topLeft());
+        primeiravenda = true;
+        if (teste == u"ok")
+            return;
+        teste = QStringLiteral("ok"); // uma vez só, mesmo que algo abaixo falhe
+        idNFComercio = 0;
+        if (m_splash.IBD_Teste.connected()) {
+            const QString figura =
+                QDir(QFileInfo(m_splash.caminhoExecutavel()).absolutePath()).filePath("tarmelipdv.jpg");
+            if (QFileInfo::exists(figura))
+                Image1->setPixmap(QPixmap(figura));
+            mmBobina->clear();
+            idNFComercio = 0;
+            cNumeroCupom.clear();
+            CupomInternoAberto = false;
+            setWindowTitle(m_splash.windowTitle() + QStringLiteral(" - ") + m_splash.RazaoSocial);
+            try {
+                LeConfiguracoes();
+            } catch (const std::exception&) {
+            }
+            if (faltaConfiguracao()) {
+                TfrmConfiguracoesGerais configuracoes(*this, this);
+                Guarda(m_mensagens, [&] { configuracoes.exec(); });
+            }
+            if ((iModeloImpressora == 38 || iModeloImpressora == 39) && m_biblioteca)
+                m_protocolo->iRetorno = m_biblioteca->AbrePortaSerial();
+        }
+        IBQ_Gen.close();
+        IBQ_Gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
+        IBQ_Gen.open();
+        sMascaraQtde = IBQ_Gen.fieldByName("fm_mascara_quantidade").asString();
+        sMascaraValor = IBQ_Gen.fieldByName("fm_mascara_valor").asString();
+        IBQParamentro.close();
+        IBQParamentro.open();
+    } catch (...) {
+    }
+}
+
+void TfrmPrincipal::LeConfiguracoes()
+{
+    const IniLocal ini(caminhoIniLocal());
+    aplicaConfiguracoes(ini.leConfiguracoes());
+}
+
+void TfrmPrincipal::aplicaConfiguracoes(const ConfiguracoesCaixa& c)
+{
+    iModeloImpressora = c.impressora;
+    iImpressoraPedidoOrcamento = c.imprimePedido;
+    iTipoOPeracao = c.operacao;
+    if (iTipoOPeracao > 0) {
+        IBQ_Gen.close();
+        IBQ_Gen.setSql(QStringLiteral(" select nm_impressao, st_estoque_disponivel, "
+                                      "st_verifica_estoque from tab_nat_operacao where "
+                                      "id_nat_operacao = ") +
+                       QString::number(iTipoOPeracao));
+        IBQ_Gen.open();
+        sNomeImpressao = IBQ_Gen.fieldByName("nm_impressao").asString();
+        sST_ESTOQUE_DISPONIVEL = IBQ_Gen.fieldByName("st_estoque_disponivel").asString();
+        sST_VERIFICA_ESTOQUE = IBQ_Gen.fieldByName("st_verifica_estoque").asString();
+    }
+    iNossaEmpresa = c.empresa;
+    iCidade = c.cidade;
+    sEstado = c.estado;
+    iCliente = c.cliente;
+    sSerieCupom = c.serie;
+    sHistoricoFinanceiro = c.historico;
+    iCentroCusto = c.centroCusto;
+    iPlanoPagamento = c.planoPagamento;
+    iFormaPagto = c.formaPagamento;
+    iVendedorPadrao = c.vendedor;
+    iMotivoFinanc = c.motivoFinanc;
+    sReceberFechamento = c.stReceberFechamento;
+}
+
+bool TfrmPrincipal::faltaConfiguracao() const
+{
+    return iTipoOPeracao == 0 || iNossaEmpresa == 0 || iCidade == 0 || sEstado.isEmpty() ||
+           iCliente == 0 || sSerieCupom.isEmpty() || sHistoricoFinanceiro.isEmpty() ||
+           iPlanoPagamento == 0 || iFormaPagto == 0;
+}
+
+// ---------------------------------------------------------------- fechar a janela
+
+void TfrmPrincipal::closeEvent(QCloseEvent* e)
+{
+    // Só "Sair do Sistema" termina o programa; a janela recusa qualquer outro fechamento.
+    if (fecha || m_fim.pedido())
+        e->accept();
+    else
+        e->ignore();
+}
+
+// ---------------------------------------------------------------- teclado
+
+bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F4 && (k->modifiers() & Qt::AltModifier))
+            fecha = false;
+        if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return ||
+            k->key() == Qt::Key_Enter) {
+            Guarda(m_mensagens, [&] { FormKeyPress(k->key()); });
+            return true;
+        }
+    } else if (e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!k->isAutoRepeat())
+            Guarda(m_mensagens, [&] { FormKeyUp(k->key(), k->modifiers()); });
+    }
+    return QWidget::eventFilter(objeto, e);
+}
+
+void TfrmPrincipal::FormKeyPress(int tecla)
+{
+    if (tecla == Qt::Key_Escape) {
+        meCodigo->setFocus();
+        LimpaEntrada();
+    }
+    // Enter: o registro do item digitado em meCodigo.
+}
+
+void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
+{
+    bool administrativo = false, comercial = false;
+    {
+        fb::Query qryPesquisa(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+        dm().AbreSQL(qryPesquisa,
+                     QStringLiteral(" select ST_ADMINISTRATIVO, ST_COMERCIAL from sis_usuario "
+                                    "where id_usuario = ") +
+                         QString::number(m_splash.codusuario));
+        administrativo = qryPesquisa.fieldByName("ST_ADMINISTRATIVO").asString() == u"S";
+        comercial = qryPesquisa.fieldByName("ST_COMERCIAL").asString() == u"S";
+    }
+    if (tecla == Qt::Key_F9)
+        return teclaF9(administrativo);
+    const int modificadoresSimples = ((modificadores & Qt::ShiftModifier) ? 1 : 0) +
+                                     ((modificadores & Qt::AltModifier) ? 1 : 0) +
+                                     ((modificadores & Qt::ControlModifier) ? 1 : 0);
+    if (modificadoresSimples == 1)
+        return;
+    auto para = [this](const char* mensagem) {
+        m_mensagens.aviso(QString::fromUtf8(mensagem));
+        throw ParadaSilenciosa();
+    };
+    switch (tecla) {
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+        dm().IBQ_CAD_PRODUTOS.close();
+        break;
+    case Qt::Key_F6:
+        if (itematual == 0)
+            para("Não existem itens para cancelar.");
+        if (!comercial)
+            para("Usuário sem permissão para cancelar o ítem.");
+        break;
+    case Qt::Key_F7:
+        if (!comercial)
+            para("Usuário sem permissão para cancelar a operação.");
+        if (idNFComercio == 0)
+            para("Não existe nenhuma operação aberta.");
+        break;
+    case Qt::Key_F8:
+        if (idNFComercio != 0)
+            para("Cancele esta operação antes de copiar uma outra operação");
+        break;
+    case Qt::Key_F11:
+        teclaF11();
+        break;
+    case Qt::Key_F12:
+        teclaF12();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmPrincipal::teclaF9(bool administrativo)
+{
+    if (administrativo) {
+        TfrmOutrasFuncoes menu(*this, this);
+        menu.exec();
+        return;
+    }
+    if (!m_mensagens.pergunta(QStringLiteral("Sair do Sistema ?")))
+        return;
+    if (idNFComercio >= 1) {
+        m_mensagens.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é "
+                                         "necessário cancelar a operação atual."));
+        close(); // recusado
+        return;
+    }
+    if (m_biblioteca)
+        m_protocolo->iRetorno = m_biblioteca->FechaPortaSerial();
+    m_fim.pede();
+}
+
+void TfrmPrincipal::teclaF11()
+{
+    if (lbTotal2->text() == u"0,00") {
+        m_mensagens.aviso(QStringLiteral("Nenhum item vendido."));
+        throw ParadaSilenciosa();
+    }
+    fb::Query& soma = dm().IBQ_SOMA_ITENS;
+    soma.close();
+    soma.paramByName("idnfcomercio").setAsInteger(idNFComercio);
+    soma.open();
+    const Currency total = soma.fieldByName("TOTAL").asCurrency();
+    if (total != TextoParaCurrency(TiraPontos(lbTotal2->text())))
+        m_mensagens.aviso(QStringLiteral("O valor total da operação foi recalculado."));
+    lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), total));
+}
+
+void TfrmPrincipal::teclaF12()
+{
+    if (lbTotal2->text() != u"0,00") {
+        m_mensagens.aviso(QStringLiteral("Feche a operação atual antes de confirmar o recebimento."));
+        throw ParadaSilenciosa();
+    }
+    IBQ_Gen.close();
+    IBQ_Gen.setSql(QStringLiteral(" select st_financeiro from sis_usuario where id_usuario = ") +
+                   QString::number(m_splash.codusuario));
+    IBQ_Gen.open();
+    if (IBQ_Gen.fieldByName("st_financeiro").asString() != u"S") {
+        m_mensagens.aviso(QStringLiteral("Usuário sem permissão para confirmar o recebimento."));
+        throw ParadaSilenciosa();
+    }
+}
+
+// ---------------------------------------------------------------- rotinas
+
+void TfrmPrincipal::LimpaEntrada()
+{
+    meCodigo->clear();
+    lbQuantidade->setText(QStringLiteral("1"));
+    dQuantidade = 1;
+    lbUnitario->setText(QStringLiteral("0,00"));
+    lbTotal1->setText(QStringLiteral("0,00"));
+    lbDescricao->clear();
+}
+
+QString TfrmPrincipal::TiraPontos(const QString& texto)
+{
+    return RetiraPontos(texto);
+}
+
+void TfrmPrincipal::AtualizaValores()
+{
+    const Currency item =
+        Currency::fromDouble(TextoParaDouble(TiraPontos(lbUnitario->text())) * dQuantidade);
+    lbTotal1->setText(FormatFloat(QStringLiteral("###,#0.00"), item));
+    const Currency total = TextoParaCurrency(TiraPontos(lbTotal2->text())) + item;
+    lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), total));
+}
+
+int TfrmPrincipal::AdicionaID(const QString& tabela, const QString& campo)
+{
+    return dm().AdicionaID(tabela, campo);
+}
+
+QString TfrmPrincipal::MostraFotoProduto(const QString& codigo)
+{
+    if (codigo.isEmpty())
+        return QString();
+    const QString nome = PastaComBarra(m_splash.localarquivoiniteste) +
+                         QStringLiteral("Produtos") + QDir::separator() + codigo +
+                         QStringLiteral(".JPG");
+    bExibeImage = QFileInfo::exists(nome);
+    return bExibeImage ? nome : QString();
+}
+
+void TfrmPrincipal::ExibeFotoProduto(const QString& codigo)
+{
+    const QString foto = MostraFotoProduto(codigo);
+    QPixmap imagem;
+    if (!foto.isEmpty() && imagem.load(foto)) {
+        Image1->setPixmap(imagem);
+        return;
+    }
+    // foto ausente ou arquivo corrompido: a figura padrão, se houver
+    const QString figura =
+        QDir(QFileInfo(m_splash.caminhoExecutavel()).absolutePath()).filePath("tarmelipdv.jpg");
+    if (imagem.load(figura))
+        Image1->setPixmap(imagem);
+}
+
+void TfrmPrincipal::GravaLog(int iEventoLog)
+{
+    fb::Query& log = dm().IBQ_Mov_Log_Controle;
+    if (!log.active())
+        log.open();
+    log.insert();
+    log.fieldByName("ID_LOG_EVENTO").setAsInteger(iEventoLog);
+    log.fieldByName("DH_LOG_EVENTO").setAsDateTime(m_relogio.agora());
+    log.fieldByName("ID_LOG_USUARIO").setAsInteger(m_splash.codusuario);
+    log.fieldByName("ID_LOG_REGISTRO").setAsInteger(idNFComercio);
+    fb::Query& nf = dm().IBQ_NF_COMERCIO;
+    const bool temOperacao = nf.active() && !nf.isEmpty();
+    const QDate emissao = temOperacao ? nf.fieldByName("DT_EMISSAO").asDate() : QDate();
+    const Currency valor =
+        temOperacao ? nf.fieldByName("VL_TOTAL_NF").asCurrency() : Currency();
+    log.fieldByName("DS_LOG_OBSERVACAO")
+        .setAsString(QStringLiteral("Documento: ") + sSerieCupom + QStringLiteral(" - ") +
+                     QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
+                     (emissao.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao)
+                                        : QString()) +
+                     QStringLiteral(" - ") + QStringLiteral("Valor: ") +
+                     FormatFloat(QStringLiteral("###,###,##0.00"), valor));
+    log.post();
+    log.applyUpdates();
+    log.transaction().commitRetaining();
+}
+
+void TfrmPrincipal::apagaRegistrosDaOperacao(fb::Query& consulta)
+{
+    consulta.close();
+    const QString guardado = consulta.sql();
+    const int onde = guardado.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    consulta.setSql((onde < 0 ? guardado : guardado.left(onde)) +
+                    QStringLiteral(" where id_nf_comercio = ") + QString::number(idNFComercio));
+    try {
+        consulta.open();
+        while (!consulta.isEmpty())
+            consulta.remove();
+        consulta.applyUpdates();
+        consulta.transaction().commitRetaining();
+    } catch (...) {
+        consulta.close();
+        consulta.setSql(guardado);
+        throw;
+    }
+    consulta.close();
+    consulta.setSql(guardado);
+}
+
+void TfrmPrincipal::CancelaNF()
+{
+    if (idNFComercio <= 0)
+        return;
+    TfrmAguardeFechamento aguarde(this);
+    std::exception_ptr falha;
+    try {
+        aguarde.mostra(QStringLiteral("Cancelando Nota Fiscal"));
+        apagaRegistrosDaOperacao(dm().IBQ_NF_COMERCIO_ITEM);
+        aguarde.mostra(QStringLiteral("Cancelando Itens NF"));
+        fb::Query& nf = dm().IBQ_NF_COMERCIO;
+        if (!nf.active())
+            nf.open();
+        if (nf.locate("id_nf_comercio", idNFComercio)) {
+            if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
+                nf.edit();
+            nf.fieldByName("ID_ST_NF").setAsInteger(4);
+            nf.post();
+            nf.applyUpdates();
+            nf.transaction().commitRetaining();
+        }
+        aguarde.mostra(QStringLiteral("Cancelando Financeiro"));
+        apagaRegistrosDaOperacao(dm().IBQ_FINANCEIRO);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    // a tela fica limpa mesmo quando um passo falhou; a falha é mostrada depois
+    aguarde.hide();
+    idNFComercio = 0;
+    LimpaEntrada();
+    lbTotal2->setText(QStringLiteral("0,00"));
+    sSubTotal = QStringLiteral("0");
+    mmBobina->clear();
+    CupomInternoAberto = false;
+    if (falha)
+        std::rethrow_exception(falha);
+}
+
+void TfrmPrincipal::CancelaCupom()
+{
+    const QString traco(ColunasBobina, u'-');
+    mmBobina->appendPlainText(traco);
+    mmBobina->appendPlainText(QStringLiteral("CUPOM FISCAL CANCELADO"));
+    mmBobina->appendPlainText(traco);
+    for (int i = 0; i < 4; ++i)
+        mmBobina->appendPlainText(QString());
+    sSubTotal = QStringLiteral("0");
+    if (idNFComercio == 0)
+        idNFComercio = ultimoidNFComercio;
+    try {
+        CancelaNF();
+    } catch (...) {
+        idNFComercio = 0;
+        throw;
+    }
+    idNFComercio = 0;
+}
+
+void TfrmPrincipal::mostraPainel(const QString& texto)
+{
+    Panel1->setText(texto);
+}

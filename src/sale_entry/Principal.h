@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ACBrECF.h"
+#include "Currency.h"
+#include "IniLocal.h"
+#include "ProtocoloImpressora.h"
+#include "Query.h"
+#include "StoredProc.h"
+#include "Transaction.h"
+
+#include <QDate>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class BibliotecaBematech;
+class FimDaAplicacao;
+class Mensagens;
+class Relogio;
+class Tdm;
+class TfrmSplash;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// Uma forma de pagamento da venda que está sendo fechada.
+struct FormaPagamento {
+    int idForma = 0;
+    QString DesForma;
+    QDate dtVencimento;
+    double VlrRecebido = 0;
+    QString codBanco;
+    QString NumeroCheque;
+};
+
+// A tela de venda, janela principal do caixa e dona do estado da venda: a operação aberta, o
+// contador de itens, as configurações do caixa lidas do INI local, a impressora (protocolo da
+// biblioteca e componente do modelo 88) e as rotinas que várias telas usam. As outras telas leem
+// e escrevem estes campos diretamente.
+//
+// Vida útil: do fim do login até o fim do programa. A tela de abertura (conexão e sessão), o
+// módulo de dados, as mensagens, o pedido de fim, o relógio e a biblioteca da impressora devem
+// viver mais que ela.
+class TfrmPrincipal : public QWidget, public CaixaDaImpressora {
+    Q_OBJECT
+public:
+    TfrmPrincipal(TfrmSplash& splash, Mensagens& mensagens, FimDaAplicacao& fim, Relogio& relogio,
+                  BibliotecaBematech* biblioteca, const QString& motivoSemBiblioteca,
+                  const QString& pastaImpressora, QWidget* pai = nullptr);
+    ~TfrmPrincipal() override;
+
+    // O módulo de dados é criado logo depois da tela (ele usa IBT_Gen, que é dela).
+    void defineDm(Tdm& dm) { m_dm = &dm; }
+    Tdm& dm();
+    TfrmSplash& splash() { return m_splash; }
+    Mensagens& mensagens() { return m_mensagens; }
+    Relogio& relogio() { return m_relogio; }
+    ProtocoloImpressora& protocolo() { return *m_protocolo; }
+    QString caminhoIniLocal() const;
+    // Pede o fim da aplicação (efeito quando o controle volta ao laço de eventos).
+    void encerraAplicacao();
+
+    // ---- eventos e rotinas
+    void FormActivate();
+    void FormShow();
+    void AtualizaValores();
+    static QString TiraPontos(const QString& texto);
+    int AdicionaID(const QString& tabela, const QString& campo);
+    QString MostraFotoProduto(const QString& codigo);
+    // Mostra a foto do produto, ou a figura padrão quando não há (falha ao carregar é ignorada).
+    void ExibeFotoProduto(const QString& codigo);
+    void GravaLog(int iEventoLog);
+    void CancelaNF() override;
+    void CancelaCupom();
+    void LimpaEntrada(); // a "limpeza da entrada"
+    // Lê as configurações do caixa do INI local nos campos (usado na ativação e pelas
+    // configurações gerais depois de salvar).
+    void LeConfiguracoes();
+    bool faltaConfiguracao() const;
+
+    // ---- CaixaDaImpressora
+    int modeloImpressora() const override { return iModeloImpressora; }
+    int operacaoAberta() const override { return idNFComercio; }
+    void mostraPainel(const QString& texto) override;
+    QWidget* janela() override { return this; }
+
+    // ---- controles
+    QLineEdit* meCodigo;
+    QLabel* lbQuantidade;
+    QLabel* lbUnidade;
+    QLabel* lbUnitario;
+    QLabel* lbTotal1;
+    QLabel* lbTotal2;
+    QLabel* lbDescricao;
+    QPlainTextEdit* mmBobina;
+    QLabel* Image1;
+    QLabel* Panel1;
+    QLabel* Label4;
+
+    // ---- componentes não visuais
+    fb::Query IBQ_Gen;
+    fb::Query IBQ_Pesquisa;
+    fb::Query IBQParamentro;
+    fb::StoredProc Proc_GenId_Nf_Comercio;
+    fb::Transaction IBT_Gen;
+    TACBrECF ACBrECF1;
+    std::vector<FormaPagamento> cdsFormas;
+
+    // ---- estado da venda
+    int idNFComercio = 0;
+    int ultimoidNFComercio = 0;
+    int idNFComercioUltimoCupomFiscal = 0;
+    int itematual = 0;
+    bool CupomInternoAberto = false;
+    int idProduto = 0;
+    int idOrigemMerc = 0;
+    QString sCdProduto;
+    double dQuantidade = 1;
+    QString cNumeroCupom;
+    QString sSubTotal;
+    QDate DataAberturaCupom;
+    bool primeiravenda = false;
+    QString numeroserieimpressora;
+    int iNaturezaOperacao = 0;
+    bool bExibeImage = false;
+    bool fecha = false;
+    QString teste;
+    double itValorTotalDinheiro = 0;
+    QString Aliquota;
+    int Decimal = 2;
+    QString TipoDesconto;
+    Currency ValorDesconto;
+
+    // ---- configurações do caixa
+    int iModeloImpressora = 0;
+    int iImpressoraPedidoOrcamento = 0;
+    int iTipoOPeracao = 0;
+    int iNossaEmpresa = 0;
+    int iCidade = 0;
+    QString sEstado;
+    int iCliente = 0;
+    QString sSerieCupom;
+    QString sHistoricoFinanceiro;
+    int iCentroCusto = 0;
+    int iPlanoPagamento = 0;
+    int iFormaPagto = 0;
+    int iVendedorPadrao = 0;
+    int iMotivoFinanc = 0;
+    QString sReceberFechamento = QStringLiteral("N");
+    QString sNomeImpressao;
+    QString sST_ESTOQUE_DISPONIVEL;
+    QString sST_VERIFICA_ESTOQUE;
+    QString sMascaraQtde;
+    QString sMascaraValor;
+
+    // Teclas: a janela vê cada tecla antes dos controles.
+    void FormKeyPress(int tecla);
+    void FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores);
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void montaTela();
+    void teclaF9(bool administrativo);
+    void teclaF11();
+    void teclaF12();
+    void aplicaConfiguracoes(const ConfiguracoesCaixa& c);
+    void apagaRegistrosDaOperacao(fb::Query& consulta);
+
+    TfrmSplash& m_splash;
+    Mensagens& m_mensagens;
+    FimDaAplicacao& m_fim;
+    Relogio& m_relogio;
+    BibliotecaBematech* m_biblioteca;
+    Tdm* m_dm = nullptr;
+    std::unique_ptr<ProtocoloImpressora> m_protocolo;
+};
