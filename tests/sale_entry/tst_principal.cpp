@@ -1,0 +1,333 @@
+// A tela de venda: ativação, mapa de teclas com direitos e modificadores, rotinas do estado.
+#include "ComboPesquisa.h"
+#include "DriverModal.h"
+#include "Query.h"
+#include "TelaPrincipalTeste.h"
+#include "UnConfiguracoesGerais.h"
+#include "UnOutrasFuncoes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+using teste::TelaPrincipalTeste;
+
+namespace {
+
+class TelaVenda : public TelaPrincipalTeste {
+protected:
+    void SetUp() override
+    {
+        TelaPrincipalTeste::SetUp();
+        principal->FormActivate();
+        p.mensagens.limpa();
+    }
+    QStringList avisos() { return p.mensagens.textos(); }
+
+    // Uma operação aberta no banco e na tela, com um item e um recebível.
+    int abreOperacao()
+    {
+        fb::Query& nf = dm->IBQ_NF_COMERCIO;
+        nf.close();
+        nf.open();
+        nf.append();
+        nf.fieldByName("ID_NF_COMERCIO").setAsInteger(777);
+        nf.fieldByName("ID_EMPRESA").setAsInteger(1);
+        nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(2);
+        nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(1);
+        nf.fieldByName("DT_EMISSAO").setAsDate(QDate(2026, 12, 10));
+        nf.fieldByName("ID_ST_NF").setAsInteger(1);
+        nf.fieldByName("VL_TOTAL_NF").setAsCurrency(Currency::fromDouble(12.50));
+        nf.post();
+        nf.applyUpdates();
+        dm->ExecutaSQL(dm->IBQ_GEN,
+                       "insert into mov_nf_comercio_item (id_nf_comercio_item, id_nf_comercio, "
+                       "no_item, id_produto, qt_produto, vl_unitario) values (7770, 777, 1, 1, 1, "
+                       "12.5)",
+                       false);
+        dm->ExecutaSQL(dm->IBQ_GEN,
+                       "insert into mov_financeiro (id_financeiro, id_nf_comercio, id_empresa, "
+                       "id_pessoa, dt_emissao, dt_vencto, vl_documento, id_tp_mov_financ, "
+                       "id_motivo_financ) values (7770, 777, 1, 2, current_date, current_date, "
+                       "12.5, 1, 1)",
+                       true);
+        principal->idNFComercio = 777;
+        principal->CupomInternoAberto = true;
+        principal->lbTotal2->setText("12,50");
+        principal->mmBobina->setPlainText("linha do cupom");
+        return 777;
+    }
+    QString umValor(const QString& sql)
+    {
+        fb::Transaction tr(splash->IBD_Teste);
+        fb::Query q(splash->IBD_Teste, tr);
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asString();
+    }
+};
+
+} // namespace
+
+TEST_F(TelaVenda, AtivacaoLeConfiguracoesMascarasEAbreAPorta)
+{
+    EXPECT_EQ(principal->windowTitle(),
+              QString::fromUtf8("Tarmeli PDV - TARMELI COMÉRCIO DE UTILIDADES LTDA"));
+    EXPECT_EQ(principal->iModeloImpressora, 38);
+    EXPECT_EQ(principal->iTipoOPeracao, 1);
+    EXPECT_EQ(principal->sNomeImpressao, "CUPOM FISCAL");
+    EXPECT_EQ(principal->sST_VERIFICA_ESTOQUE, "S");
+    EXPECT_EQ(principal->iFormaPagto, -4);
+    EXPECT_EQ(principal->sReceberFechamento, "S");
+    EXPECT_EQ(principal->sMascaraValor, "#,##0.00");
+    EXPECT_EQ(principal->sMascaraQtde, "#,##0.000");
+    EXPECT_EQ(principal->protocolo().iRetorno, 1); // porta aberta na impressora emulada
+    EXPECT_TRUE(principal->primeiravenda);
+    EXPECT_EQ(principal->teste, "ok");
+}
+
+TEST_F(TelaVenda, FecharEAltF4SaoRecusados)
+{
+    principal->show();
+    EXPECT_FALSE(principal->close());
+    QTest::keyClick(principal.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(principal->isVisible());
+    principal->fecha = true; // o que nenhum caminho do caixa faz
+    EXPECT_TRUE(principal->close());
+}
+
+TEST_F(TelaVenda, EscLimpaAEntrada)
+{
+    principal->meCodigo->setText("789");
+    principal->lbQuantidade->setText("3");
+    principal->dQuantidade = 3;
+    principal->lbDescricao->setText("CAFE");
+    QTest::keyClick(principal->meCodigo, Qt::Key_Escape);
+    EXPECT_EQ(principal->meCodigo->text(), "");
+    EXPECT_EQ(principal->lbQuantidade->text(), "1");
+    EXPECT_EQ(principal->dQuantidade, 1);
+    EXPECT_EQ(principal->lbUnitario->text(), "0,00");
+    EXPECT_EQ(principal->lbTotal1->text(), "0,00");
+    EXPECT_EQ(principal->lbDescricao->text(), "");
+}
+
+TEST_F(TelaVenda, F6ConfereItensAntesDoDireito)
+{
+    splash->codusuario = 5; // sem direito comercial
+    solta(Qt::Key_F6);
+    EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Não existem itens para cancelar.")});
+    principal->itematual = 2;
+    solta(Qt::Key_F6);
+    EXPECT_EQ(avisos().last(), QString::fromUtf8("Usuário sem permissão para cancelar o ítem."));
+    EXPECT_EQ(p.mensagens.registros().back().icone, Mensagens::Icone::Aviso);
+}
+
+TEST_F(TelaVenda, F7ConfereODireitoAntesDaOperacao)
+{
+    splash->codusuario = 5;
+    solta(Qt::Key_F7);
+    EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Usuário sem permissão para cancelar a operação.")});
+    splash->codusuario = 2; // comercial
+    solta(Qt::Key_F7);
+    EXPECT_EQ(avisos().last(), QString::fromUtf8("Não existe nenhuma operação aberta."));
+}
+
+TEST_F(TelaVenda, F8F11EF12RecusamComAsMensagens)
+{
+    principal->idNFComercio = 5;
+    solta(Qt::Key_F8);
+    principal->idNFComercio = 0;
+    solta(Qt::Key_F11);
+    principal->lbTotal2->setText("10,00");
+    solta(Qt::Key_F12);
+    principal->lbTotal2->setText("0,00");
+    splash->codusuario = 2; // sem direito financeiro
+    solta(Qt::Key_F12);
+    EXPECT_EQ(avisos(),
+              QStringList({"Cancele esta operação antes de copiar uma outra operação",
+                           "Nenhum item vendido.",
+                           "Feche a operação atual antes de confirmar o recebimento.",
+                           "Usuário sem permissão para confirmar o recebimento."}));
+}
+
+TEST_F(TelaVenda, ComUmModificadorAsTeclasNaoFazemNada)
+{
+    principal->idNFComercio = 5;
+    solta(Qt::Key_F8, Qt::ShiftModifier);
+    solta(Qt::Key_F11, Qt::AltModifier);
+    solta(Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_TRUE(avisos().isEmpty());
+    solta(Qt::Key_F8, Qt::ShiftModifier | Qt::ControlModifier); // dois modificadores: vale
+    EXPECT_EQ(avisos().size(), 1);
+}
+
+TEST_F(TelaVenda, F11RecalculaOTotalPelosItensGravados)
+{
+    abreOperacao();
+    principal->lbTotal2->setText("12,49");
+    solta(Qt::Key_F11);
+    EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("O valor total da operação foi recalculado.")});
+    EXPECT_EQ(principal->lbTotal2->text(), "12,50");
+}
+
+TEST_F(TelaVenda, F9DoAdministradorAbreOMenuMesmoComShift)
+{
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        EXPECT_EQ(janela->objectName(), "frmOutrasFuncoes");
+        QTest::keyRelease(janela, Qt::Key_Escape);
+    });
+    solta(Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_FALSE(p.fim.pedido());
+}
+
+TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
+{
+    splash->codusuario = 2;
+    p.mensagens.respondePergunta(false);
+    solta(Qt::Key_F9);
+    EXPECT_FALSE(p.fim.pedido());
+    principal->idNFComercio = 3;
+    p.mensagens.respondePergunta(true);
+    solta(Qt::Key_F9);
+    EXPECT_FALSE(p.fim.pedido());
+    EXPECT_EQ(avisos().last(), QString::fromUtf8("Existe uma operação aberta!\rPara sair do sistema "
+                                                 "é necessário cancelar a operação atual."));
+    principal->idNFComercio = 0;
+    p.mensagens.respondePergunta(true);
+    solta(Qt::Key_F9);
+    EXPECT_TRUE(p.fim.pedido());
+    EXPECT_EQ(p.mensagens.registros()[0].texto, "Sair do Sistema ?");
+    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Pergunta);
+}
+
+TEST_F(TelaVenda, AtualizaValoresSomaOItemAoTotal)
+{
+    principal->lbUnitario->setText("1.234,50");
+    principal->dQuantidade = 2;
+    principal->lbTotal2->setText("1.000,00");
+    principal->AtualizaValores();
+    EXPECT_EQ(principal->lbTotal1->text(), "2.469,00");
+    EXPECT_EQ(principal->lbTotal2->text(), "3.469,00");
+    EXPECT_EQ(TfrmPrincipal::TiraPontos("1.234.567,89"), "1234567,89");
+}
+
+TEST_F(TelaVenda, GravaLogComOTextoDaObservacao)
+{
+    abreOperacao();
+    principal->sSerieCupom = "001";
+    principal->GravaLog(1);
+    EXPECT_EQ(umValor("select ds_log_observacao from mov_log_controle where id_log_registro = 777"),
+              QString::fromUtf8("Documento: 001 -  - Emissão: 10/12/2026 - Valor: 12,50"));
+    EXPECT_EQ(umValor("select id_log_usuario from mov_log_controle where id_log_registro = 777"),
+              "1");
+    EXPECT_EQ(umValor("select dh_log_evento from mov_log_controle where id_log_registro = 777"),
+              "12/12/2026 10:00:00");
+}
+
+TEST_F(TelaVenda, CancelaNFApagaItensEFinanceiroEMarcaCancelada)
+{
+    abreOperacao();
+    principal->CancelaNF();
+    EXPECT_EQ(umValor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
+    EXPECT_EQ(umValor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
+    EXPECT_EQ(umValor("select count(*) from mov_financeiro where id_nf_comercio = 777"), "0");
+    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->lbTotal2->text(), "0,00");
+    EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
+    EXPECT_FALSE(principal->CupomInternoAberto);
+    EXPECT_EQ(dm->IBQ_FINANCEIRO.sql(), "select * from mov_financeiro"); // texto restaurado
+}
+
+TEST_F(TelaVenda, CancelaNFComPassoQueFalhaLimpaATelaEMostraDepois)
+{
+    abreOperacao();
+    dm->ExecutaSQL(dm->IBQ_GEN,
+                   "create exception NAO_APAGA 'financeiro protegido'", true);
+    dm->ExecutaSQL(dm->IBQ_GEN,
+                   "create trigger mov_financeiro_bd for mov_financeiro before delete as begin "
+                   "exception NAO_APAGA; end",
+                   true);
+    try {
+        principal->CancelaNF();
+        FAIL() << "a falha do banco deveria chegar a quem chamou";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("financeiro protegido"));
+    }
+    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->lbTotal2->text(), "0,00");
+    EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
+    EXPECT_EQ(umValor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
+    EXPECT_EQ(umValor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
+}
+
+TEST_F(TelaVenda, CancelaCupomSemOperacaoAbertaCancelaAUltimaFechada)
+{
+    abreOperacao();
+    principal->idNFComercio = 0;
+    principal->ultimoidNFComercio = 777;
+    principal->CancelaCupom();
+    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->sSubTotal, "0");
+    EXPECT_EQ(umValor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
+}
+
+TEST_F(TelaVenda, FotoDoProdutoOuFiguraPadrao)
+{
+    EXPECT_EQ(principal->MostraFotoProduto(""), "");
+    EXPECT_EQ(principal->MostraFotoProduto("7891234000019"), "");
+    EXPECT_FALSE(principal->bExibeImage);
+    QDir(p.banco.pasta()).mkdir("Produtos");
+    const QString foto = QDir(p.banco.pasta()).filePath("Produtos/7891234000019.JPG");
+    QImage imagem(40, 30, QImage::Format_RGB32);
+    imagem.fill(Qt::green);
+    ASSERT_TRUE(imagem.save(foto, "JPG"));
+    EXPECT_EQ(principal->MostraFotoProduto("7891234000019"), foto);
+    EXPECT_TRUE(principal->bExibeImage);
+    principal->ExibeFotoProduto("7891234000019");
+    EXPECT_EQ(principal->Image1->pixmap().size(), QSize(40, 30));
+    // arquivo corrompido: fica a figura padrão (aqui nenhuma), sem quebrar
+    QFile f(foto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("isto não é um JPEG");
+    f.close();
+    EXPECT_NO_THROW(principal->ExibeFotoProduto("7891234000019"));
+}
+
+namespace {
+
+class TelaVendaSemConfiguracao : public TelaPrincipalTeste {
+protected:
+    TelaVendaSemConfiguracao() : TelaPrincipalTeste(teste::ProgramaTeste::SemConfiguracoes) {}
+};
+
+} // namespace
+
+TEST_F(TelaVendaSemConfiguracao, AtivacaoAbreAsConfiguracoesGeraisPrimeiro)
+{
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        auto* c = qobject_cast<TfrmConfiguracoesGerais*>(janela);
+        ASSERT_NE(c, nullptr);
+        c->cbTipoOperacao->defineChave(1);
+        c->cbNossaEmpresa->defineChave(1);
+        c->cbCidade->defineChave(6); // Belo Horizonte
+        c->cbCliente->defineChave(2);
+        c->meSerie->setText("1");
+        c->meHistorico->setText("VENDAS");
+        c->cbPlanoPagamento->defineChave(1);
+        c->cbFormaPagto->defineChave(-4);
+        QTest::keyClick(janela, Qt::Key_F11);
+    });
+    principal->FormActivate();
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_EQ(principal->iTipoOPeracao, 1);
+    EXPECT_EQ(principal->sEstado, "MG");
+    EXPECT_EQ(principal->iFormaPagto, -4);
+    EXPECT_EQ(p.iniLocal().leConfiguracoes().cidade, 6);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Um caixa instalado numa pasta temporária, para os testes das telas: o "executável" (só o
+// caminho importa: o INI local fica ao lado dele), uma cópia do banco modelo com o INI do
+// servidor ao lado, o INI local com as configurações de demonstração, uma impressora emulada
+// nova e os serviços de teste (mensagens gravadas, relógio parado, pedido de fim).
+#include "BancoTeste.h"
+#include "FimDaAplicacao.h"
+#include "IniLocal.h"
+#include "Mensagens.h"
+#include "Relogio.h"
+
+#include <QTemporaryDir>
+
+namespace teste {
+
+class ProgramaTeste {
+public:
+    enum Opcao { Completo, SemIniServidor, SemConfiguracoes };
+    explicit ProgramaTeste(Opcao opcao = Completo);
+    ~ProgramaTeste();
+
+    QString caminhoExecutavel() const;
+    QString pastaPrograma() const { return m_pasta.path(); }
+    QString iniServidor() const;
+    IniLocal iniLocal() const;
+
+    BancoTemporario banco;
+    MensagensGravadas mensagens;
+    FimDaAplicacao fim;
+    RelogioFixo relogio{QDateTime(QDate(2026, 12, 12), QTime(10, 0))};
+    QTemporaryDir pastaImpressora;
+
+private:
+    QTemporaryDir m_pasta;
+};
+
+} // namespace teste

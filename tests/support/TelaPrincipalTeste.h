@@ -1,0 +1,54 @@
+#pragma once
+
+// A tela principal pronta para os testes: caixa instalado, operador logado, biblioteca da
+// impressora emulada carregada, módulo de dados criado e a ativação feita.
+#include "BibliotecaBematech.h"
+#include "Principal.h"
+#include "ProgramaTeste.h"
+#include "Tdm.h"
+#include "UnSplash.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace teste {
+
+class TelaPrincipalTeste : public ::testing::Test {
+protected:
+    explicit TelaPrincipalTeste(ProgramaTeste::Opcao opcao = ProgramaTeste::Completo) : p(opcao) {}
+
+    void SetUp() override
+    {
+        splash = std::make_unique<TfrmSplash>(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+        splash->FormShow();
+        ASSERT_TRUE(splash->IBD_Teste.connected());
+        splash->codusuario = 1; // admin
+        biblioteca = std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF));
+        principal = std::make_unique<TfrmPrincipal>(*splash, p.mensagens, p.fim, p.relogio,
+                                                    biblioteca.get(), QString(),
+                                                    p.pastaImpressora.path());
+        dm = std::make_unique<Tdm>(splash->IBD_Teste, *splash->IBTransaction1,
+                                   principal->IBT_Gen);
+        principal->defineDm(*dm);
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        principal.reset();
+        splash.reset();
+    }
+    void solta(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
+    {
+        QTest::keyRelease(static_cast<QWidget*>(principal->meCodigo), static_cast<Qt::Key>(tecla), modificadores);
+    }
+
+    ProgramaTeste p;
+    std::unique_ptr<TfrmSplash> splash;
+    std::unique_ptr<BibliotecaBematech> biblioteca;
+    std::unique_ptr<TfrmPrincipal> principal;
+    std::unique_ptr<Tdm> dm;
+};
+
+} // namespace teste
