@@ -30,8 +30,7 @@ demo: build
 	fi
 
 run: demo
-	@echo "A janela do caixa chega com a tela de abertura e o login; por enquanto o banco de"
-	@echo "demonstração está pronto em $(DEMO)/tarmeli.fdb e o INI local em $(INI_LOCAL)."
+	@$(BUILD)/tarmelipdv
 
 # Os testes "servidor" rodam quando há um Firebird em 127.0.0.1 (scripts/servidor-teste start;
 # o .ci/run sobe um).

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,6 +126,9 @@ void TfrmPrincipal::montaTela()
     Label4->setObjectName("Label4");
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignCenter);
+    Image1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* dica = new QVBoxLayout(Image1);
+    dica->addWidget(Label4, 0, Qt::AlignCenter); // coberta pela figura quando há uma
 
     meCodigo = new QLineEdit(this);
     meCodigo->setObjectName("meCodigo");
@@ -216,6 +220,10 @@ void TfrmPrincipal::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     FormShow();
+    // Sem gerenciador de janelas a janela pode nunca ficar "ativa": a primeira ativação também
+    // roda quando ela aparece.
+    if (teste != u"ok")
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
 
 void TfrmPrincipal::FormShow()
@@ -238,7 +246,7 @@ void TfrmPrincipal::FormActivate()
             const QString figura =
                 QDir(QFileInfo(m_splash.caminhoExecutavel()).absolutePath()).filePath("tarmelipdv.jpg");
             if (QFileInfo::exists(figura))
-                Image1->setPixmap(QPixmap(figura));
+                mostraFigura(QPixmap(figura));
             mmBobina->clear();
             idNFComercio = 0;
             cNumeroCupom.clear();
@@ -504,14 +512,20 @@ void TfrmPrincipal::ExibeFotoProduto(const QString& codigo)
     const QString foto = MostraFotoProduto(codigo);
     QPixmap imagem;
     if (!foto.isEmpty() && imagem.load(foto)) {
-        Image1->setPixmap(imagem);
+        mostraFigura(imagem);
         return;
     }
     // foto ausente ou arquivo corrompido: a figura padrão, se houver
     const QString figura =
         QDir(QFileInfo(m_splash.caminhoExecutavel()).absolutePath()).filePath("tarmelipdv.jpg");
     if (imagem.load(figura))
-        Image1->setPixmap(imagem);
+        mostraFigura(imagem);
+}
+
+void TfrmPrincipal::mostraFigura(const QPixmap& figura)
+{
+    Image1->setPixmap(figura);
+    Label4->setVisible(figura.isNull());
 }
 
 void TfrmPrincipal::GravaLog(int iEventoLog)

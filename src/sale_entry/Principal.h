@@ -22,6 +22,7 @@ class TfrmSplash;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPixmap;
 
 // Uma forma de pagamento da venda que está sendo fechada.
 struct FormaPagamento {
@@ -170,6 +171,7 @@ private:
     void teclaF12();
     void aplicaConfiguracoes(const ConfiguracoesCaixa& c);
     void apagaRegistrosDaOperacao(fb::Query& consulta);
+    void mostraFigura(const QPixmap& figura);
 
     TfrmSplash& m_splash;
     Mensagens& m_mensagens;
