@@ -567,9 +567,11 @@ void produtos(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::mt
     Insersor componente(b, tr, "TAB_PRODUTO_MATERIA_PRIMA",
                         "ID_PRODUTO_MATERIA_PRIMA ID_PRODUTO ID_MATERIA_PRIMA QT_UTILIZADA "
                         "PO_MATERIA_PRIMA");
-    componente({1, ProdutoKit, ProdutoCafe, 1.0, 50.0});
-    componente({2, ProdutoKit, ProdutoPaoDeForma, 1.0, 30.0});
-    componente({3, ProdutoKit, ProdutoLeite, 2.0, 20.0});
+    // a parte do preço do kit que cabe a cada componente, como fração (o caixa multiplica o
+    // valor guardado pelo preço do kit, sem escala)
+    componente({1, ProdutoKit, ProdutoCafe, 1.0, 0.50});
+    componente({2, ProdutoKit, ProdutoPaoDeForma, 1.0, 0.30});
+    componente({3, ProdutoKit, ProdutoLeite, 2.0, 0.20});
 
     Insersor demanda(b, tr, "MOV_DEMANDA_PRODUTO",
                      "ID_PRODUTO NO_ANO NO_MES QT_VENDA QT_VENDA_ATACADO QT_OPERACAO_VENDA "

@@ -354,8 +354,9 @@ void TfrmPrincipal::FormKeyPress(int tecla)
     if (tecla == Qt::Key_Escape) {
         meCodigo->setFocus();
         LimpaEntrada();
+    } else {
+        RegistraItem();
     }
-    // Enter: o registro do item digitado em meCodigo.
 }
 
 void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,25 @@ public:
     void ExibeFotoProduto(const QString& codigo);
     void GravaLog(int iEventoLog);
     void CancelaNF() override;
+
+    // ---- registro de itens
+    // Enter: acha o produto digitado, dá o preço, valida e grava o item.
+    void RegistraItem();
+    // Abre a operação (primeiro item) e grava o item (ou os componentes do kit) dos campos da
+    // tela; também chamado pela confirmação do item.
+    void GravaRegistroBanco();
+    Currency RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
+                               double Quantidade);
+    Currency RetornaValorVendaQtd(const QString& IdProduto, double Quantidade);
+    Currency AliquotaIBPT(const QString& coluna, const QString& ncm, const QString& tabela,
+                          const QString& estado);
+    // Código de tributação da impressora; atualiza iRegraICMS e sCodigoCSOSN.
+    QString ClassificaICMS(int Produto);
+    static double Arredondar(double Valor, int Dec);
+    // Linhas da bobina.
+    void EscreveCabecalhoBobina();
+    void EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
+                           Currency quantidade, Currency unitario, Currency total);
     void CancelaCupom();
     void LimpaEntrada(); // a "limpeza da entrada"
     // Lê as configurações do caixa do INI local nos campos (usado na ativação e pelas
@@ -132,6 +152,10 @@ public:
     QString TipoDesconto;
     Currency ValorDesconto;
 
+    // ---- campos de trabalho dos tributos
+    int iRegraICMS = 0;
+    QString sCodigoCSOSN;
+
     // ---- configurações do caixa
     int iModeloImpressora = 0;
     int iImpressoraPedidoOrcamento = 0;
@@ -172,6 +196,13 @@ private:
     void aplicaConfiguracoes(const ConfiguracoesCaixa& c);
     void apagaRegistrosDaOperacao(fb::Query& consulta);
     void mostraFigura(const QPixmap& figura);
+    void abreOperacao();
+    void gravaItemSimples();
+    bool gravaKit(Currency precoKit); // false quando não há composição
+    void gravaComponente(fb::Query& composicao, Currency precoKit);
+    void comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
+                      const std::function<void()>& desfaz);
+    void paraComLimpeza(const char* mensagem);
 
     TfrmSplash& m_splash;
     Mensagens& m_mensagens;

@@ -1,0 +1,439 @@
+// O caminho do registro de um item na tela de venda: achar o produto, o preço, validar, abrir a
+// operação no primeiro item e gravar o item (ou os componentes do kit) com a tributação.
+#include "Principal.h"
+
+#include "Arredondamento.h"
+#include "ClassificacaoICMS.h"
+#include "ConversaoBr.h"
+#include "FormatFloat.h"
+#include "Mensagens.h"
+#include "ParadaSilenciosa.h"
+#include "Relogio.h"
+#include "Tdm.h"
+#include "Texto.h"
+#include "UnSplash.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const int ColunasBobina = 47;
+const QString LetrasIniciais =
+    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWYabcdefghijklmnopqrstuvxzwy");
+
+// Maiúsculas só de a a z, como o programa sempre fez.
+QString maiusculasAscii(const QString& s)
+{
+    QString r = s;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return r;
+}
+
+QString selecionaProduto(const QString& coluna)
+{
+    return QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                          "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto  "
+                          "from cad_produto cp inner join cad_produto_estoque cpe on "
+                          "(cpe.id_produto = cp.id_produto) where ( cp.st_produto_ativo is null "
+                          "or cp.st_produto_ativo <> 'N') and cp.") +
+           coluna + QStringLiteral(" = ");
+}
+
+} // namespace
+
+double TfrmPrincipal::Arredondar(double Valor, int Dec)
+{
+    return ArredondaValor(Valor, Dec);
+}
+
+QString TfrmPrincipal::ClassificaICMS(int Produto)
+{
+    const ClassificacaoICMS c = ::ClassificaICMS(dm(), Produto, iNaturezaOperacao, sEstado,
+                                                 m_relogio.hoje(), iRegraICMS);
+    iRegraICMS = c.regra;
+    sCodigoCSOSN = c.csosn;
+    return c.codigo;
+}
+
+Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Quantidade)
+{
+    fb::Query IBQ_Aux(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    IBQ_Aux.setSql(QStringLiteral("select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq "
+                                  "where id_produto = ") +
+                   IdProduto + QStringLiteral(" order by qt_minima"));
+    IBQ_Aux.open();
+    Currency preco;
+    for (IBQ_Aux.first(); !IBQ_Aux.eof(); IBQ_Aux.next())
+        if (IBQ_Aux.fieldByName("qt_minima").asDouble() <= Quantidade)
+            preco = IBQ_Aux.fieldByName("pc_venda").asCurrency();
+    return preco;
+}
+
+Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
+                                          double Quantidade)
+{
+    fb::Query IBQ_Aux(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
+                                  "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
+                                  "where t.id_nat_operacao= ") +
+                   IdNatOper);
+    IBQ_Aux.open();
+    const int tipo = IBQ_Aux.fieldByName("id_tp_preco").asInteger();
+    fb::Query IBQ_Produto(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    IBQ_Produto.setSql(
+        QStringLiteral("select p.id_produto, p.cd_produto, p.nm_produto, case when p.vl_compra  <> "
+                       "0 then p.vl_compra  else 0 end as vl_compra, case when p.vl_custo   <> 0 "
+                       "then p.vl_custo   else 0 end as vl_custo, case when p.vl_minimo  <> 0 "
+                       "then p.vl_minimo  else 0 end as vl_minimo, case when p.vl_maximo  <> 0 "
+                       "then p.vl_maximo  else 0 end as vl_maximo, case when p.vl_atacado <> 0 "
+                       "then p.vl_atacado else 0 end as vl_atacado, case when p.vl_venda   <> 0 "
+                       "then p.vl_venda   else 0 end as vl_venda from cad_produto p where "
+                       "p.id_produto = ") +
+        IdProduto);
+    IBQ_Produto.open();
+    const char* colunas[] = {nullptr,      "vl_compra", "vl_custo",  "vl_minimo",
+                             "vl_maximo", "vl_atacado", "vl_venda"};
+    if (tipo >= 1 && tipo <= 6)
+        return IBQ_Produto.fieldByName(colunas[tipo]).asCurrency();
+    if (tipo == 8)
+        return RetornaValorVendaQtd(IdProduto, Quantidade);
+    return Currency();
+}
+
+Currency TfrmPrincipal::AliquotaIBPT(const QString& coluna, const QString& ncm,
+                                     const QString& tabela, const QString& estado)
+{
+    fb::Query q(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    q.setSql(QStringLiteral(" select ID_NCM_NBS, PO_ALIQ_NAC, PO_ALIQ_IMP, PO_ALIQ_EST, "
+                            "PO_ALIQ_MUN from tab_ncm_nbs where cd_ncm_nbs = ") +
+             AspasSQL(ncm) + QStringLiteral(" and cd_tabela in (") + AspasSQL(tabela) +
+             QStringLiteral(")") + QStringLiteral(" and sg_estado = ") + AspasSQL(estado));
+    q.open();
+    return q.isEmpty() ? Currency() : q.fieldByName(coluna).asCurrency();
+}
+
+// ---------------------------------------------------------------- bobina
+
+void TfrmPrincipal::EscreveCabecalhoBobina()
+{
+    const QString traco(ColunasBobina, u'-');
+    mmBobina->clear();
+    mmBobina->appendPlainText(traco);
+    mmBobina->appendPlainText(AlinhaEsquerda(QString(13, u' ') + sNomeImpressao +
+                                                 QStringLiteral("   ") + cNumeroCupom,
+                                             35));
+    mmBobina->appendPlainText(traco);
+    mmBobina->appendPlainText(QString::fromUtf8("Ítem  Código      Descricão"));
+    mmBobina->appendPlainText(QStringLiteral("         Qtde.      Valor Unitário  Valor Total"));
+    mmBobina->appendPlainText(traco);
+}
+
+void TfrmPrincipal::EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
+                                      Currency quantidade, Currency unitario, Currency total)
+{
+    mmBobina->appendPlainText(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) +
+                              u' ' + codigo.rightJustified(13, u'0') + u' ' + nome.left(29));
+    mmBobina->appendPlainText(
+        QString(9, u' ') + FormatFloat(sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
+        QStringLiteral(" X ") + FormatFloat(sMascaraValor.trimmed(), unitario).rightJustified(15) +
+        FormatFloat(QStringLiteral("###,##0.00"), total).rightJustified(15));
+}
+
+// ---------------------------------------------------------------- Enter
+
+void TfrmPrincipal::paraComLimpeza(const char* mensagem)
+{
+    m_mensagens.aviso(QString::fromUtf8(mensagem));
+    meCodigo->setFocus();
+    LimpaEntrada();
+    throw ParadaSilenciosa();
+}
+
+void TfrmPrincipal::RegistraItem()
+{
+    idProduto = 0;
+    const QString codigo = meCodigo->text();
+    if (codigo.isEmpty()) {
+        m_mensagens.aviso(QStringLiteral("Código do produto não informado."));
+        meCodigo->setFocus();
+        throw ParadaSilenciosa();
+    }
+    IBQ_Gen.close();
+    IBQ_Gen.setSql(selecionaProduto("cd_produto") + AspasSQL(codigo));
+    IBQ_Gen.open();
+    if (IBQ_Gen.isEmpty()) {
+        IBQ_Gen.close();
+        IBQ_Gen.setSql(selecionaProduto("cd_produto_fab") + AspasSQL(codigo));
+        IBQ_Gen.open();
+    }
+    if (IBQ_Gen.isEmpty()) {
+        m_mensagens.aviso(QStringLiteral("Código do produto não encontrado."));
+        meCodigo->setFocus();
+        throw ParadaSilenciosa();
+    }
+    if ((sST_ESTOQUE_DISPONIVEL == u"S" || sST_VERIFICA_ESTOQUE == u"S") &&
+        !IBQ_Gen.fieldByName("ID_PRODUTO").isNull()) {
+        IBQ_Pesquisa.close();
+        IBQ_Pesquisa.setSql(
+            QStringLiteral(" select qt_estoque_atual from cad_produto_estoque where id_produto = ") +
+            IBQ_Gen.fieldByName("ID_PRODUTO").asString());
+        IBQ_Pesquisa.open();
+        if (IBQ_Pesquisa.fieldByName("qt_estoque_atual").asCurrency() <
+            TextoParaCurrency(TiraPontos(lbQuantidade->text()))) {
+            m_mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
+            if (sST_ESTOQUE_DISPONIVEL == u"S")
+                throw ParadaSilenciosa();
+        }
+    }
+    sCdProduto = IBQ_Gen.fieldByName("CD_PRODUTO").asString();
+    idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
+    idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
+    lbDescricao->setText(maiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString())));
+
+    lbUnitario->setText(FormatFloat(
+        QStringLiteral("#,##0.00"),
+        RetornaValorVenda(QString::number(iTipoOPeracao), QString::number(idProduto),
+                          TextoParaDouble(TiraPontos(lbQuantidade->text())))));
+
+    const QString descricao = lbDescricao->text();
+    if (descricao.trimmed().isEmpty())
+        paraComLimpeza("Descrição do Produto não informada !");
+    if (!LetrasIniciais.contains(descricao.at(0)))
+        paraComLimpeza("Descrição deve começar com letra !");
+    if (TextoParaCurrency(TiraPontos(lbUnitario->text())) == Currency())
+        paraComLimpeza("Preço do produto não informado.");
+    AtualizaValores();
+    GravaRegistroBanco();
+    ExibeFotoProduto(sCdProduto);
+}
+
+// ---------------------------------------------------------------- gravação
+
+void TfrmPrincipal::comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
+                                 const std::function<void()>& desfaz)
+{
+    for (;;) {
+        m_protocolo->iRespostaErro = 0;
+        try {
+            passo();
+            return;
+        } catch (const ParadaSilenciosa&) {
+            throw;
+        } catch (const std::exception&) {
+            desfaz();
+            if (m_protocolo->mostraErroBanco(textoCancelar) == 1)
+                return; // iRespostaErro 1: quem chamou decide
+        }
+    }
+}
+
+void TfrmPrincipal::abreOperacao()
+{
+    cdsFormas.clear();
+    itValorTotalDinheiro = 0;
+    fb::Query& nf = dm().IBQ_NF_COMERCIO;
+    if (!nf.active())
+        nf.open();
+    Proc_GenId_Nf_Comercio.setStoredProcName(QStringLiteral("SP_GEN_MOV_NF_COMERCIO_ID"));
+    Proc_GenId_Nf_Comercio.execProc();
+    const int id = Proc_GenId_Nf_Comercio.output(QStringLiteral("ID")).toInt();
+    const QDateTime agora = m_relogio.agora();
+    nf.insert();
+    nf.fieldByName("ID_NF_COMERCIO").setAsInteger(id);
+    nf.fieldByName("ID_EMPRESA").setAsInteger(iNossaEmpresa);
+    nf.fieldByName("DS_SERIE_NF").setAsString(sSerieCupom);
+    nf.fieldByName("ID_ST_NF").setAsInteger(1);
+    nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(iCliente);
+    nf.fieldByName("ID_CIDADE").setAsInteger(iCidade);
+    nf.fieldByName("ID_PLANO_PAGTO").setAsInteger(iPlanoPagamento);
+    nf.fieldByName("ID_TP_PAGTO").setAsInteger(iFormaPagto);
+    nf.fieldByName("DT_EMISSAO").setAsDateTime(agora);
+    nf.fieldByName("DT_SAIDA_ENTRADA").setAsDateTime(agora);
+    nf.fieldByName("ID_SITUACAO_ORCAMENTO").setAsInteger(-1);
+    nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(iTipoOPeracao);
+    nf.fieldByName("ST_FINANCEIRO").setAsString("S");
+    nf.fieldByName("ID_TP_MOV_ESTOQUE").setAsInteger(6);
+    for (const char* c : {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS",
+                          "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS",
+                          "VL_SERVICO", "VL_IPI"})
+        nf.fieldByName(c).setAsInteger(0);
+    nf.post();
+    nf.applyUpdates();
+    nf.transaction().commitRetaining();
+    idNFComercio = id;
+    GravaLog(1);
+    CupomInternoAberto = true;
+    itematual = 0;
+    EscreveCabecalhoBobina();
+}
+
+namespace {
+
+// O código da impressora em PO_ALIQ_ICMS: a alíquota, 0 para II/SS/FF, nulo sem regra.
+fb::Value aliquotaDoCodigo(const QString& codigo)
+{
+    if (codigo.isEmpty())
+        return fb::Value();
+    if (codigo == u"II" || codigo == u"SS" || codigo == u"FF")
+        return 0;
+    return TextoParaCurrency(codigo);
+}
+
+} // namespace
+
+void TfrmPrincipal::gravaItemSimples()
+{
+    fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+    if (!item.active())
+        item.open();
+    const Currency quantidade = Currency::fromDouble(dQuantidade);
+    const Currency unitario = TextoParaCurrency(TiraPontos(lbUnitario->text()));
+    const Currency total =
+        Currency::fromDouble(Arredondar(quantidade.toDouble() * unitario.toDouble(), 2));
+    item.append();
+    item.fieldByName("ID_NF_COMERCIO").setAsInteger(idNFComercio);
+    item.fieldByName("ID_PRODUTO").setAsInteger(idProduto);
+    item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
+    item.fieldByName("VL_UNITARIO").setAsCurrency(unitario);
+    item.fieldByName("VL_TOTAL").setAsCurrency(total);
+
+    IBQ_Gen.close();
+    IBQ_Gen.setSql(QStringLiteral(" select vl_custo, vl_venda, cd_produto, ID_ORIGEM_MERC, "
+                                  "DS_CODIGO_IPI from cad_produto where id_produto = ") +
+                   QString::number(idProduto));
+    IBQ_Gen.open();
+    const QString ncm = IBQ_Gen.fieldByName("DS_CODIGO_IPI").asString();
+    Currency federal, estadual;
+    if (!ncm.isEmpty()) {
+        const fb::Field origem = IBQ_Gen.fieldByName("ID_ORIGEM_MERC");
+        if (!origem.isNull()) {
+            const int o = origem.asInteger();
+            const bool nacional = o == 0 || o == 3 || o == 4 || o == 5;
+            const Currency aliquota = AliquotaIBPT(nacional ? "PO_ALIQ_NAC" : "PO_ALIQ_IMP", ncm,
+                                                   QStringLiteral("0"), sEstado);
+            federal = Currency::fromDouble(total.toDouble() * aliquota.toDouble() / 100);
+        }
+        estadual = Currency::fromDouble(
+            total.toDouble() * AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), sEstado).toDouble() /
+            100);
+    }
+    item.fieldByName("VL_OUTROS_TRIBUTOS").setAsCurrency(federal);
+    item.fieldByName("VL_OUTROS_TRIBUTOS_EST").setAsCurrency(estadual);
+    item.fieldByName("VL_UNIT_TABELA").setAsCurrency(IBQ_Gen.fieldByName("vl_venda").asCurrency());
+    item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(IBQ_Gen.fieldByName("vl_custo").asCurrency());
+    item.fieldByName("ID_ORIGEM_MERC").setAsInteger(idOrigemMerc);
+    item.fieldByName("NM_PRODUTO").setAsString(lbDescricao->text());
+    item.fieldByName("PO_COMISSAO").setAsInteger(0);
+    item.fieldByName("VL_IPI").setAsInteger(0);
+    item.fieldByName("PO_ALIQ_IPI").setAsInteger(0);
+    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(idProduto)));
+    item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
+    item.fieldByName("ID_REGRA_ICMS").setAsInteger(iRegraICMS);
+    item.fieldByName("CD_CSOSN").setAsString(sCodigoCSOSN);
+    item.fieldByName("NO_ITEM").setAsInteger(itematual);
+    item.fieldByName("CT_REVENDEDOR").setAsString("N");
+    item.post();
+    item.applyUpdates();
+    item.transaction().commitRetaining();
+    EscreveItemBobina(itematual, IBQ_Gen.fieldByName("cd_produto").asString(),
+                      item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
+}
+
+void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
+{
+    fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+    if (!item.active())
+        item.open();
+    const Currency quantidade = Currency::fromDouble(
+        composicao.fieldByName("qt_utilizada").asDouble() * dQuantidade);
+    const Currency total = Currency::fromDouble(
+        Arredondar(composicao.fieldByName("po_materia_prima").asDouble() * precoKit.toDouble(), 2) *
+        dQuantidade);
+    const Currency unitario =
+        quantidade == Currency() ? Currency() : Currency::fromDouble(total.toDouble() / quantidade.toDouble());
+    item.append();
+    item.fieldByName("ID_NF_COMERCIO").setAsInteger(idNFComercio);
+    item.fieldByName("ID_PRODUTO").setAsInteger(composicao.fieldByName("id_materia_prima").asInteger());
+    item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
+    item.fieldByName("VL_TOTAL").setAsCurrency(total);
+    item.fieldByName("VL_UNITARIO").setAsCurrency(unitario);
+    item.fieldByName("VL_UNIT_TABELA").setAsCurrency(composicao.fieldByName("vl_venda").asCurrency());
+    item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(composicao.fieldByName("vl_custo").asCurrency());
+    item.fieldByName("ID_ORIGEM_MERC").setValue(composicao.fieldByName("id_origem_merc").value());
+    item.fieldByName("NM_PRODUTO").setAsString(composicao.fieldByName("nm_produto_reduzido").asString());
+    item.fieldByName("PO_COMISSAO").setAsInteger(0);
+    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(idProduto)));
+    item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
+    item.fieldByName("NO_ITEM").setAsInteger(itematual);
+    item.fieldByName("CT_REVENDEDOR").setAsString("N");
+    item.post();
+    item.applyUpdates();
+    item.transaction().commitRetaining();
+    EscreveItemBobina(itematual, composicao.fieldByName("cd_produto").asString(),
+                      item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
+}
+
+bool TfrmPrincipal::gravaKit(Currency precoKit)
+{
+    fb::Query qryComposicaoProduto(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    dm().AbreSQL(qryComposicaoProduto,
+                 QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
+                                "tpmp.id_materia_prima, tpmp.qt_utilizada, tpmp.po_materia_prima, "
+                                "cp.cd_produto, cp.nm_produto_reduzido, cp.id_origem_merc, "
+                                "cp.vl_custo, cp.vl_venda from tab_produto_materia_prima tpmp "
+                                "inner join cad_produto cp on (cp.id_produto = "
+                                "tpmp.id_materia_prima) where tpmp.id_produto = ") +
+                     QString::number(idProduto));
+    if (qryComposicaoProduto.isEmpty())
+        return false;
+    fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+    for (qryComposicaoProduto.first(); !qryComposicaoProduto.eof(); qryComposicaoProduto.next()) {
+        ++itematual;
+        comRepeticao(
+            QStringLiteral("&Cancelar Item"),
+            [&] { gravaComponente(qryComposicaoProduto, precoKit); },
+            [&] {
+                item.cancelUpdates();
+                item.transaction().rollbackRetaining();
+            });
+        if (m_protocolo->iRespostaErro == 1)
+            break;
+    }
+    return true;
+}
+
+void TfrmPrincipal::GravaRegistroBanco()
+{
+    if (idNFComercio == 0) {
+        fb::Query& nf = dm().IBQ_NF_COMERCIO;
+        comRepeticao(QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
+                     [&] {
+                         nf.cancelUpdates();
+                         if (nf.transaction().active())
+                             nf.transaction().rollbackRetaining();
+                     });
+        if (m_protocolo->iRespostaErro == 1)
+            throw ParadaSilenciosa(); // nada gravado
+    }
+
+    fb::Query qryPesquisa(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    dm().AbreSQL(qryPesquisa, QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
+    const bool converteKit = qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
+    const Currency precoKit = TextoParaCurrency(TiraPontos(lbUnitario->text()));
+    if (!converteKit || !gravaKit(precoKit)) {
+        ++itematual;
+        fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+        comRepeticao(QStringLiteral("&Cancelar Item"), [this] { gravaItemSimples(); },
+                     [&] {
+                         item.cancelUpdates();
+                         item.transaction().rollbackRetaining();
+                     });
+    }
+    if (m_protocolo->iRespostaErro == 1)
+        throw ParadaSilenciosa(); // a entrada fica com o que foi digitado
+    LimpaEntrada();
+}

@@ -1,0 +1,239 @@
+// O registro de itens pela tela de venda: produto, preço, validação, operação, item, kit,
+// tributos aproximados, bobina e as falhas do banco.
+#include "DriverModal.h"
+#include "Query.h"
+#include "TelaPrincipalTeste.h"
+#include "UnErroSistema.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using teste::TelaPrincipalTeste;
+
+namespace {
+
+class Registro : public TelaPrincipalTeste {
+protected:
+    void SetUp() override
+    {
+        TelaPrincipalTeste::SetUp();
+        principal->FormActivate();
+        principal->iNaturezaOperacao = 1; // a natureza da última venda: dá regra às classificações
+        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+        p.mensagens.limpa();
+    }
+    void digita(const QString& codigo)
+    {
+        principal->meCodigo->setText(codigo);
+        QTest::keyClick(principal->meCodigo, Qt::Key_Return);
+    }
+    void executa(const QString& sql)
+    {
+        fb::Transaction tr(splash->IBD_Teste);
+        fb::Query q(splash->IBD_Teste, tr);
+        q.setSql(sql);
+        q.execSQL();
+        tr.commit();
+    }
+    QString valor(const QString& sql)
+    {
+        fb::Transaction tr(splash->IBD_Teste);
+        fb::Query q(splash->IBD_Teste, tr);
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asString();
+    }
+    QString item(int numero, const char* coluna)
+    {
+        return valor(QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio = %2 "
+                                    "and no_item = %3")
+                         .arg(QString::fromLatin1(coluna))
+                         .arg(principal->idNFComercio)
+                         .arg(numero));
+    }
+    static QString ean(int id)
+    {
+        QString doze = QStringLiteral("7891234%1").arg(id, 5, 10, QLatin1Char('0'));
+        int soma = 0;
+        for (int i = 0; i < 12; ++i)
+            soma += doze.at(i).digitValue() * (i % 2 ? 3 : 1);
+        return doze + QString::number((10 - soma % 10) % 10);
+    }
+};
+
+} // namespace
+
+TEST_F(Registro, TresCodigosDigitadosGravamOperacaoItensLogEBobina)
+{
+    digita(ean(1));          // café 18,90
+    digita("FAB-00102");     // código do fabricante do produto 6 (leite 4,99)
+    principal->lbQuantidade->setText("3");
+    principal->dQuantidade = 3;
+    digita(ean(9));          // cerveja 4,29 × 3
+    EXPECT_TRUE(p.mensagens.registros().empty()) << p.mensagens.textos().join("|").toStdString();
+    const int id = principal->idNFComercio;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
+    EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
+    EXPECT_EQ(valor(QStringLiteral("select id_situacao_orcamento from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "-1");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 and id_log_evento = 1").arg(id)), "1");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(id)), "3");
+    EXPECT_EQ(item(1, "vl_total"), "18,9");
+    EXPECT_EQ(item(2, "nm_produto"), "LEITE INTEGRAL 1L");
+    EXPECT_EQ(item(3, "qt_produto"), "3");
+    EXPECT_EQ(item(3, "vl_total"), "12,87");
+    EXPECT_EQ(item(1, "po_aliq_icms"), "18");    // CST 00 18%
+    EXPECT_EQ(item(2, "po_aliq_icms"), "0");     // isento: "II"
+    EXPECT_EQ(principal->itematual, 3);
+    EXPECT_EQ(principal->lbTotal2->text(), "36,76");
+    EXPECT_EQ(principal->meCodigo->text(), "");  // entrada limpa depois de cada item
+    const QStringList bobina = principal->mmBobina->toPlainText().split('\n');
+    ASSERT_EQ(bobina.size(), 12);
+    EXPECT_EQ(bobina[0], QString(47, '-'));
+    EXPECT_EQ(bobina[1], QString("             CUPOM FISCAL   ").leftJustified(35));
+    EXPECT_EQ(bobina[3], QString::fromUtf8("Ítem  Código      Descricão"));
+    EXPECT_EQ(bobina[6], "001 7891234000019 CAFE TRADICIONAL 500G");
+    EXPECT_EQ(bobina[7], "         1,000 X           18,90          18,90");
+    EXPECT_EQ(bobina[10], "003 7891234000095 CERVEJA PILSEN 350ML");
+    EXPECT_EQ(bobina[11], "         3,000 X            4,29          12,87");
+}
+
+TEST_F(Registro, RecusasDoCaminhoComAsMensagens)
+{
+    digita("");
+    digita("9999999999999");
+    digita(ean(28)); // inativo: nem pelo código
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList({QString::fromUtf8("Código do produto não informado."),
+                           QString::fromUtf8("Código do produto não encontrado."),
+                           QString::fromUtf8("Código do produto não encontrado.")}));
+    EXPECT_EQ(principal->idNFComercio, 0);
+}
+
+TEST_F(Registro, PrimeiraLetraDaDescricao)
+{
+    executa("update cad_produto set nm_produto_reduzido = '7 DIAS' where id_produto = 13");
+    executa(QString::fromUtf8("update cad_produto set nm_produto_reduzido = 'ÁGUA DE COCO' where id_produto = 7"));
+    digita(ean(13));
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Descrição deve começar com letra !")});
+    EXPECT_EQ(principal->meCodigo->text(), ""); // parada com limpeza
+    digita(ean(7));
+    EXPECT_EQ(p.mensagens.registros().size(), 1u);
+    EXPECT_EQ(item(1, "nm_produto"), "AGUA DE COCO");
+}
+
+TEST_F(Registro, EstoqueAvisaEParaSoComEstoqueDisponivel)
+{
+    principal->sST_VERIFICA_ESTOQUE = "S";
+    principal->sST_ESTOQUE_DISPONIVEL = "N";
+    digita(ean(29)); // sem estoque: avisa e grava
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Não Existe estoque suficiente deste produto.")});
+    EXPECT_EQ(principal->itematual, 1);
+    principal->sST_ESTOQUE_DISPONIVEL = "S";
+    digita(ean(29));
+    EXPECT_EQ(principal->itematual, 1);
+    principal->lbQuantidade->setText("5"); // estoque 5 igual à quantidade: passa calado
+    principal->dQuantidade = 5;
+    p.mensagens.limpa();
+    digita(ean(18));
+    EXPECT_TRUE(p.mensagens.registros().empty());
+    EXPECT_EQ(principal->itematual, 2);
+}
+
+TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
+{
+    executa("delete from cad_produto_preco_qtd where id_produto = 11");
+    executa("insert into cad_produto_preco_qtd values (11, 1, 5.00)");
+    executa("insert into cad_produto_preco_qtd values (11, 10, 4.50)");
+    executa("insert into cad_produto_preco_qtd values (11, 50, 4.00)");
+    for (const auto& [qt, preco] : {std::pair{9.0, 5.0}, {10.0, 4.5}, {60.0, 4.0}, {0.5, 0.0}})
+        EXPECT_EQ(principal->RetornaValorVenda("6", "11", qt), Currency::fromDouble(preco)) << qt;
+    EXPECT_EQ(principal->RetornaValorVenda("7", "11", 1), Currency()); // tipo 7
+    EXPECT_EQ(principal->RetornaValorVenda("1", "11", 1), Currency::fromDouble(2.19));
+    principal->iTipoOPeracao = 7;
+    digita(ean(11));
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Preço do produto não informado.")});
+    EXPECT_EQ(principal->idNFComercio, 0);
+}
+
+TEST_F(Registro, TributosAproximadosPelaOrigemESemNcm)
+{
+    digita(ean(16)); // pilha, origem 1: alíquota de importados (16,20)
+    digita(ean(1));  // café, origem 0: nacional (13,45)
+    digita(ean(31)); // sacola sem NCM
+    EXPECT_EQ(item(1, "vl_outros_tributos"), "3,55");     // 21,90 × 16,20%
+    EXPECT_EQ(item(1, "vl_outros_tributos_est"), "3,94"); // 21,90 × 18%
+    EXPECT_EQ(item(2, "vl_outros_tributos"), "2,54");     // 18,90 × 13,45%
+    EXPECT_EQ(item(3, "vl_outros_tributos"), "0");
+    EXPECT_EQ(item(3, "vl_outros_tributos_est"), "0");
+    EXPECT_EQ(item(3, "po_aliq_icms"), "");               // sem grupo de ICMS: sem regra
+}
+
+TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
+{
+    executa("update tab_parametro set st_converter_produto_composto = 'S'");
+    digita(ean(1));
+    digita(ean(30)); // kit 29,90: café 50%, pão 30%, leite 20% (2 unidades)
+    EXPECT_EQ(principal->itematual, 4);
+    EXPECT_EQ(item(2, "id_produto"), "1");
+    EXPECT_EQ(item(2, "vl_total"), "14,95");
+    EXPECT_EQ(item(3, "id_produto"), "25");
+    EXPECT_EQ(item(3, "vl_total"), "8,97");
+    EXPECT_EQ(item(4, "qt_produto"), "2");
+    EXPECT_EQ(item(4, "vl_total"), "5,98");
+    EXPECT_EQ(item(4, "vl_unitario"), "2,99");
+    EXPECT_EQ(item(4, "nm_produto"), "LEITE INTEGRAL 1L");
+    digita(ean(6)); // sem composição: item comum
+    EXPECT_EQ(principal->itematual, 5);
+}
+
+TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
+{
+    digita(ean(1));
+    // o próximo item é recusado uma vez pelo banco
+    executa("create exception RECUSA 'item recusado'");
+    executa("create generator GEN_RECUSA");
+    executa("create trigger item_recusa for mov_nf_comercio_item before insert as begin "
+            "if (gen_id(GEN_RECUSA, 1) = 1) then exception RECUSA; end");
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
+        ASSERT_NE(tela, nullptr);
+        EXPECT_EQ(tela->lbMensagem->text(), QString::fromUtf8("Falha na atualização do Banco de Dados"));
+        EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Item");
+        tela->BitBtn1->click(); // repetir
+    });
+    digita(ean(6));
+    EXPECT_EQ(principal->itematual, 2);
+    EXPECT_EQ(item(2, "id_produto"), "6");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "2");
+
+    executa("set generator GEN_RECUSA to 0");
+    driver.depois([](QWidget* janela) { qobject_cast<TfrmErroSistema*>(janela)->BitBtn2->click(); });
+    digita(ean(9));
+    EXPECT_EQ(principal->itematual, 3); // o número ficou usado
+    EXPECT_EQ(item(3, "id_produto"), "");
+    EXPECT_EQ(principal->meCodigo->text(), ean(9)); // a entrada fica como foi digitada
+}
+
+TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
+{
+    executa("create exception RECUSA_NF 'operação recusada'");
+    executa("create trigger nf_recusa for mov_nf_comercio before insert as begin exception RECUSA_NF; end");
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
+        ASSERT_NE(tela, nullptr);
+        EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Cupom");
+        tela->BitBtn2->click();
+    });
+    const QString antes = valor("select count(*) from mov_nf_comercio");
+    digita(ean(1));
+    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(valor("select count(*) from mov_nf_comercio"), antes);
+    EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where no_item = 1 and id_produto = 1 "
+                    "and id_nf_comercio > 31"),
+              "0");
+}
