@@ -13,6 +13,10 @@
 #include "Tdm.h"
 #include "Texto.h"
 #include "UnAguardeFechamento.h"
+#include "UnCancelaItem.h"
+#include "UnConsultaPreco.h"
+#include "UnPesquisaProduto.h"
+#include "UnQuantidade.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnOutrasFuncoes.h"
 #include "UnSplash.h"
@@ -383,15 +387,33 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
         throw ParadaSilenciosa();
     };
     switch (tecla) {
-    case Qt::Key_F2:
-    case Qt::Key_F3:
+    case Qt::Key_F2: {
         dm().IBQ_CAD_PRODUTOS.close();
+        TfrmConsultaPreco consulta(*this, this);
+        consulta.exec();
         break;
+    }
+    case Qt::Key_F3: {
+        dm().IBQ_CAD_PRODUTOS.close();
+        auto* pesquisa = new TfrmPesquisaProduto(*this); // fica aberta ao lado da venda
+        pesquisa->show();
+        break;
+    }
+    case Qt::Key_F4: {
+        TfrmQuantidade quantidade(*this, lbQuantidade->text(), this);
+        quantidade.exec();
+        AtualizaValores();
+        break;
+    }
     case Qt::Key_F6:
         if (itematual == 0)
             para("Não existem itens para cancelar.");
         if (!comercial)
             para("Usuário sem permissão para cancelar o ítem.");
+        {
+            TfrmCancelaItem cancela(*this, this);
+            cancela.exec();
+        }
         break;
     case Qt::Key_F7:
         if (!comercial)

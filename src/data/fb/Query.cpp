@@ -244,6 +244,23 @@ void Query::last()
     m_bof = m_rows.empty();
 }
 
+void Query::moveTo(int row)
+{
+    checkBrowseMode();
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return;
+    m_cursor = row;
+    m_eof = m_bof = false;
+}
+
+Value Query::valueAt(int row, const QString& fieldName) const
+{
+    const int c = indexOf(fieldName);
+    if (c < 0 || row < 0 || row >= static_cast<int>(m_rows.size()))
+        return Value();
+    return m_rows[row].current[c];
+}
+
 bool Query::locate(const QString& fieldName, const Value& value)
 {
     requireActive();

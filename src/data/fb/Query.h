@@ -116,6 +116,10 @@ public:
     int recordCount() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
     int recNo() const { return m_rows.empty() ? 0 : m_cursor + 1; }
+    // Posiciona na linha (a partir de 0), como as grades fazem ao mudar de linha.
+    void moveTo(int row);
+    // O valor de um campo numa linha qualquer, sem mover o cursor (para as grades).
+    Value valueAt(int row, const QString& fieldName) const;
     // Procura do começo a primeira linha com o valor no campo; posiciona nela.
     bool locate(const QString& fieldName, const Value& value);
 

@@ -1,0 +1,132 @@
+#include "UnCancelaItem.h"
+
+#include "ConversaoBr.h"
+#include "FormatFloat.h"
+#include "Guarda.h"
+#include "Mensagens.h"
+#include "ParadaSilenciosa.h"
+#include "Principal.h"
+#include "Tdm.h"
+
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TfrmCancelaItem::TfrmCancelaItem(TfrmPrincipal& principal, QWidget* pai)
+    : QDialog(pai), m_principal(principal)
+{
+    setObjectName("frmCancelaItem");
+    setWindowTitle(QString::fromUtf8("Cancelar Ítem"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    Label2 = new QLabel(QString::fromUtf8("Número do Ítem:"), this);
+    Label2->setObjectName("Label2");
+    ceItem = new QLineEdit(this);
+    ceItem->setObjectName("ceItem");
+    ceItem->setValidator(new QIntValidator(0, 999999, ceItem));
+    QFont f = ceItem->font();
+    f.setPointSize(18);
+    ceItem->setFont(f);
+    Label1 = new QLabel(QString::fromUtf8("Para cancelar todos os itens digite o número 999."), this);
+    Label1->setObjectName("Label1");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label2);
+    layout->addWidget(ceItem);
+    layout->addWidget(Label1);
+    layout->addWidget(new QLabel(QStringLiteral("ENTER - Cancelar Item"), this));
+    layout->addWidget(new QLabel(QStringLiteral("ESC - Abandonar"), this));
+}
+
+void TfrmCancelaItem::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+void TfrmCancelaItem::FormActivate()
+{
+    ceItem->setText(QString::number(m_principal.itematual));
+    ceItem->selectAll();
+    ceItem->setFocus();
+}
+
+void TfrmCancelaItem::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        Guarda(m_principal.mensagens(), [this] { Confirma(); });
+        return;
+    }
+    QDialog::keyPressEvent(e); // Esc fecha
+}
+
+void TfrmCancelaItem::marcaBobina(const QString& linha)
+{
+    m_principal.mmBobina->appendPlainText(QString());
+    m_principal.mmBobina->appendPlainText(linha);
+    m_principal.mmBobina->appendPlainText(QString());
+}
+
+void TfrmCancelaItem::Confirma()
+{
+    Tdm& dm = m_principal.dm();
+    fb::Query& gen = dm.IBQ_GEN;
+    Mensagens& m = m_principal.mensagens();
+    const QString operacao = QString::number(m_principal.idNFComercio);
+    gen.close();
+    if (ceItem->text() == u"999") {
+        gen.setSql(QStringLiteral(" select count(*) from mov_nf_comercio_item  where "
+                                  "id_nf_comercio = ") +
+                   operacao);
+        gen.open();
+        if (gen.field(0).asInteger() == 0) {
+            m.aviso(QStringLiteral("Todos os Itens já forma cancelados"));
+            reject();
+            return;
+        }
+        marcaBobina(QStringLiteral("*** TODOS OS ITENS FORAM CANCELADOS ***"));
+        m_principal.lbTotal2->setText(QStringLiteral("0,00"));
+        gen.close();
+        gen.setSql(QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
+                   operacao);
+        gen.execSQL();
+        // gravado na hora: a tela já mostrou os itens como cancelados
+        gen.transaction().commitRetaining();
+        m_principal.itematual = 0;
+        accept();
+        return;
+    }
+    const QString numero = ceItem->text().trimmed();
+    bool ok = false;
+    numero.toInt(&ok);
+    if (!ok) {
+        m.aviso(QStringLiteral("Item já cancelado."));
+        reject();
+        return;
+    }
+    gen.setSql(QStringLiteral(" select ( qt_produto * vl_unitario ) as total from "
+                              "mov_nf_comercio_item  where id_nf_comercio = ") +
+               operacao + QStringLiteral(" and   no_item        = ") + numero);
+    gen.open();
+    if (gen.isEmpty()) {
+        m.aviso(QStringLiteral("Item já cancelado."));
+        reject();
+        return;
+    }
+    const Currency total = gen.fieldByName("total").asCurrency();
+    try {
+        gen.close();
+        gen.setSql(QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
+                   operacao + QStringLiteral(" and   no_item        = ") + numero);
+        gen.execSQL();
+        gen.transaction().commitRetaining(); // o " commit" depois do delete
+    } catch (const std::exception&) {
+        m.erro(QStringLiteral("Não foi possivel excluir o item."));
+        throw ParadaSilenciosa();
+    }
+    marcaBobina(QStringLiteral("*** ITEM CANCELADO: ") + numero + QStringLiteral(" ***"));
+    const Currency antes = TextoParaCurrency(TfrmPrincipal::TiraPontos(m_principal.lbTotal2->text()));
+    m_principal.lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), antes - total));
+    accept();
+}

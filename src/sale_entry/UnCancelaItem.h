@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class TfrmPrincipal;
+class QLabel;
+class QLineEdit;
+
+// "Cancelar Ítem": tira um item (ou todos, com 999) da operação aberta na tela de venda.
+class TfrmCancelaItem : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCancelaItem(TfrmPrincipal& principal, QWidget* pai = nullptr);
+
+    void FormActivate();
+    void Confirma(); // Enter
+
+    QLineEdit* ceItem;
+    QLabel* Label1;
+    QLabel* Label2;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void marcaBobina(const QString& linha);
+
+    TfrmPrincipal& m_principal;
+};

@@ -1,0 +1,164 @@
+#include "UnConsultaPreco.h"
+
+#include "ConversaoBr.h"
+#include "FormatFloat.h"
+#include "Guarda.h"
+#include "Mensagens.h"
+#include "ModeloGrade.h"
+#include "ParadaSilenciosa.h"
+#include "Principal.h"
+#include "Tdm.h"
+#include "Texto.h"
+#include "UnSplash.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTableView>
+
+int TipoDePrecoDaNatureza(TfrmPrincipal& principal)
+{
+    fb::Query IBQ_Aux(principal.splash().IBD_Teste, *principal.splash().IBTransaction1);
+    IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
+                                  "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
+                                  "where t.id_nat_operacao= ") +
+                   QString::number(principal.iTipoOPeracao));
+    IBQ_Aux.open();
+    return IBQ_Aux.fieldByName("id_tp_preco").asInteger();
+}
+
+TfrmConsultaPreco::TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai)
+    : QDialog(pai),
+      IBQ_ProdutoValorQtd(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
+      m_principal(principal)
+{
+    setObjectName("frmConsultaPreco");
+    setWindowTitle(QStringLiteral("Consultar Preço"));
+    IBQ_ProdutoValorQtd.setSql(QStringList{
+        "select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq",
+        "inner join cad_produto p on p.id_produto = pq.id_produto", "where cd_produto =:IdProduto",
+        "order by qt_minima"});
+    IBQ_ProdutoValorQtd.setDisplayFormat("QT_MINIMA", "###,##0");
+    IBQ_ProdutoValorQtd.setDisplayFormat("PC_VENDA", principal.sMascaraValor.trimmed());
+
+    auto rotulo = [this](const char* nome, const QString& texto, int pontos) {
+        auto* l = new QLabel(texto, this);
+        l->setObjectName(nome);
+        QFont f = l->font();
+        f.setPointSize(pontos);
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+    meCodigo = new QLineEdit(this);
+    meCodigo->setObjectName("meCodigo");
+    connect(meCodigo, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper())
+            meCodigo->setText(t.toUpper());
+    });
+    lbDescricao = rotulo("lbDescricao", QString(), 16);
+    lbTitValor = rotulo("lbTitValor", QStringLiteral("Valor:"), 14);
+    lbValor = rotulo("lbValor", QString(), 20);
+    lbTitEstoque = rotulo("lbTitEstoque", QStringLiteral("Estoque:"), 14);
+    lbEstoque = rotulo("lbEstoque", QString(), 14);
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setMinimumSize(200, 150);
+    Image1->setScaledContents(true);
+    dbGrid = new QTableView(this);
+    dbGrid->setObjectName("dbGrid");
+    m_faixas = new ModeloGrade(IBQ_ProdutoValorQtd,
+                               {{"QT_MINIMA", QString::fromUtf8("Qtde Mínima")},
+                                {"PC_VENDA", QString::fromUtf8("Preço Unitário")}},
+                               this);
+    dbGrid->setModel(m_faixas);
+    dbGrid->horizontalHeader()->setStretchLastSection(true);
+    dbGrid->hide();
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Código:"), this), 0, 0);
+    layout->addWidget(meCodigo, 0, 1, 1, 2);
+    layout->addWidget(lbDescricao, 1, 0, 1, 3);
+    layout->addWidget(lbTitValor, 2, 0);
+    layout->addWidget(lbValor, 2, 1);
+    layout->addWidget(lbTitEstoque, 3, 0);
+    layout->addWidget(lbEstoque, 3, 1);
+    layout->addWidget(dbGrid, 4, 0, 1, 2);
+    layout->addWidget(Image1, 2, 2, 3, 1);
+    layout->addWidget(new QLabel(QStringLiteral("ENTER - Consultar Preço      ESC - Sair"), this),
+                      5, 0, 1, 3);
+    resize(640, 380);
+}
+
+int TfrmConsultaPreco::IdTpPreco()
+{
+    return TipoDePrecoDaNatureza(m_principal);
+}
+
+void TfrmConsultaPreco::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        Guarda(m_principal.mensagens(), [this] { Consulta(); });
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmConsultaPreco::Consulta()
+{
+    const QString codigo = meCodigo->text();
+    if (codigo.isEmpty()) {
+        m_principal.mensagens().aviso(QString::fromUtf8("Código do Produto não Informado !"));
+        throw ParadaSilenciosa();
+    }
+    fb::Query& gen = m_principal.dm().IBQ_GEN;
+    gen.close();
+    gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
+    gen.open();
+    const QString mascaraValor = gen.fieldByName("fm_mascara_valor").asString().trimmed();
+    const QString mascaraQtde = gen.fieldByName("fm_mascara_quantidade").asString().trimmed();
+    gen.close();
+    gen.setSql(QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                              "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto "
+                              " from cad_produto cp inner join cad_produto_estoque cpe on "
+                              "(cpe.id_produto = cp.id_produto) where ( cp.st_produto_ativo is "
+                              "null or cp.st_produto_ativo <> 'N') and cp.cd_produto = ") +
+               AspasSQL(codigo));
+    gen.open();
+    if (gen.isEmpty()) {
+        m_principal.mensagens().aviso(QString::fromUtf8("Produto não cadastrado !"));
+        throw ParadaSilenciosa();
+    }
+    lbDescricao->setText(gen.fieldByName("NM_PRODUTO_REDUZIDO").asString());
+    lbValor->setText(FormatFloat(mascaraValor, gen.fieldByName("VL_VENDA").asCurrency()));
+    if (IdTpPreco() != 8) {
+        dbGrid->hide();
+        lbValor->setText(FormatFloat(
+            QStringLiteral("#,##0.00"),
+            m_principal.RetornaValorVenda(
+                QString::number(m_principal.iTipoOPeracao), gen.fieldByName("ID_PRODUTO").asString(),
+                TextoParaDouble(TfrmPrincipal::TiraPontos(m_principal.lbQuantidade->text())))));
+        lbTitValor->show();
+        lbTitEstoque->show();
+    } else {
+        IBQ_ProdutoValorQtd.close();
+        IBQ_ProdutoValorQtd.paramByName("IdProduto").setAsString(codigo);
+        IBQ_ProdutoValorQtd.open();
+        m_faixas->recarrega();
+        dbGrid->show();
+        lbTitEstoque->hide();
+        lbTitValor->hide();
+    }
+    lbEstoque->setText(FormatFloat(mascaraQtde, gen.fieldByName("QT_ESTOQUE_ATUAL").asCurrency()));
+    meCodigo->setFocus();
+    const QString foto = m_principal.MostraFotoProduto(codigo);
+    QPixmap imagem;
+    if (!foto.isEmpty() && imagem.load(foto))
+        Image1->setPixmap(imagem);
+    else
+        Image1->clear();
+    meCodigo->selectAll();
+}
