@@ -45,10 +45,7 @@ TfrmConfirmaOperacao::TfrmConfirmaOperacao(TfrmPrincipal& principal, QWidget* pa
     montaTela();
 }
 
-TfrmConfirmaOperacao::~TfrmConfirmaOperacao()
-{
-    m_principal.setEnabled(true); // fechar sempre devolve a tela de venda
-}
+TfrmConfirmaOperacao::~TfrmConfirmaOperacao() = default;
 
 void TfrmConfirmaOperacao::montaTela()
 {
@@ -251,7 +248,7 @@ void TfrmConfirmaOperacao::keyReleaseEvent(QKeyEvent* e)
 
 void TfrmConfirmaOperacao::closeEvent(QCloseEvent* e)
 {
-    m_principal.setEnabled(true);
+    m_principal.setEnabled(true); // fechar sempre devolve a tela de venda
     QWidget::closeEvent(e);
 }
 

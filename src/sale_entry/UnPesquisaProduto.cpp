@@ -240,7 +240,8 @@ bool TfrmPesquisaProduto::eventFilter(QObject* objeto, QEvent* e)
             NovaPesquisa();
         else if (tecla == Qt::Key_Escape)
             close();
-        else if (QApplication::focusWidget() == DBGrid1 || QApplication::focusWidget() == GridPrecoQtd)
+        else if (w == DBGrid1 || w == GridPrecoQtd || DBGrid1->isAncestorOf(w) ||
+                 GridPrecoQtd->isAncestorOf(w))
             Confirma();
         else
             Pesquisa();

@@ -8,6 +8,7 @@
 #include "Tdm.h"
 #include "UnSplash.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -35,6 +36,11 @@ protected:
     }
     void TearDown() override
     {
+        // janelas soltas (pesquisa, confirmação) fecham e são apagadas antes da tela principal
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != principal.get() && w->isVisible())
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dm.reset();
         principal.reset();
         splash.reset();

@@ -1,0 +1,308 @@
+// Cancelamento de item, quantidade, consulta de preço, pesquisa de produtos e confirmação.
+#include "ComboPesquisa.h"
+#include "DriverModal.h"
+#include "ModeloGrade.h"
+#include "Query.h"
+#include "TelaPrincipalTeste.h"
+#include "UnCancelaItem.h"
+#include "UnConfirmaOperacao.h"
+#include "UnConsultaPreco.h"
+#include "UnPesquisaProduto.h"
+#include "UnQuantidade.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+using teste::TelaPrincipalTeste;
+
+namespace {
+
+class DialogosItem : public TelaPrincipalTeste {
+protected:
+    void SetUp() override
+    {
+        TelaPrincipalTeste::SetUp();
+        principal->FormActivate();
+        principal->iNaturezaOperacao = 1;
+        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+        p.mensagens.limpa();
+    }
+    void digita(const QString& codigo)
+    {
+        principal->meCodigo->setText(codigo);
+        QTest::keyClick(principal->meCodigo, Qt::Key_Return);
+    }
+    void executa(const QString& sql)
+    {
+        fb::Transaction tr(splash->IBD_Teste);
+        fb::Query q(splash->IBD_Teste, tr);
+        q.setSql(sql);
+        q.execSQL();
+        tr.commit();
+    }
+    QString valor(const QString& sql)
+    {
+        fb::Transaction tr(splash->IBD_Teste);
+        fb::Query q(splash->IBD_Teste, tr);
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asString();
+    }
+    int itens() { return valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)).toInt(); }
+    void cancela(const QString& numero)
+    {
+        TfrmCancelaItem tela(*principal);
+        tela.FormActivate();
+        if (!numero.isEmpty())
+            tela.ceItem->setText(numero);
+        QTest::keyClick(&tela, Qt::Key_Return);
+    }
+    static QString ean(int id)
+    {
+        QString doze = QStringLiteral("7891234%1").arg(id, 5, 10, QLatin1Char('0'));
+        int soma = 0;
+        for (int i = 0; i < 12; ++i)
+            soma += doze.at(i).digitValue() * (i % 2 ? 3 : 1);
+        return doze + QString::number((10 - soma % 10) % 10);
+    }
+};
+
+} // namespace
+
+TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
+{
+    digita(ean(1));
+    digita(ean(6));
+    digita(ean(9));
+    EXPECT_EQ(principal->lbTotal2->text(), "28,18");
+    TfrmCancelaItem tela(*principal);
+    tela.FormActivate();
+    EXPECT_EQ(tela.ceItem->text(), "3");                 // o último, todo selecionado
+    EXPECT_EQ(tela.ceItem->selectedText(), "3");
+    cancela("2");
+    EXPECT_EQ(itens(), 2);
+    EXPECT_EQ(principal->lbTotal2->text(), "23,19");
+    EXPECT_TRUE(principal->mmBobina->toPlainText().endsWith("\n*** ITEM CANCELADO: 2 ***\n"));
+    cancela("2");
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Item já cancelado.")});
+    digita(ean(6));
+    EXPECT_EQ(valor(QStringLiteral("select max(no_item) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "4");
+}
+
+TEST_F(DialogosItem, EnterNaHoraCancelaOUltimoE999CancelaTodos)
+{
+    digita(ean(1));
+    digita(ean(6));
+    cancela(QString()); // Enter na hora: o último
+    EXPECT_EQ(itens(), 1);
+    cancela("999");
+    EXPECT_EQ(itens(), 0);
+    EXPECT_EQ(principal->itematual, 0);
+    EXPECT_EQ(principal->lbTotal2->text(), "0,00");
+    EXPECT_TRUE(principal->mmBobina->toPlainText().contains("*** TODOS OS ITENS FORAM CANCELADOS ***"));
+    cancela("999");
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Todos os Itens já forma cancelados")});
+}
+
+TEST_F(DialogosItem, F6AbreOCancelamentoEF4AQuantidade)
+{
+    digita(ean(1));
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        auto* t = qobject_cast<TfrmCancelaItem*>(janela);
+        ASSERT_NE(t, nullptr);
+        QTest::keyClick(t, Qt::Key_Return);
+    });
+    solta(Qt::Key_F6);
+    EXPECT_EQ(itens(), 0);
+    driver.depois([](QWidget* janela) {
+        auto* t = qobject_cast<TfrmQuantidade*>(janela);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->ceQuantidade->text(), "1");
+        t->ceQuantidade->setText("0");
+        QTest::keyClick(t, Qt::Key_Return); // recusada
+        t->ceQuantidade->setText("-2");     // negativa passa como digitada
+        QTest::keyClick(t, Qt::Key_Return);
+    });
+    solta(Qt::Key_F4);
+    EXPECT_EQ(principal->lbQuantidade->text(), "-2");
+    EXPECT_EQ(principal->dQuantidade, -2);
+    EXPECT_EQ(p.mensagens.textos(), QStringList{"Quantidade incorreta !"});
+}
+
+TEST_F(DialogosItem, ConsultaDePrecoSoPeloCodigoInterno)
+{
+    TfrmConsultaPreco tela(*principal);
+    QTest::keyClick(&tela, Qt::Key_Return);
+    tela.meCodigo->setText("FAB-00017"); // código do fabricante não vale aqui
+    QTest::keyClick(&tela, Qt::Key_Return);
+    EXPECT_EQ(p.mensagens.textos(), QStringList({QString::fromUtf8("Código do Produto não Informado !"),
+                                                 QString::fromUtf8("Produto não cadastrado !")}));
+    tela.meCodigo->setText(ean(1));
+    QTest::keyClick(&tela, Qt::Key_Return);
+    EXPECT_EQ(tela.lbDescricao->text(), "CAFE TRADICIONAL 500G");
+    EXPECT_EQ(tela.lbValor->text(), "18,90");
+    EXPECT_EQ(tela.lbEstoque->text(), "100,000");
+    EXPECT_TRUE(tela.dbGrid->isHidden());
+    EXPECT_EQ(tela.meCodigo->selectedText(), ean(1));
+    EXPECT_EQ(principal->idNFComercio, 0); // nada registrado
+}
+
+TEST_F(DialogosItem, ConsultaComFaixasNoTipoOito)
+{
+    principal->iTipoOPeracao = 6;
+    TfrmConsultaPreco tela(*principal);
+    tela.meCodigo->setText(ean(11));
+    QTest::keyClick(&tela, Qt::Key_Return);
+    EXPECT_FALSE(tela.dbGrid->isHidden());
+    EXPECT_TRUE(tela.lbTitValor->isHidden());
+    EXPECT_EQ(tela.dbGrid->model()->rowCount(), 3);
+    EXPECT_EQ(tela.dbGrid->model()->index(1, 0).data().toString(), "10");
+    EXPECT_EQ(tela.dbGrid->model()->index(1, 1).data().toString(), "1,99");
+}
+
+TEST_F(DialogosItem, PesquisaPorNomePalavraChaveEstoqueEPromocao)
+{
+    auto* pesquisa = new TfrmPesquisaProduto(*principal);
+    pesquisa->show();
+    QTest::keyClicks(pesquisa->meProduto, "caf");
+    QTest::keyClick(pesquisa->meProduto, Qt::Key_Return);
+    EXPECT_EQ(pesquisa->Label10->text(), "1 Produtos");
+    QTest::keyClicks(pesquisa->mePalavraChave, "caf");
+    EXPECT_TRUE(pesquisa->meProduto->text().isEmpty()); // um critério de cada vez
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(pesquisa->Label10->text(), "2 Produtos"); // o café e o kit de café
+    EXPECT_EQ(pesquisa->Label12->text(), "ENTER - Confirmar Venda do Produto");
+
+    pesquisa->mePalavraChave->setText("biscoito");
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    QAbstractItemModel* modelo = pesquisa->DBGrid1->model();
+    ASSERT_EQ(modelo->rowCount(), 1);
+    EXPECT_EQ(modelo->index(0, 2).data().toString(), "2,99"); // preço promocional
+    EXPECT_EQ(modelo->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(185, 230, 155));
+    EXPECT_TRUE(modelo->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+
+    pesquisa->mePalavraChave->setText("vela");
+    pesquisa->ckbIncluirSemEstoque->setChecked(false);
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(pesquisa->Label10->text(), "0 Produtos");
+    pesquisa->DBGrid1->setFocus();
+    QTest::keyClick(pesquisa->DBGrid1, Qt::Key_Return); // grade vazia: nada
+    EXPECT_TRUE(principal->isEnabled());
+    QTest::keyClick(pesquisa->DBGrid1, Qt::Key_F3);
+    EXPECT_EQ(pesquisa->Label12->text(), "F5 - Procurar Produtos");
+    EXPECT_TRUE(pesquisa->mePalavraChave->text().isEmpty());
+    pesquisa->close();
+}
+
+TEST_F(DialogosItem, PesquisaComAspasNaoQuebraOComando)
+{
+    auto* pesquisa = new TfrmPesquisaProduto(*principal);
+    pesquisa->show();
+    pesquisa->meProduto->setText("D'AGUA");
+    QTest::keyClick(pesquisa->meProduto, Qt::Key_Return);
+    EXPECT_EQ(pesquisa->Label10->text(), "0 Produtos");
+    EXPECT_TRUE(p.mensagens.registros().empty());
+    pesquisa->close();
+}
+
+TEST_F(DialogosItem, EnterNaGradeLevaAConfirmacaoQueRegistraComDesconto)
+{
+    auto* pesquisa = new TfrmPesquisaProduto(*principal);
+    pesquisa->show();
+    pesquisa->mePalavraChave->setText("shampoo");
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    QTest::keyClick(pesquisa->DBGrid1, Qt::Key_Return);
+    EXPECT_FALSE(principal->isEnabled());
+    TfrmConfirmaOperacao* c = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<TfrmConfirmaOperacao*>(w))
+            c = x;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->iidProduto, 12);
+    EXPECT_EQ(c->cePrecoTabela->text(), "24,90"); // a promoção venceu ontem
+    EXPECT_TRUE(c->lblPreco->isHidden());
+    c->cePODesconto->setFocus();
+    c->cePODesconto->clear();
+    QTest::keyClicks(c->cePODesconto, "10");
+    EXPECT_EQ(c->ceDesconto->text(), "2,49");
+    EXPECT_EQ(c->cePrecoUnit->text(), "22,41");
+    c->ceQuantidade->setText("3");
+    emit c->ceQuantidade->textEdited("3");
+    EXPECT_EQ(c->cePODesconto->text(), "10,00"); // o percentual sobrevive à quantidade
+    EXPECT_EQ(c->cePrecoTotal->text(), "67,23");
+    QTest::keyClick(c, Qt::Key_Return);
+    EXPECT_TRUE(principal->isEnabled());
+    EXPECT_EQ(valor(QStringLiteral("select vl_unitario from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "22,41");
+    EXPECT_EQ(valor(QStringLiteral("select qt_produto from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "3");
+}
+
+namespace {
+
+class Confirmacao : public DialogosItem {
+protected:
+    TfrmConfirmaOperacao* abre(int produto)
+    {
+        principal->setEnabled(false);
+        auto* c = new TfrmConfirmaOperacao(*principal);
+        c->iidProduto = produto;
+        c->show();
+        return c;
+    }
+    void editaUnitario(TfrmConfirmaOperacao* c, const char* texto)
+    {
+        c->cePrecoUnit->setFocus();
+        c->cePrecoUnit->clear();
+        QTest::keyClicks(c->cePrecoUnit, texto);
+    }
+};
+
+} // namespace
+
+TEST_F(Confirmacao, PrecoUnitarioDigitadoDaODescontoOuNenhum)
+{
+    executa("update cad_produto set vl_venda = 10 where id_produto = 20");
+    auto* c = abre(20);
+    editaUnitario(c, "8,00");
+    EXPECT_EQ(c->ceDesconto->text(), "2,00");
+    editaUnitario(c, "12,00");
+    EXPECT_EQ(c->ceDesconto->text(), "0,00");
+    c->ceDesconto->setFocus();
+    c->ceDesconto->clear();
+    QTest::keyClicks(c->ceDesconto, "11");
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("O valor do desconto não pode ser maior que o preço de tabela.")});
+    EXPECT_EQ(c->ceDesconto->text(), "10,00");
+    c->close();
+    EXPECT_TRUE(principal->isEnabled());
+}
+
+TEST_F(Confirmacao, ProdutoSemDescontoEPromocaoVigente)
+{
+    auto* c = abre(30); // kit: st_desconto_venda N
+    EXPECT_FALSE(c->Label10->isHidden());
+    EXPECT_TRUE(c->ceDesconto->isReadOnly());
+    c->close();
+    c = abre(10); // biscoito em promoção até daqui a 10 dias
+    EXPECT_EQ(c->cePrecoTabela->text(), "2,99");
+    EXPECT_EQ(c->lblPreco->text(), QString::fromUtf8("PREÇO PROMOCIONAL"));
+    c->close();
+}
+
+TEST_F(Confirmacao, PrecoMinimoDaNatureza)
+{
+    executa("update cad_produto set vl_minimo = 5, vl_venda = 6 where id_produto = 13");
+    auto* c = abre(13); // natureza 1 verifica o mínimo
+    editaUnitario(c, "4,99");
+    QTest::keyClick(c, Qt::Key_Return);
+    EXPECT_EQ(p.mensagens.textos().last(), QString::fromUtf8("Não permite preço unitário abaixo de : 5,00"));
+    EXPECT_EQ(principal->idNFComercio, 0);
+    editaUnitario(c, "5,00");
+    QTest::keyClick(c, Qt::Key_Return);
+    EXPECT_GT(principal->idNFComercio, 0);
+    EXPECT_TRUE(principal->isEnabled());
+}
