@@ -44,6 +44,7 @@ test: build
 
 bench: build
 	@$(BUILD)/bench/pdv-bench-firebird
+	@$(BUILD)/bench/pdv-bench-registro
 
 clean:
 	rm -rf $(BUILD)

@@ -5,7 +5,7 @@
 // pdv-bench-firebird [--pasta DIR] [--produtos N] [--chamadas N] [--servidor HOST]
 //                    [--usuario U] [--senha S]
 
-#include "DadosDemo.h"
+#include "BancoDeMedida.h"
 #include "Database.h"
 #include "EsquemaBanco.h"
 #include "Error.h"
@@ -21,34 +21,6 @@
 #include <random>
 
 namespace {
-
-// Microssegundos por chamada: abrir a consulta com a chave, ler dois campos, fechar.
-double mede(const QString& nomeBanco, const QString& usuario, const QString& senha, int produtos,
-            int chamadas)
-{
-    fb::Database banco;
-    banco.connect(nomeBanco, usuario, senha);
-    fb::Transaction tr(banco);
-    fb::Query q(banco, tr);
-    q.setSql("select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, cp.vl_venda "
-             "from cad_produto cp where cp.id_produto = :id");
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> id(1, produtos);
-    auto chama = [&] {
-        q.close();
-        q.paramByName("id").setAsInteger(id(rng));
-        q.open();
-        if (q.fieldByName("CD_PRODUTO").asString().isEmpty())
-            throw std::runtime_error("produto sem código");
-    };
-    for (int i = 0; i < 1000; ++i) // aquecimento: cache de páginas e comando preparado
-        chama();
-    QElapsedTimer relogio;
-    relogio.start();
-    for (int i = 0; i < chamadas; ++i)
-        chama();
-    return relogio.nsecsElapsed() / 1000.0 / chamadas;
-}
 
 bool servidorNoAr(const QString& host, const QString& usuario, const QString& senha,
                   const QString& arquivo)
@@ -88,31 +60,15 @@ int main(int argc, char** argv)
     const QString arquivo = QDir(linha.value(pasta))
                                 .absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(nProdutos));
     try {
-        if (!QFile::exists(arquivo)) {
-            QElapsedTimer t;
-            t.start();
-            // O motor embutido aceita o nome do usuário como vem: o banco fica sendo do
-            // usuário do servidor, que então o lê sem precisar de permissões.
-            CriaBancoComEsquema(arquivo, linha.value(usuario), linha.value(senha));
-            fb::Database b;
-            b.connect(arquivo, linha.value(usuario), linha.value(senha));
-            OpcoesDemo o;
-            o.produtos = nProdutos;
-            o.operacoes = 1000;
-            GeraDadosDemo(b, o);
-            // o servidor pode rodar com outro usuário do sistema
-            QFile::setPermissions(arquivo, QFileDevice::Permissions(0x6666));
-            std::printf("banco de medida criado em %.1f s: %s\n", t.elapsed() / 1000.0,
-                        qPrintable(arquivo));
-        }
-        const double embutido =
-            mede(arquivo, linha.value(usuario), linha.value(senha), nProdutos, nChamadas);
+        medida::bancoDeMedida(linha.value(pasta), nProdutos, linha.value(usuario), linha.value(senha));
+        const double embutido = medida::idaEVolta(arquivo, linha.value(usuario),
+                                                  linha.value(senha), nProdutos, nChamadas);
         std::printf("embutido: %.2f us por chamada (%d chamadas, %d produtos)\n", embutido,
                     nChamadas, nProdutos);
         const QString host = linha.value(servidor);
         if (servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo)) {
-            const double remoto = mede(host + u':' + arquivo, linha.value(usuario),
-                                       linha.value(senha), nProdutos, nChamadas);
+            const double remoto = medida::idaEVolta(host + u':' + arquivo, linha.value(usuario),
+                                                    linha.value(senha), nProdutos, nChamadas);
             std::printf("servidor %s: %.2f us por chamada (%d chamadas, %d produtos)\n",
                         qPrintable(host), remoto, nChamadas, nProdutos);
         }

@@ -698,6 +698,11 @@ void GeraDadosDemo(fb::Database& banco, const OpcoesDemo& opcoes)
     tr.commit();
 }
 
+QString CodigoDeBarrasDemo(int id)
+{
+    return ean13(1234, id);
+}
+
 ConfiguracoesCaixa ConfiguracoesDemo()
 {
     ConfiguracoesCaixa c;

@@ -41,5 +41,8 @@ constexpr int CentroCustoLoja = 1;
 // uma vez.
 void GeraDadosDemo(fb::Database& banco, const OpcoesDemo& opcoes);
 
+// O código EAN-13 do produto de demonstração de número id.
+QString CodigoDeBarrasDemo(int id);
+
 // As configurações do caixa que combinam com os dados de demonstração.
 ConfiguracoesCaixa ConfiguracoesDemo();

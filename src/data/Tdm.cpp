@@ -179,6 +179,18 @@ void Tdm::AbreSQL(fb::Query& consulta, const QString& texto)
     consulta.open();
 }
 
+void Tdm::AbreSQL(fb::Query& consulta, const QString& texto,
+                  std::initializer_list<std::pair<const char*, fb::Value>> parametros)
+{
+    consulta.close();
+    consulta.clearSql();
+    consulta.setTransaction(m_geral);
+    consulta.setSql(texto);
+    for (const auto& [nome, valor] : parametros)
+        consulta.paramByName(QString::fromLatin1(nome)).setValue(valor);
+    consulta.open();
+}
+
 void Tdm::ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit)
 {
     consulta.close();

@@ -29,6 +29,9 @@ public:
     int AdicionaID(const QString& tabela, const QString& campo);
     // Fecha, limpa, passa a consulta para IBT_Gen, põe o texto e abre (todas as linhas).
     void AbreSQL(fb::Query& consulta, const QString& texto);
+    // O mesmo, com valores para os parâmetros do texto (o comando é preparado uma vez só).
+    void AbreSQL(fb::Query& consulta, const QString& texto,
+                 std::initializer_list<std::pair<const char*, fb::Value>> parametros);
     // O mesmo, executando; com commit, confirma a transação da consulta.
     void ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit);
 

@@ -1,6 +1,5 @@
 #include "ClassificacaoICMS.h"
 
-#include "FormatDateTime.h"
 #include "FormatFloat.h"
 #include "Tdm.h"
 #include "Texto.h"
@@ -34,35 +33,38 @@ ClassificacaoICMS ClassificaICMS(Tdm& dm, int produto, int naturezaOperacao,
     ClassificacaoICMS r;
     r.regra = regraAnterior;
     fb::Query qryProduto(dm.banco(), dm.transacao());
-    dm.AbreSQL(qryProduto, QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.id_grupo_icms "
-                                          "from cad_produto cp where cp.id_produto = ") +
-                               QString::number(produto));
+    dm.AbreSQL(qryProduto,
+               QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.id_grupo_icms from "
+                              "cad_produto cp where cp.id_produto = :produto"),
+               {{"produto", produto}});
     const fb::Field grupo = qryProduto.fieldByName("id_grupo_icms");
     if (qryProduto.isEmpty() || grupo.isNull())
         return r; // sem grupo de ICMS o filtro não teria valor: o produto fica sem regra
 
-    const QString data = AspasSQL(FormatDateTime(QStringLiteral("dd.mm.yyyy"), hoje));
+    // Os valores vão como parâmetros: o comando é o mesmo a cada item e é preparado uma vez.
     fb::Query& regra = dm.IBQRegra;
     regra.close();
     regra.clearSql();
     regra.setSql(
         QStringLiteral(" SELECT trg.*, tri.cd_csosn FROM tab_regra_grupo trg inner join "
-                       "tab_nat_operacao tno on tno.id_nat_operacao = ") +
-        QString::number(naturezaOperacao) +
+                       "tab_nat_operacao tno on tno.id_nat_operacao = :natureza") +
         QStringLiteral(" INNER JOIN tab_regra_icms tri on (tri.id_regra_icms = trg.id_regra_icms)") +
-        QStringLiteral(" WHERE ((trg.id_grupo_icms = ") + QString::number(grupo.asInteger()) +
-        QStringLiteral(") or (trg.id_grupo_icms is null))") +
-        QStringLiteral(" AND ((trg.cd_sg_estado like ") + AspasSQL(u'%' + estado + u'%') +
-        QStringLiteral(") or (trg.cd_sg_estado is null))") +
+        QStringLiteral(" WHERE ((trg.id_grupo_icms = :grupo) or (trg.id_grupo_icms is null))") +
+        QStringLiteral(" AND ((trg.cd_sg_estado like '%' || :estado || '%') or "
+                       "(trg.cd_sg_estado is null))") +
         QStringLiteral(" AND ((trg.ct_consumidor_revendedor = 'C') or "
                        "(trg.ct_consumidor_revendedor = 'T' ))") +
         QStringLiteral(" AND ((trg.cd_nat_operacao like  '%'||tno.cd_interno||';%') or "
                        "(trg.cd_nat_operacao is null))") +
-        QStringLiteral(" AND (((") + data +
-        QStringLiteral(" >= trg.dt_validade_inicial) or (trg.dt_validade_inicial is null))") +
-        QStringLiteral(" and ((") + data +
-        QStringLiteral(" <= trg.dt_validade_final) or (trg.dt_validade_final is null)))") +
+        QStringLiteral(" AND (((cast(:hoje as date) >= trg.dt_validade_inicial) or "
+                       "(trg.dt_validade_inicial is null))") +
+        QStringLiteral(" and ((cast(:hoje as date) <= trg.dt_validade_final) or "
+                       "(trg.dt_validade_final is null)))") +
         QStringLiteral(" ORDER BY trg.no_prioridade asc"));
+    regra.paramByName("natureza").setAsInteger(naturezaOperacao);
+    regra.paramByName("grupo").setAsInteger(grupo.asInteger());
+    regra.paramByName("estado").setAsString(estado);
+    regra.paramByName("hoje").setAsDate(hoje);
     regra.open();
     if (regra.isEmpty())
         return r;
@@ -73,8 +75,8 @@ ClassificacaoICMS ClassificaICMS(Tdm& dm, int produto, int naturezaOperacao,
     regra.setSql(QStringLiteral(" SELECT tab_regra_icms.*, fix_tribut_icms.ds_tribut_icms  FROM "
                                 "tab_regra_icms  LEFT JOIN fix_tribut_icms ON "
                                 "(fix_tribut_icms.id_tribut_icms = "
-                                "tab_regra_icms.id_tribut_icms)  WHERE id_regra_icms = ") +
-                 QString::number(r.regra));
+                                "tab_regra_icms.id_tribut_icms)  WHERE id_regra_icms = :regra"));
+    regra.paramByName("regra").setAsInteger(r.regra);
     regra.open();
     if (!regra.isEmpty() && !regra.fieldByName("id_tribut_icms").isNull())
         r.codigo = CodigoImpressora(regra.fieldByName("id_tribut_icms").asInteger(),

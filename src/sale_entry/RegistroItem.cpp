@@ -33,6 +33,7 @@ QString maiusculasAscii(const QString& s)
     return r;
 }
 
+// O código digitado vai como parâmetro: não muda o comando, que é preparado uma vez.
 QString selecionaProduto(const QString& coluna)
 {
     return QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
@@ -40,7 +41,7 @@ QString selecionaProduto(const QString& coluna)
                           "from cad_produto cp inner join cad_produto_estoque cpe on "
                           "(cpe.id_produto = cp.id_produto) where ( cp.st_produto_ativo is null "
                           "or cp.st_produto_ativo <> 'N') and cp.") +
-           coluna + QStringLiteral(" = ");
+           coluna + QStringLiteral(" = :codigo");
 }
 
 } // namespace
@@ -63,8 +64,8 @@ Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Qu
 {
     fb::Query IBQ_Aux(m_splash.IBD_Teste, *m_splash.IBTransaction1);
     IBQ_Aux.setSql(QStringLiteral("select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq "
-                                  "where id_produto = ") +
-                   IdProduto + QStringLiteral(" order by qt_minima"));
+                                  "where id_produto = :produto order by qt_minima"));
+    IBQ_Aux.paramByName("produto").setAsInteger(IdProduto.toInt());
     IBQ_Aux.open();
     Currency preco;
     for (IBQ_Aux.first(); !IBQ_Aux.eof(); IBQ_Aux.next())
@@ -79,8 +80,8 @@ Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QStrin
     fb::Query IBQ_Aux(m_splash.IBD_Teste, *m_splash.IBTransaction1);
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
-                                  "where t.id_nat_operacao= ") +
-                   IdNatOper);
+                                  "where t.id_nat_operacao= :natureza"));
+    IBQ_Aux.paramByName("natureza").setAsInteger(IdNatOper.toInt());
     IBQ_Aux.open();
     const int tipo = IBQ_Aux.fieldByName("id_tp_preco").asInteger();
     fb::Query IBQ_Produto(m_splash.IBD_Teste, *m_splash.IBTransaction1);
@@ -92,8 +93,8 @@ Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QStrin
                        "then p.vl_maximo  else 0 end as vl_maximo, case when p.vl_atacado <> 0 "
                        "then p.vl_atacado else 0 end as vl_atacado, case when p.vl_venda   <> 0 "
                        "then p.vl_venda   else 0 end as vl_venda from cad_produto p where "
-                       "p.id_produto = ") +
-        IdProduto);
+                       "p.id_produto = :produto"));
+    IBQ_Produto.paramByName("produto").setAsInteger(IdProduto.toInt());
     IBQ_Produto.open();
     const char* colunas[] = {nullptr,      "vl_compra", "vl_custo",  "vl_minimo",
                              "vl_maximo", "vl_atacado", "vl_venda"};
@@ -109,9 +110,11 @@ Currency TfrmPrincipal::AliquotaIBPT(const QString& coluna, const QString& ncm,
 {
     fb::Query q(m_splash.IBD_Teste, *m_splash.IBTransaction1);
     q.setSql(QStringLiteral(" select ID_NCM_NBS, PO_ALIQ_NAC, PO_ALIQ_IMP, PO_ALIQ_EST, "
-                            "PO_ALIQ_MUN from tab_ncm_nbs where cd_ncm_nbs = ") +
-             AspasSQL(ncm) + QStringLiteral(" and cd_tabela in (") + AspasSQL(tabela) +
-             QStringLiteral(")") + QStringLiteral(" and sg_estado = ") + AspasSQL(estado));
+                            "PO_ALIQ_MUN from tab_ncm_nbs where cd_ncm_nbs = :ncm and cd_tabela "
+                            "in (:tabela) and sg_estado = :estado"));
+    q.paramByName("ncm").setAsString(ncm);
+    q.paramByName("tabela").setAsString(tabela);
+    q.paramByName("estado").setAsString(estado);
     q.open();
     return q.isEmpty() ? Currency() : q.fieldByName(coluna).asCurrency();
 }
@@ -163,11 +166,13 @@ void TfrmPrincipal::RegistraItem()
         throw ParadaSilenciosa();
     }
     IBQ_Gen.close();
-    IBQ_Gen.setSql(selecionaProduto("cd_produto") + AspasSQL(codigo));
+    IBQ_Gen.setSql(selecionaProduto("cd_produto"));
+    IBQ_Gen.paramByName("codigo").setAsString(codigo);
     IBQ_Gen.open();
     if (IBQ_Gen.isEmpty()) {
         IBQ_Gen.close();
-        IBQ_Gen.setSql(selecionaProduto("cd_produto_fab") + AspasSQL(codigo));
+        IBQ_Gen.setSql(selecionaProduto("cd_produto_fab"));
+        IBQ_Gen.paramByName("codigo").setAsString(codigo);
         IBQ_Gen.open();
     }
     if (IBQ_Gen.isEmpty()) {
@@ -178,9 +183,9 @@ void TfrmPrincipal::RegistraItem()
     if ((sST_ESTOQUE_DISPONIVEL == u"S" || sST_VERIFICA_ESTOQUE == u"S") &&
         !IBQ_Gen.fieldByName("ID_PRODUTO").isNull()) {
         IBQ_Pesquisa.close();
-        IBQ_Pesquisa.setSql(
-            QStringLiteral(" select qt_estoque_atual from cad_produto_estoque where id_produto = ") +
-            IBQ_Gen.fieldByName("ID_PRODUTO").asString());
+        IBQ_Pesquisa.setSql(QStringLiteral(
+            " select qt_estoque_atual from cad_produto_estoque where id_produto = :produto"));
+        IBQ_Pesquisa.paramByName("produto").setAsInteger(IBQ_Gen.fieldByName("ID_PRODUTO").asInteger());
         IBQ_Pesquisa.open();
         if (IBQ_Pesquisa.fieldByName("qt_estoque_atual").asCurrency() <
             TextoParaCurrency(TiraPontos(lbQuantidade->text()))) {
@@ -303,8 +308,8 @@ void TfrmPrincipal::gravaItemSimples()
 
     IBQ_Gen.close();
     IBQ_Gen.setSql(QStringLiteral(" select vl_custo, vl_venda, cd_produto, ID_ORIGEM_MERC, "
-                                  "DS_CODIGO_IPI from cad_produto where id_produto = ") +
-                   QString::number(idProduto));
+                                  "DS_CODIGO_IPI from cad_produto where id_produto = :produto"));
+    IBQ_Gen.paramByName("produto").setAsInteger(idProduto);
     IBQ_Gen.open();
     const QString ncm = IBQ_Gen.fieldByName("DS_CODIGO_IPI").asString();
     Currency federal, estadual;
@@ -386,8 +391,8 @@ bool TfrmPrincipal::gravaKit(Currency precoKit)
                                 "cp.cd_produto, cp.nm_produto_reduzido, cp.id_origem_merc, "
                                 "cp.vl_custo, cp.vl_venda from tab_produto_materia_prima tpmp "
                                 "inner join cad_produto cp on (cp.id_produto = "
-                                "tpmp.id_materia_prima) where tpmp.id_produto = ") +
-                     QString::number(idProduto));
+                                "tpmp.id_materia_prima) where tpmp.id_produto = :produto"),
+                 {{"produto", idProduto}});
     if (qryComposicaoProduto.isEmpty())
         return false;
     fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;

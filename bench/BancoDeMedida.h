@@ -1,0 +1,72 @@
+#pragma once
+
+// O banco das medidas: uma demonstração com N produtos, criada uma vez numa pasta e reaproveitada;
+// pertence ao usuário do servidor (o motor embutido aceita o nome como vem), para que o servidor
+// o abra sem permissões a mais.
+#include "DadosDemo.h"
+#include "Database.h"
+#include "EsquemaBanco.h"
+#include "Query.h"
+#include "Transaction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <random>
+
+namespace medida {
+
+inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& usuario,
+                             const QString& senha)
+{
+    QDir().mkpath(pasta);
+    QFile::setPermissions(pasta, QFileDevice::Permissions(0x7777));
+    const QString arquivo = QDir(pasta).absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(produtos));
+    if (QFile::exists(arquivo))
+        return arquivo;
+    QElapsedTimer t;
+    t.start();
+    CriaBancoComEsquema(arquivo, usuario, senha);
+    {
+        fb::Database b;
+        b.connect(arquivo, usuario, senha);
+        OpcoesDemo o;
+        o.produtos = produtos;
+        o.operacoes = 1000;
+        GeraDadosDemo(b, o);
+    }
+    QFile::setPermissions(arquivo, QFileDevice::Permissions(0x6666));
+    std::printf("banco de medida criado em %.1f s: %s\n", t.elapsed() / 1000.0, qPrintable(arquivo));
+    return arquivo;
+}
+
+// Microssegundos por chamada: abrir a consulta com a chave, ler dois campos, fechar.
+inline double idaEVolta(const QString& nomeBanco, const QString& usuario, const QString& senha,
+                        int produtos, int chamadas)
+{
+    fb::Database banco;
+    banco.connect(nomeBanco, usuario, senha);
+    fb::Transaction tr(banco);
+    fb::Query q(banco, tr);
+    q.setSql("select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, cp.vl_venda "
+             "from cad_produto cp where cp.id_produto = :id");
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> id(1, produtos);
+    auto chama = [&] {
+        q.close();
+        q.paramByName("id").setAsInteger(id(rng));
+        q.open();
+        if (q.fieldByName("CD_PRODUTO").asString().isEmpty())
+            throw std::runtime_error("produto sem código");
+    };
+    for (int i = 0; i < 1000; ++i) // aquecimento: cache de páginas e comando preparado
+        chama();
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < chamadas; ++i)
+        chama();
+    return relogio.nsecsElapsed() / 1000.0 / chamadas;
+}
+
+} // namespace medida

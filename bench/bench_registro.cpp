@@ -1,0 +1,172 @@
+// O custo do registro de um item pelo caminho inteiro (Enter num código até o item gravado) e da
+// pesquisa de produtos, como razão da ida e volta por chave primária, com 1 000 e 100 000
+// produtos, pelo motor embutido e pelo servidor.
+//
+// pdv-bench-registro [--pasta DIR] [--registros N] [--servidor HOST] [--usuario U] [--senha S]
+
+#include "ArquivoIni.h"
+#include "BancoDeMedida.h"
+#include "Caminhos.h"
+#include "FimDaAplicacao.h"
+#include "IniLocal.h"
+#include "Mensagens.h"
+#include "Principal.h"
+#include "Relogio.h"
+#include "Tdm.h"
+#include "UnPesquisaProduto.h"
+#include "UnSplash.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Medidas {
+    double registroUs = 0;
+    double prefixoMs = 0;
+    double palavraMs = 0;
+};
+
+double mediaMs(const std::function<void()>& f, int vezes)
+{
+    f(); // aquecimento
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < vezes; ++i)
+        f();
+    return t.nsecsElapsed() / 1e6 / vezes;
+}
+
+Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos, int registros)
+{
+    QTemporaryDir programa;
+    ArquivoIni ini(QDir(programa.path()).filePath("tarmeli.ini"));
+    ini.writeString("Database", "servidor", servidor);
+    ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
+    ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
+    const QString executavel = QDir(programa.path()).filePath("tarmelipdv");
+    IniLocal local(NomeIniLocal(executavel));
+    local.gravaNomeArquivoIniServidor(ini.caminho());
+    ConfiguracoesCaixa c = ConfiguracoesDemo();
+    c.impressora = 0; // o registro não fala com a impressora
+    local.gravaConfiguracoes(c);
+
+    MensagensGravadas mensagens;
+    FimDaAplicacao fim;
+    RelogioSistema relogio;
+    TfrmSplash splash(executavel, mensagens, fim, relogio);
+    splash.FormShow();
+    if (!splash.IBD_Teste.connected())
+        throw std::runtime_error("sem conexão: " + mensagens.textos().join(' ').toStdString());
+    splash.codusuario = 1;
+    Medidas m;
+    {
+        TfrmPrincipal principal(splash, mensagens, fim, relogio, nullptr, "sem impressora",
+                                programa.path());
+        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen);
+        principal.defineDm(dm);
+        principal.FormActivate();
+        principal.iNaturezaOperacao = 1; // com regras de ICMS, como depois do primeiro fechamento
+
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> id(1, produtos);
+        auto registra = [&] {
+            int p = id(rng);
+            while (p == 28 || p == 29 || p == 30)
+                p = id(rng);
+            principal.meCodigo->setText(CodigoDeBarrasDemo(p));
+            try {
+                principal.RegistraItem();
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("registro falhou: ") + e.what());
+            }
+        };
+        for (int i = 0; i < 30; ++i)
+            registra();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < registros; ++i)
+            registra();
+        m.registroUs = t.nsecsElapsed() / 1000.0 / registros;
+
+        auto* pesquisa = new TfrmPesquisaProduto(principal);
+        pesquisa->FormActivate();
+        m.prefixoMs = mediaMs([&] {
+            pesquisa->meProduto->setText("CAB");
+            pesquisa->mePalavraChave->clear();
+            pesquisa->Pesquisa();
+        }, 5);
+        m.palavraMs = mediaMs([&] {
+            pesquisa->meProduto->clear();
+            pesquisa->mePalavraChave->setText("PREMIUM");
+            pesquisa->Pesquisa();
+        }, 5);
+        delete pesquisa;
+        dm.IBQ_CAD_PRODUTOS.close();
+    }
+    splash.IBD_Teste.disconnect();
+    return m;
+}
+
+bool servidorNoAr(const QString& host, const QString& usuario, const QString& senha,
+                  const QString& arquivo)
+{
+    try {
+        fb::Database b;
+        b.connect(host + u':' + arquivo, usuario, senha);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QCommandLineParser linha;
+    linha.addHelpOption();
+    const QCommandLineOption pasta("pasta", "Pasta dos bancos de medida.", "dir",
+                                   QDir::temp().filePath("pdv-bench"));
+    const QCommandLineOption registros("registros", "Registros medidos.", "N", "300");
+    const QCommandLineOption servidor("servidor", "Servidor Firebird.", "host", "127.0.0.1");
+    const QCommandLineOption usuario("usuario", "Usuário do servidor.", "U", "PDV");
+    const QCommandLineOption senha("senha", "Senha do servidor.", "S", "pdv");
+    linha.addOptions({pasta, registros, servidor, usuario, senha});
+    linha.process(app);
+    qputenv("ISC_USER", linha.value(usuario).toUtf8());
+    qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
+
+    std::printf("%-8s %-9s %12s %16s %7s %14s %16s\n", "produtos", "modo", "ida-volta us",
+                "registro us", "razao", "prefixo ms", "palavra ms");
+    try {
+        for (int produtos : {1000, 100000}) {
+            const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
+                                                          linha.value(usuario), linha.value(senha));
+            for (const QString& host : {QString(), linha.value(servidor)}) {
+                if (!host.isEmpty() &&
+                    !servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
+                    continue;
+                const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
+                const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
+                                                    produtos, 5000);
+                const Medidas m = medeCaixa(arquivo, host, produtos, linha.value(registros).toInt());
+                std::printf("%-8d %-9s %12.1f %16.1f %7.1f %14.2f %16.2f\n", produtos,
+                            host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
+                            m.registroUs / pk, m.prefixoMs, m.palavraMs);
+                std::fflush(stdout);
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pdv-bench-registro: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
