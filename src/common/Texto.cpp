@@ -115,3 +115,9 @@ QString AspasSQL(const QString& s)
     r.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
+
+QString LetraDaSequencia(int k)
+{
+    static const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWY");
+    return k >= 1 && k <= letras.size() ? QString(letras.at(k - 1)) : QString();
+}

@@ -25,5 +25,8 @@ QString ConverteValorSQL(const QString& s);
 QString TrocaSeparadores(const QString& s);
 QString TiraAcentos(const QString& s);
 QString EscolheTexto(bool condicao, const QString& a, const QString& b);
+// A letra k (a partir de 1) da sequência das parcelas e dos NCM de uma venda: "A" a "V", depois
+// "X", "Z", "W", "Y"; vazia fora das 26.
+QString LetraDaSequencia(int k);
 // Aspas simples dobradas: o jeito seguro de pôr um texto digitado dentro de um literal SQL.
 QString AspasSQL(const QString& s);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Currency.h"
+#include "Query.h"
+#include "UpdateSql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+class Tdm;
+
+// Os valores das parcelas de um plano: a primeira (F), cada uma das outras (E) e a diferença (D)
+// que vai na última. Sem primeira informada, F = E = T / n arredondado; com ela, o resto é
+// dividido e cortado em duas casas.
+struct PlanoDeValores {
+    Currency primeira;
+    Currency cada;
+    Currency diferenca;
+};
+PlanoDeValores PlanoDeParcelas(Currency total, Currency primeiraInformada, int parcelas);
+
+// O que as contas a receber leem da operação já gravada.
+struct OperacaoFinanceira {
+    int id = 0;
+    Currency totalNF;
+    int plano = 0;
+    int natureza = 0;
+    QDate emissao;
+    int empresa = 0;
+    fb::Value conta;
+    int numero = 0;
+    int tipoPagamento = 0;
+    int cliente = 0;
+    Currency retencaoIR, retencaoPIS, retencaoCOFINS, retencaoCSLL;
+
+    static OperacaoFinanceira doBanco(fb::Database& banco, fb::Transaction& tr, int id);
+};
+
+// Uma entrada da lista de formas de pagamento da venda.
+struct EntradaPagamento {
+    int idForma = 0;
+    QDate dtVencimento;
+    Currency VlrRecebido;
+    QString codBanco;
+    QString NumeroCheque;
+};
+
+// A geração das contas a receber de uma venda fechada (MOV_FINANCEIRO), pela consulta de
+// atualizações em cache IBQ_Financeiro_NF. Cada linha tem a chave do procedimento
+// SP_GEN_MOV_FINANCEIRO_ID_PRY e o documento "número/letra".
+class GeracaoParcelas {
+public:
+    GeracaoParcelas(fb::Database& banco, fb::Transaction& transacao);
+
+    // Uma linha por parcela do plano da operação (as contas a receber que ela tinha são
+    // apagadas antes). formaEscolhida é a forma do fechamento: quando não é negativa, vale nas
+    // parcelas. Um plano de mais de 24 parcelas, ou sem o prazo de uma delas, é recusado antes
+    // de qualquer gravação.
+    void GerarParcelas(const OperacaoFinanceira& op, Currency primeiraParcela, int formaEscolhida);
+    // Uma linha já baixada por forma de pagamento, com um commit no fim; antes, a devolução do
+    // que passou do dinheiro recebido, quando o troco passa dele.
+    void GerarParcelasDiversaFormasPagamento(const OperacaoFinanceira& op,
+                                             const std::vector<EntradaPagamento>& formas,
+                                             Currency troco, Currency dinheiro, int motivoCaixa,
+                                             const QDateTime& agora);
+    void GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& op, const QDate& vencimento,
+                                        Currency troco, Currency dinheiro, int motivoCaixa,
+                                        const QDateTime& agora);
+
+    fb::Query IBQ_Financeiro_NF;
+    const fb::UpdateSql IBU_Financeiro_NF;
+
+private:
+    void abre(int id);
+    void novaLinha(const OperacaoFinanceira& op, int motivo, int tipoMovimento);
+    int tipoMovimento(int motivo);
+
+    fb::Database& m_banco;
+    fb::Transaction& m_transacao;
+};
