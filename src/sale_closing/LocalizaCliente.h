@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class Mensagens;
+class Tdm;
+
+// A procura do cliente do fechamento pelo texto digitado: código, CPF/CNPJ (final), parte do
+// nome ou do nome de pesquisa, sem distinção de maiúsculas. Uma linha: ela; várias: quem escolhe
+// decide (0 quando desiste); nenhuma: 0, ou, com `cria`, um cliente novo para um CPF ou CNPJ
+// válido ("CLIENTE CPF/CNPJ " + documento). Documento inválido: a mensagem e ParadaSilenciosa.
+// O texto digitado só entra no comando como parâmetro.
+struct ProcuraCliente {
+    Tdm& dm;
+    Mensagens& mensagens;
+    // Escolhe entre as linhas do comando dado (com o parâmetro :texto); devolve o id escolhido.
+    std::function<int(const QString& comando, const QString& texto)> escolhe;
+    // A próxima chave de cad_pessoa (AdicionaID da tela principal).
+    std::function<int()> proximoId;
+    // A data do cadastro de um cliente novo (o relógio do programa).
+    QDate hoje = QDate::currentDate();
+
+    int LocalizaCliente(const QString& texto, bool cria);
+    QString NomeCliente(int id);
+    QString CodigoCliente(int id);
+    QString DocumentoCliente(int id);
+    int ContaDocumentoCliente(const QString& documento);
+
+    static QString comandoDeProcura();
+};

@@ -1,0 +1,166 @@
+// As contas do fechamento (totais, troco e saldo, desconto) e a procura do cliente.
+#include "BancoTeste.h"
+#include "LocalizaCliente.h"
+#include "Mensagens.h"
+#include "ParadaSilenciosa.h"
+#include "Query.h"
+#include "Tdm.h"
+#include "TotaisFechamento.h"
+
+using teste::ComBanco;
+
+namespace {
+Currency c(double v)
+{
+    return Currency::fromDouble(v);
+}
+} // namespace
+
+TEST(TotaisFechamento, TrocoESaldoPelasTresCaixas)
+{
+    // T = 100, S = 30: as cinco linhas da tabela, com pago acima e abaixo do total
+    struct Caso {
+        bool anterior, restante, troco;
+        double pago, trocoEsperado, saldoEsperado;
+    } casos[] = {
+        {false, true, true, 120, 20, 30},  {false, false, true, 120, 20, 0},
+        {true, true, true, 120, 20, 30},   {true, true, true, 80, 0, 10},
+        {true, false, true, 80, 10, 0},    {true, true, false, 120, 0, 50},
+        {true, false, false, 80, 0, 10},   {false, true, false, 90, -10, 30},
+    };
+    for (const Caso& k : casos) {
+        EntradaTotais e;
+        e.preco = c(100);
+        e.saldoAnterior = c(30);
+        e.valorPago = c(k.pago);
+        e.usaSaldoAnterior = k.anterior;
+        e.guardaSaldoRestante = k.restante;
+        e.daTroco = k.troco;
+        const Totais t = RecalculaTotais(e);
+        EXPECT_EQ(t.troco, c(k.trocoEsperado)) << k.anterior << k.restante << k.troco << " " << k.pago;
+        EXPECT_EQ(t.saldoRestante, c(k.saldoEsperado)) << k.anterior << k.restante << k.troco << " " << k.pago;
+        EXPECT_EQ(t.valorAPagar, k.anterior ? c(70) : c(100));
+    }
+}
+
+TEST(TotaisFechamento, PlanoDespesaFinanceiraEParcela)
+{
+    EntradaTotais e;
+    e.preco = c(100);
+    e.desconto = c(10);
+    e.frete = c(5);
+    const Totais sem = RecalculaTotais(e);
+    EXPECT_EQ(sem.valorTotal, c(95));
+    EXPECT_EQ(sem.iqtdeParcela, 1);
+    EXPECT_FALSE(sem.primeiraParcelaHabilitada);
+    e.temPlano = true;
+    e.despesaFinanceira = 2.5;
+    e.parcelas = 3;
+    const Totais com = RecalculaTotais(e);
+    EXPECT_EQ(com.despesaFinanceira, c(2.38)); // 95 × 2,5% = 2,375: corta em 2,375 e empata para o par
+    EXPECT_EQ(com.totalOperacao, c(97.38));
+    EXPECT_EQ(com.valorParcela, c(32.46));
+    EXPECT_TRUE(com.primeiraParcelaHabilitada);
+    e.parcelas = 1;
+    EXPECT_FALSE(RecalculaTotais(e).primeiraParcelaHabilitada);
+    // saldo anterior maior que o total: nada a pagar
+    e.usaSaldoAnterior = true;
+    e.saldoAnterior = c(500);
+    EXPECT_EQ(RecalculaTotais(e).valorAPagar, Currency());
+}
+
+TEST(TotaisFechamento, DescontoEmValorEPercentualIdaEVolta)
+{
+    EXPECT_EQ(PercentualDoDesconto(c(10), c(80)), c(12.5));
+    EXPECT_EQ(DescontoDoPercentual(c(12.5), c(80)), c(10));
+    EXPECT_EQ(PercentualDoDesconto(c(1), c(3)), c(33.33));
+    EXPECT_EQ(DescontoDoPercentual(c(33.33), c(3)), c(1));
+    EXPECT_EQ(PercentualDoDesconto(c(5), Currency()), Currency());
+}
+
+namespace {
+
+class Cliente : public ComBanco {
+protected:
+    void SetUp() override
+    {
+        ComBanco::SetUp();
+        geral = std::make_unique<fb::Transaction>(banco, fb::Transaction::Lock::NoWait);
+        dm = std::make_unique<Tdm>(banco, *tr, *geral);
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        geral.reset();
+        ComBanco::TearDown();
+    }
+    ProcuraCliente procura()
+    {
+        return ProcuraCliente{*dm, mensagens,
+                              [this](const QString&, const QString& texto) {
+                                  escolhas << texto;
+                                  return escolhido;
+                              },
+                              {}, QDate(2026, 12, 12)};
+    }
+    std::unique_ptr<fb::Transaction> geral;
+    std::unique_ptr<Tdm> dm;
+    MensagensGravadas mensagens;
+    QStringList escolhas;
+    int escolhido = 0;
+};
+
+} // namespace
+
+TEST_F(Cliente, UmaLinhaPorCodigoDocumentoOuNome)
+{
+    ProcuraCliente p = procura();
+    // Demo codes are short enough to also end some document; give one a code nothing else holds.
+    fb::Query muda(banco, *tr);
+    muda.setSql("update cad_pessoa set cd_pessoa = 'CLI-4' where id_pessoa = 4");
+    muda.execSQL();
+    EXPECT_EQ(p.LocalizaCliente("cli-4", false), 4);
+    EXPECT_EQ(p.LocalizaCliente("ana paula", false), 5);
+    EXPECT_EQ(p.LocalizaCliente(p.DocumentoCliente(3), false), 3);
+    EXPECT_EQ(p.NomeCliente(5), QString::fromUtf8("ANA PAULA CONCEIÇÃO"));
+    EXPECT_TRUE(escolhas.isEmpty());
+}
+
+TEST_F(Cliente, VariasLinhasVaoParaAEscolha)
+{
+    ProcuraCliente p = procura();
+    escolhido = 7;
+    EXPECT_EQ(p.LocalizaCliente("vendas", false), 7); // dois vendedores com "VENDAS"
+    EXPECT_EQ(escolhas, QStringList{"vendas"});
+    escolhido = 0; // desistiu
+    EXPECT_EQ(p.LocalizaCliente("vendas", false), 0);
+}
+
+TEST_F(Cliente, NenhumaLinhaCriaDoCpfValidoOuRecusa)
+{
+    ProcuraCliente p = procura();
+    EXPECT_EQ(p.LocalizaCliente("zzz", false), 0);
+    EXPECT_THROW(p.LocalizaCliente("12345678900", true), ParadaSilenciosa);
+    EXPECT_EQ(mensagens.textos(), QStringList{QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido")});
+    EXPECT_EQ(mensagens.registros()[0].icone, Mensagens::Icone::Nenhum);
+    const int id = p.LocalizaCliente("52998224725", true);
+    EXPECT_EQ(id, 33);
+    fb::Query q(banco, *tr);
+    q.setSql("select nm_pessoa, tp_pessoa, ct_cliente, ct_empresa, cd_pessoa, dt_cadastro from "
+             "cad_pessoa where id_pessoa = 33");
+    q.open();
+    EXPECT_EQ(q.fieldByName("nm_pessoa").asString(), "CLIENTE CPF/CNPJ 52998224725");
+    EXPECT_EQ(q.fieldByName("tp_pessoa").asString(), "F");
+    EXPECT_EQ(q.fieldByName("ct_cliente").asString(), "S");
+    EXPECT_EQ(q.fieldByName("ct_empresa").asString(), "N");
+    EXPECT_EQ(q.fieldByName("cd_pessoa").asString(), "10001");
+    EXPECT_EQ(q.fieldByName("dt_cadastro").asDate(), QDate(2026, 12, 12));
+    EXPECT_EQ(p.LocalizaCliente("11222333000181", true), 34);
+    EXPECT_EQ(p.ContaDocumentoCliente("11222333000181"), 1);
+}
+
+TEST_F(Cliente, AspasNoTextoNaoQuebramAProcura)
+{
+    ProcuraCliente p = procura();
+    EXPECT_EQ(p.LocalizaCliente("d'avila' or '1'='1", false), 0);
+}
