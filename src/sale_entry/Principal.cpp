@@ -16,6 +16,7 @@
 #include "UnCancelaItem.h"
 #include "UnConsultaPreco.h"
 #include "UnPesquisaProduto.h"
+#include "UnFecharVenda.h"
 #include "UnQuantidade.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnOutrasFuncoes.h"
@@ -470,6 +471,9 @@ void TfrmPrincipal::teclaF11()
     if (total != TextoParaCurrency(TiraPontos(lbTotal2->text())))
         m_mensagens.aviso(QStringLiteral("O valor total da operação foi recalculado."));
     lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), total));
+    TfrmFecharVenda fechamento(*this, this);
+    TfrmFecharVenda::Mostra(fechamento.cePreco, total);
+    fechamento.exec();
 }
 
 void TfrmPrincipal::teclaF12()

@@ -169,7 +169,16 @@ TEST_F(TelaVenda, F11RecalculaOTotalPelosItensGravados)
 {
     abreOperacao();
     principal->lbTotal2->setText("12,49");
+    DriverModal driver;
+    QString precoNoFechamento;
+    driver.depois([&](QWidget* janela) {
+        EXPECT_EQ(janela->objectName(), "frmFecharVenda");
+        precoNoFechamento = janela->findChild<QLineEdit*>("cePreco")->text();
+        QTest::keyClick(janela, Qt::Key_Escape);
+    });
     solta(Qt::Key_F11);
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_EQ(precoNoFechamento, "12,50");
     EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("O valor total da operação foi recalculado.")});
     EXPECT_EQ(principal->lbTotal2->text(), "12,50");
 }

@@ -1,0 +1,726 @@
+#include "UnFecharVenda.h"
+
+#include "AberturaImpressora.h"
+#include "ComboPesquisa.h"
+#include "ConversaoBr.h"
+#include "FormatFloat.h"
+#include "Guarda.h"
+#include "LocalizaCliente.h"
+#include "Mensagens.h"
+#include "Principal.h"
+#include "Query.h"
+#include "Relogio.h"
+#include "Tdm.h"
+#include "TotaisFechamento.h"
+#include "UnSelecionarCliente.h"
+#include "UnSplash.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* caixaDeValor(QWidget* pai, const char* nome, bool somenteLeitura)
+{
+    auto* c = new QLineEdit(pai);
+    c->setObjectName(nome);
+    c->setAlignment(Qt::AlignRight);
+    c->setReadOnly(somenteLeitura);
+    if (somenteLeitura)
+        c->setFocusPolicy(Qt::NoFocus);
+    else
+        c->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9.]{0,15}(,[0-9]{0,4})?")), c));
+    c->setText(QStringLiteral("0,00"));
+    return c;
+}
+
+ComboPesquisa* combo(QWidget* pai, const char* nome)
+{
+    auto* c = new ComboPesquisa(pai);
+    c->setObjectName(nome);
+    return c;
+}
+
+// Uma linha de um comando de uma coluna, ou valor nulo quando não há linha.
+fb::Value UmValor(Tdm& dm, const QString& sql)
+{
+    fb::Query q(dm.banco(), dm.transacao());
+    q.setSql(sql);
+    q.open();
+    return q.isEmpty() ? fb::Value() : q.field(0).value();
+}
+
+} // namespace
+
+TfrmFecharVenda::TfrmFecharVenda(TfrmPrincipal& principal, QWidget* pai)
+    : QDialog(pai), m_principal(principal)
+{
+    setObjectName("frmFecharVenda");
+    setWindowTitle(QStringLiteral("Fechar Operação"));
+    QFont fonte(QStringLiteral("MS Sans Serif"));
+    setFont(fonte);
+
+    edCNPJ = new QLineEdit(this);
+    edCNPJ->setObjectName("edCNPJ");
+    lblNomeCliente = new QLabel(this);
+    lblNomeCliente->setObjectName("lblNomeCliente");
+    lblNomeCliente->hide();
+    lkCodigoVendedor = combo(this, "lkCodigoVendedor");
+    cbVendedor = combo(this, "cbVendedor");
+    lkNatOperacao = combo(this, "lkNatOperacao");
+    lkFormaPagto = combo(this, "lkFormaPagto");
+    btDetalhesPagamento = new QPushButton(QStringLiteral("..."), this);
+    btDetalhesPagamento->setObjectName("btDetalhesPagamento");
+    btDetalhesPagamento->setToolTip(QStringLiteral("Detalhes do pagamento..."));
+    btDetalhesPagamento->setAutoDefault(false);
+    btDetalhesPagamento->hide();
+    Label9 = new QLabel(QStringLiteral("Plano de Pagamento:"), this);
+    Label9->setObjectName("Label9");
+    lkPlanoPagamento = combo(this, "lkPlanoPagamento");
+    cePrimeiraParcela = caixaDeValor(this, "cePrimeiraParcela", false);
+    cePrimeiraParcela->hide();
+    cePreco = caixaDeValor(this, "cePreco", true);
+    ceValorBaseDesconto = caixaDeValor(this, "ceValorBaseDesconto", true);
+    ceDesconto = caixaDeValor(this, "ceDesconto", false);
+    cePorcentagemDesc = caixaDeValor(this, "cePorcentagemDesc", false);
+    ceLiquido = caixaDeValor(this, "ceLiquido", true);
+    lkTabelaFrete = combo(this, "lkTabelaFrete");
+    lkTabelaFrete->defineVazio(QStringLiteral("<BALCÃO>"));
+    ceValorFrete = caixaDeValor(this, "ceValorFrete", true);
+    ceValorTotal = caixaDeValor(this, "ceValorTotal", true);
+    ceValorDespesaFinanc = caixaDeValor(this, "ceValorDespesaFinanc", true);
+    ceValorParcela = caixaDeValor(this, "ceValorParcela", true);
+    ceValorTotalOperacao = caixaDeValor(this, "ceValorTotalOperacao", true);
+    ckSaldoAnterior = new QCheckBox(QStringLiteral("Saldo Anterior"), this);
+    ckSaldoAnterior->setObjectName("ckSaldoAnterior");
+    ckSaldoAnterior->setChecked(true);
+    ceSaldoAnterior = caixaDeValor(this, "ceSaldoAnterior", true);
+    ceValorAPagar = caixaDeValor(this, "ceValorAPagar", true);
+    ceValorPago = caixaDeValor(this, "ceValorPago", false);
+    ckTroco = new QCheckBox(QStringLiteral("Troco"), this);
+    ckTroco->setObjectName("ckTroco");
+    ckTroco->setChecked(true);
+    ceTroco = caixaDeValor(this, "ceTroco", true);
+    ckSaldoRestante = new QCheckBox(QStringLiteral("Saldo Restante"), this);
+    ckSaldoRestante->setObjectName("ckSaldoRestante");
+    ckSaldoRestante->setChecked(true);
+    ceSaldoRestante = caixaDeValor(this, "ceSaldoRestante", true);
+    lkCanalDivulgacao = combo(this, "lkCanalDivulgacao");
+    lkCanalDivulgacao->defineVazio(QStringLiteral("<Nenhum>"));
+    lbFecharCupom = new QLabel(QStringLiteral("F11 - Fechar Operação"), this);
+    lbFecharCupom->setObjectName("lbFecharCupom");
+
+    auto* dados = new QGridLayout;
+    int linha = 0;
+    auto rotulo = [this](const QString& texto) { return new QLabel(texto, this); };
+    dados->addWidget(rotulo(QStringLiteral("Cliente:")), linha, 0);
+    dados->addWidget(edCNPJ, linha, 1);
+    dados->addWidget(lblNomeCliente, linha++, 2, 1, 2);
+    dados->addWidget(rotulo(QStringLiteral("Vendedor:")), linha, 0);
+    dados->addWidget(lkCodigoVendedor, linha, 1);
+    dados->addWidget(cbVendedor, linha++, 2, 1, 2);
+    dados->addWidget(rotulo(QStringLiteral("Natureza de Operação:")), linha, 0);
+    dados->addWidget(lkNatOperacao, linha++, 1, 1, 3);
+    dados->addWidget(rotulo(QStringLiteral("Forma de Pagamento:")), linha, 0);
+    dados->addWidget(lkFormaPagto, linha, 1, 1, 2);
+    dados->addWidget(btDetalhesPagamento, linha++, 3);
+    dados->addWidget(Label9, linha, 0);
+    dados->addWidget(lkPlanoPagamento, linha, 1, 1, 2);
+    dados->addWidget(cePrimeiraParcela, linha++, 3);
+    dados->addWidget(rotulo(QStringLiteral("Local de Entrega")), linha, 0);
+    dados->addWidget(lkTabelaFrete, linha++, 1, 1, 3);
+    dados->addWidget(rotulo(QStringLiteral("Canal de Divulgação")), linha, 0);
+    dados->addWidget(lkCanalDivulgacao, linha++, 1, 1, 3);
+
+    auto* valores = new QGridLayout;
+    linha = 0;
+    const std::pair<const char*, QLineEdit*> linhas[] = {
+        {"Total dos Produtos", cePreco},        {"Valor Base para Desconto", ceValorBaseDesconto},
+        {"Valor do Desconto:", ceDesconto},     {"% Desconto:", cePorcentagemDesc},
+        {"Valor Líquido:", ceLiquido},          {"Taxa da Entrega", ceValorFrete},
+        {"Sub-Total", ceValorTotal},            {"Despesa Financeira", ceValorDespesaFinanc},
+        {"Valor da Parcela", ceValorParcela},   {"VALOR TOTAL", ceValorTotalOperacao}};
+    for (const auto& [texto, caixa] : linhas) {
+        valores->addWidget(rotulo(QString::fromUtf8(texto)), linha, 0);
+        valores->addWidget(caixa, linha++, 1);
+    }
+
+    grupoRecebimento = new QWidget(this);
+    grupoRecebimento->setObjectName("grupoRecebimento");
+    auto* recebe = new QGridLayout(grupoRecebimento);
+    recebe->addWidget(ckSaldoAnterior, 0, 0);
+    recebe->addWidget(ceSaldoAnterior, 0, 1);
+    recebe->addWidget(new QLabel(QStringLiteral("VALOR A PAGAR"), grupoRecebimento), 1, 0);
+    recebe->addWidget(ceValorAPagar, 1, 1);
+    recebe->addWidget(new QLabel(QStringLiteral("Valor Pago"), grupoRecebimento), 2, 0);
+    recebe->addWidget(ceValorPago, 2, 1);
+    recebe->addWidget(ckTroco, 3, 0);
+    recebe->addWidget(ceTroco, 3, 1);
+    recebe->addWidget(ckSaldoRestante, 4, 0);
+    recebe->addWidget(ceSaldoRestante, 4, 1);
+    for (QWidget* w : {static_cast<QWidget*>(ckSaldoAnterior), static_cast<QWidget*>(ceSaldoAnterior),
+                       static_cast<QWidget*>(ceValorAPagar), static_cast<QWidget*>(ceValorPago),
+                       static_cast<QWidget*>(ckTroco), static_cast<QWidget*>(ceTroco),
+                       static_cast<QWidget*>(ckSaldoRestante), static_cast<QWidget*>(ceSaldoRestante)})
+        w->setParent(grupoRecebimento);
+    grupoRecebimento->hide();
+
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(rotulo(QStringLiteral("F2 - Novo Cliente")));
+    rodape->addWidget(rotulo(QStringLiteral("F4 - Alterar Dados do Cliente")));
+    rodape->addStretch();
+    rodape->addWidget(lbFecharCupom);
+    rodape->addWidget(rotulo(QStringLiteral("ESC - Retornar")));
+
+    auto* colunas = new QHBoxLayout;
+    colunas->addLayout(dados, 3);
+    auto* direita = new QVBoxLayout;
+    direita->addLayout(valores);
+    direita->addWidget(grupoRecebimento);
+    colunas->addLayout(direita, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(colunas);
+    layout->addLayout(rodape);
+
+    setTabOrder(edCNPJ, lkCodigoVendedor);
+    ligaEventos();
+}
+
+// ---------------------------------------------------------------- valores nas caixas
+
+Currency TfrmFecharVenda::Valor(const QLineEdit* caixa)
+{
+    double valor = 0;
+    if (!TentaTextoParaDouble(TfrmPrincipal::TiraPontos(caixa->text()), valor))
+        return Currency();
+    return Currency::fromDouble(valor);
+}
+
+void TfrmFecharVenda::Mostra(QLineEdit* caixa, Currency valor, const QString& mascara)
+{
+    caixa->setText(FormatFloat(mascara, valor));
+}
+
+// ---------------------------------------------------------------- o registro da operação
+
+int TfrmFecharVenda::doRegistro(const char* coluna)
+{
+    fb::Query& nf = m_principal.dm().IBQ_NF_COMERCIO;
+    if (!nf.active() || nf.isEmpty())
+        return 0;
+    return nf.fieldByName(QString::fromLatin1(coluna)).asInteger();
+}
+
+void TfrmFecharVenda::escreveNoRegistro(const char* coluna, int valor)
+{
+    fb::Query& nf = m_principal.dm().IBQ_NF_COMERCIO;
+    if (!nf.active() || nf.isEmpty())
+        return;
+    if (nf.state() == fb::Query::State::Browse)
+        nf.edit();
+    if (valor == 0)
+        nf.fieldByName(QString::fromLatin1(coluna)).clear();
+    else
+        nf.fieldByName(QString::fromLatin1(coluna)).setAsInteger(valor);
+}
+
+void TfrmFecharVenda::ligaAoRegistro(ComboPesquisa* c, const char* coluna)
+{
+    connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, c, coluna] {
+        if (!m_sincronizando)
+            Guarda(m_principal.mensagens(), [&] { escreveNoRegistro(coluna, c->chave()); });
+    });
+}
+
+bool TfrmFecharVenda::modoDiversasFormas() const
+{
+    return lkPlanoPagamento->isHidden();
+}
+
+void TfrmFecharVenda::escolheVendedor(int id)
+{
+    m_sincronizando = true;
+    lkCodigoVendedor->defineChave(id);
+    cbVendedor->defineChave(id);
+    m_sincronizando = false;
+    escreveNoRegistro("ID_VENDEDOR", id);
+}
+
+void TfrmFecharVenda::ligaEventos()
+{
+    Mensagens& m = m_principal.mensagens();
+    ligaAoRegistro(lkFormaPagto, "ID_TP_PAGTO");
+    ligaAoRegistro(lkPlanoPagamento, "ID_PLANO_PAGTO");
+    ligaAoRegistro(lkTabelaFrete, "ID_FRETE");
+    ligaAoRegistro(lkCanalDivulgacao, "ID_CANAL_DIVULGACAO");
+    for (ComboPesquisa* vendedor : {lkCodigoVendedor, cbVendedor})
+        connect(vendedor, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, vendedor, &m] {
+            if (!m_sincronizando)
+                Guarda(m, [&] { escolheVendedor(vendedor->chave()); });
+        });
+    connect(lkFormaPagto, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, &m] {
+        if (!m_sincronizando)
+            Guarda(m, [this] { FormaPagtoChange(); });
+    });
+    for (ComboPesquisa* c : {lkPlanoPagamento, lkTabelaFrete})
+        connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, &m] {
+            if (!m_sincronizando && teste == u"ok")
+                Guarda(m, [this] { RecalculaTotais(); });
+        });
+    connect(lkNatOperacao, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, &m] {
+        if (m_sincronizando)
+            return;
+        Guarda(m, [this] {
+            const fb::Value acao = UmValor(m_principal.dm(),
+                QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
+                    QString::number(lkNatOperacao->chave()));
+            lkCanalDivulgacao->setEnabled(!acao.isNull());
+        });
+    });
+    connect(ceDesconto, &QLineEdit::textEdited, this, [this, &m] { Guarda(m, [this] { ceDescontoChange(); }); });
+    connect(ceValorPago, &QLineEdit::textEdited, this, [this, &m] { Guarda(m, [this] { RecalculaTotais(); }); });
+    connect(ckTroco, &QCheckBox::clicked, this, [this, &m] { Guarda(m, [this] { ckTrocoClick(); }); });
+    connect(ckSaldoRestante, &QCheckBox::clicked, this,
+            [this, &m] { Guarda(m, [this] { ckSaldoRestanteClick(); }); });
+    connect(ckSaldoAnterior, &QCheckBox::clicked, this,
+            [this, &m] { Guarda(m, [this] { ckSaldoAnteriorClick(); }); });
+    connect(btDetalhesPagamento, &QPushButton::clicked, this,
+            [this, &m] { Guarda(m, [this] { btDetalhesPagamentoClick(); }); });
+    for (QLineEdit* c : {edCNPJ, ceDesconto, cePorcentagemDesc})
+        c->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- abertura
+
+void TfrmFecharVenda::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    Guarda(m_principal.mensagens(), [this] {
+        FormShow();
+        FormActivate();
+    });
+}
+
+void TfrmFecharVenda::FormShow()
+{
+    FormaPagtoChange();
+    grupoRecebimento->setVisible(m_principal.sReceberFechamento == u"S");
+    ProcuraCliente procura{m_principal.dm(), m_principal.mensagens(), {}, {}, m_principal.relogio().hoje()};
+    edCNPJ->setText(procura.CodigoCliente(m_principal.iCliente));
+    edCNPJ->selectAll();
+    // O cliente mostrado já é conhecido: fica escolhido sem precisar sair da caixa, para que o F11
+    // nunca grave a operação sem o cliente que está na tela.
+    if (m_principal.iCliente != 0 && !edCNPJ->text().isEmpty()) {
+        itCodCliente = m_principal.iCliente;
+        m_textoProcurado = edCNPJ->text();
+        lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
+        lblNomeCliente->show();
+    }
+}
+
+void TfrmFecharVenda::FormActivate()
+{
+    if (teste == u"ok")
+        return;
+    Tdm& dm = m_principal.dm();
+    lbFecharCupom->setEnabled(Valor(cePreco) > Currency());
+    Mostra(ceLiquido, Valor(cePreco) - Valor(ceDesconto));
+
+    AberturaImpressora(dm, m_principal.splash().codusuario, m_principal.iModeloImpressora);
+    m_sincronizando = true;
+    dm.IBQ_TAB_NAT_OPERACAO.close();
+    lkNatOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
+    lkNatOperacao->defineChave(m_principal.iTipoOPeracao);
+    dm.IBQ_PLANO_PAGAMENTO.close();
+    lkPlanoPagamento->carrega(dm.IBQ_PLANO_PAGAMENTO, "ID_PLANO_PAGTO", "NM_PLANO_PAGTO");
+    dm.IBQ_TP_PAGTO.close();
+    lkFormaPagto->carrega(dm.IBQ_TP_PAGTO, "ID_TP_PAGTO", "DS_TP_PAGTO");
+    dm.IBQ_Vendedor.close();
+    lkCodigoVendedor->carrega(dm.IBQ_Vendedor, "ID_PESSOA", "CD_PESSOA");
+    cbVendedor->carrega(dm.IBQ_Vendedor, "ID_PESSOA", "NM_PESQUISA");
+    dm.IBQ_TabelaFrete.close();
+    lkTabelaFrete->carrega(dm.IBQ_TabelaFrete, "ID_FRETE", "DS_FRETE");
+    dm.IBQ_CanalDivulgacao.close();
+    lkCanalDivulgacao->carrega(dm.IBQ_CanalDivulgacao, "ID_CANAL_DIVULGACAO", "DS_CANAL_DIVULGACAO");
+    lkFormaPagto->defineChave(doRegistro("ID_TP_PAGTO"));
+    lkPlanoPagamento->defineChave(doRegistro("ID_PLANO_PAGTO"));
+    lkCodigoVendedor->defineChave(doRegistro("ID_VENDEDOR"));
+    cbVendedor->defineChave(doRegistro("ID_VENDEDOR"));
+    lkTabelaFrete->defineChave(doRegistro("ID_FRETE"));
+    lkCanalDivulgacao->defineChave(doRegistro("ID_CANAL_DIVULGACAO"));
+    m_sincronizando = false;
+    const fb::Value acao = UmValor(dm,
+        QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
+            QString::number(lkNatOperacao->chave()));
+    lkCanalDivulgacao->setEnabled(!acao.isNull());
+    RecalculaTotais();
+
+    const int clienteDaOperacao = doRegistro("ID_DESTINATARIO_REMETENTE");
+    if (!lkCodigoVendedor->temEscolha() && clienteDaOperacao != 0) {
+        const int vendedor = UmValor(dm, QStringLiteral("select id_vendedor from cad_pessoa where id_pessoa = ") +
+                                             QString::number(clienteDaOperacao)).toInt();
+        if (vendedor != 0)
+            escolheVendedor(vendedor);
+        else if (m_principal.iVendedorPadrao != 0)
+            escolheVendedor(m_principal.iVendedorPadrao);
+    }
+    const bool comercial =
+        UmValor(dm, QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
+                        QString::number(m_principal.splash().codusuario)).toString() == u"S";
+    lkCodigoVendedor->setEnabled(comercial);
+    cbVendedor->setEnabled(comercial);
+
+    const int id = doRegistro("ID_NF_COMERCIO");
+    if (id != 0) {
+        const fb::Value soma = UmValor(dm,
+            QStringLiteral(" select sum(mci.qt_produto * mci.vl_unitario) as Soma from "
+                           "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
+                           "mci.id_produto) where id_nf_comercio = ") +
+                QString::number(id) +
+                QStringLiteral(" and ( (cp.st_desconto_venda = 'S') or (cp.st_desconto_venda is null))"));
+        Mostra(ceValorBaseDesconto, soma.isNull() ? Currency() : soma.toCurrency());
+        fb::Query& nf = dm.IBQ_NF_COMERCIO;
+        const Currency desconto = nf.fieldByName("VL_DESCONTO").asCurrency();
+        Mostra(ceDesconto, desconto);
+        cTotalPorcentagem = PercentualDoDesconto(desconto, Valor(cePreco));
+        Mostra(cePorcentagemDesc, cTotalPorcentagem, QStringLiteral("0.00"));
+        Mostra(cePrimeiraParcela, nf.fieldByName("VL_PRIMEIRA_PARC").asCurrency());
+        lkTabelaFrete->setFocus();
+    }
+    RecalculaTotais();
+    edCNPJ->setFocus();
+    lkCodigoClienteChange();
+    teste = QStringLiteral("ok");
+}
+
+// ---------------------------------------------------------------- totais
+
+Currency TfrmFecharVenda::saldoDoCliente()
+{
+    if (itCodCliente == 0)
+        return Currency();
+    const fb::Value saldo = UmValor(m_principal.dm(),
+        QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") + QString::number(itCodCliente));
+    return saldo.isNull() ? Currency() : saldo.toCurrency();
+}
+
+void TfrmFecharVenda::lkCodigoClienteChange()
+{
+    const Currency saldo = saldoDoCliente();
+    Mostra(ceSaldoAnterior, saldo);
+    if (itCodCliente != 0) {
+        const bool temSaldo = saldo != Currency();
+        ckSaldoAnterior->setChecked(temSaldo);
+        ckSaldoRestante->setChecked(temSaldo);
+        ckTroco->setChecked(!temSaldo);
+    } else {
+        ckSaldoAnterior->setChecked(false);
+        ckSaldoRestante->setChecked(false);
+    }
+    RecalculaTotais();
+}
+
+void TfrmFecharVenda::RecalculaTotais()
+{
+    Tdm& dm = m_principal.dm();
+    EntradaTotais e;
+    e.preco = Valor(cePreco);
+    e.desconto = Valor(ceDesconto);
+    if (lkTabelaFrete->temEscolha()) {
+        const fb::Value frete = UmValor(dm, QStringLiteral("select vl_frete from tab_frete where id_frete = ") +
+                                                QString::number(lkTabelaFrete->chave()));
+        e.frete = frete.isNull() ? Currency() : frete.toCurrency();
+    }
+    Mostra(ceValorFrete, e.frete);
+    if (lkPlanoPagamento->temEscolha()) {
+        fb::Query plano(dm.banco(), dm.transacao());
+        plano.setSql(QStringLiteral("select po_despesa_financ, qt_parcelas from tab_plano_pagto where id_plano_pagto = ") +
+                     QString::number(lkPlanoPagamento->chave()));
+        plano.open();
+        if (!plano.isEmpty()) {
+            e.temPlano = true;
+            e.despesaFinanceira = plano.fieldByName("po_despesa_financ").asDouble();
+            e.parcelas = plano.fieldByName("qt_parcelas").asInteger();
+        }
+    }
+    e.saldoAnterior = saldoDoCliente();
+    e.valorPago = Valor(ceValorPago);
+    e.usaSaldoAnterior = ckSaldoAnterior->isChecked();
+    e.guardaSaldoRestante = ckSaldoRestante->isChecked();
+    e.daTroco = ckTroco->isChecked();
+    const Totais t = ::RecalculaTotais(e);
+
+    Mostra(ceValorTotal, t.valorTotal);
+    Mostra(ceValorDespesaFinanc, t.despesaFinanceira);
+    iqtdeParcela = t.iqtdeParcela;
+    if (!t.primeiraParcelaHabilitada) {
+        Mostra(cePrimeiraParcela, Currency(), QStringLiteral(",0.00"));
+        cePrimeiraParcela->setEnabled(false);
+        cePrimeiraParcela->setStyleSheet(QStringLiteral("background-color: silver"));
+    } else {
+        cePrimeiraParcela->setEnabled(true);
+        cePrimeiraParcela->setStyleSheet(QStringLiteral("background-color: white"));
+    }
+    Mostra(ceValorTotalOperacao, t.totalOperacao);
+    Mostra(ceValorParcela, t.valorParcela);
+    Mostra(ceSaldoAnterior, e.saldoAnterior);
+    Mostra(ceValorAPagar, t.valorAPagar);
+    Mostra(ceTroco, t.troco);
+    Mostra(ceSaldoRestante, t.saldoRestante);
+}
+
+void TfrmFecharVenda::ckTrocoClick()
+{
+    if (!ckTroco->isChecked()) {
+        ckSaldoAnterior->setChecked(true);
+        ckSaldoRestante->setChecked(true);
+    }
+    RecalculaTotais();
+}
+
+void TfrmFecharVenda::ckSaldoRestanteClick()
+{
+    if (ckSaldoRestante->isChecked())
+        ckSaldoAnterior->setChecked(true);
+    else
+        ckTroco->setChecked(true);
+    RecalculaTotais();
+}
+
+void TfrmFecharVenda::ckSaldoAnteriorClick()
+{
+    if (!ckSaldoAnterior->isChecked())
+        ckSaldoRestante->setChecked(false);
+    RecalculaTotais();
+}
+
+// ---------------------------------------------------------------- desconto
+
+void TfrmFecharVenda::ceDescontoChange()
+{
+    if (Valor(ceDesconto) > Valor(ceValorBaseDesconto)) {
+        m_principal.mensagens().aviso(QStringLiteral("Desconto não Permitido"));
+        Mostra(ceDesconto, Currency(), QStringLiteral("0.00"));
+        Mostra(cePorcentagemDesc, Currency(), QStringLiteral("0.00"));
+        cTotalPorcentagem = Currency();
+        return;
+    }
+    Mostra(ceLiquido, Valor(cePreco) - Valor(ceDesconto));
+    RecalculaTotais();
+}
+
+void TfrmFecharVenda::ceDescontoExit()
+{
+    if (Valor(cePreco) <= Currency())
+        return;
+    cTotalPorcentagem = PercentualDoDesconto(Valor(ceDesconto), Valor(ceValorBaseDesconto));
+    Mostra(cePorcentagemDesc, cTotalPorcentagem, QStringLiteral("0.00"));
+}
+
+void TfrmFecharVenda::cePorcentagemDescExit()
+{
+    const Currency percentual = Valor(cePorcentagemDesc);
+    if (percentual == cTotalPorcentagem)
+        return;
+    Mostra(ceDesconto, DescontoDoPercentual(percentual, Valor(ceValorBaseDesconto)), QStringLiteral("0.00"));
+    cTotalPorcentagem = percentual;
+    ceDescontoChange();
+}
+
+// ---------------------------------------------------------------- cliente
+
+int TfrmFecharVenda::LocalizaCliente(const QString& texto, bool cria)
+{
+    ProcuraCliente procura{
+        m_principal.dm(), m_principal.mensagens(),
+        [this](const QString& comando, const QString& t) {
+            it_iIdPessoa = 0;
+            TfrmSelecionarCliente escolha(m_principal.dm(), comando, t, it_iIdPessoa, this);
+            escolha.exec();
+            if (it_iIdPessoa == 0)
+                edCNPJ->selectAll();
+            return it_iIdPessoa;
+        },
+        [this] { return m_principal.AdicionaID(QStringLiteral("cad_pessoa"), QStringLiteral("id_pessoa")); },
+        m_principal.relogio().hoje()};
+    try {
+        return procura.LocalizaCliente(texto, cria);
+    } catch (const ParadaSilenciosa&) {
+        edCNPJ->setFocus();
+        edCNPJ->selectAll();
+        throw;
+    }
+}
+
+void TfrmFecharVenda::edCNPJExit()
+{
+    const QString texto = edCNPJ->text();
+    if (texto.isEmpty() || texto == m_textoProcurado)
+        return;
+    itCodCliente = LocalizaCliente(texto.toLower(), true);
+    m_textoProcurado = itCodCliente != 0 ? texto : QString();
+    ProcuraCliente procura{m_principal.dm(), m_principal.mensagens(), {}, {}, m_principal.relogio().hoje()};
+    lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
+    lblNomeCliente->show();
+    lkCodigoClienteChange();
+}
+
+void TfrmFecharVenda::teclaF4()
+{
+    const int tamanho = static_cast<int>(edCNPJ->text().size());
+    if (tamanho == 11 || tamanho == 14) {
+        m_textoProcurado.clear();
+        edCNPJExit();
+    }
+    if (itCodCliente <= 0)
+        return;
+    ProcuraCliente procura{m_principal.dm(), m_principal.mensagens(), {}, {}, m_principal.relogio().hoje()};
+    if (procura.ContaDocumentoCliente(edCNPJ->text()) > 1) {
+        m_principal.mensagens().aviso(QStringLiteral(
+            "Não é possível alterar este cliente pois existem dois ou mais cadastros com o mesmo "
+            "CPF/CNPJ. Utilize o Tarmeli Empresa para fazer a alteração"));
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- forma de pagamento
+
+void TfrmFecharVenda::FormaPagtoChange()
+{
+    const bool diversas = doRegistro("ID_TP_PAGTO") == -10;
+    btDetalhesPagamento->setVisible(diversas);
+    Label9->setVisible(!diversas);
+    lkPlanoPagamento->setVisible(!diversas);
+}
+
+void TfrmFecharVenda::btDetalhesPagamentoClick()
+{
+    pagamento.itValorTotal = Valor(ceValorTotalOperacao).toDouble();
+    TfrmFormasPagamento formas(m_principal, pagamento, this);
+    formas.exec();
+}
+
+// ---------------------------------------------------------------- F11
+
+bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
+{
+    Tdm& dm = m_principal.dm();
+    const QString id = QString::number(idNFComercio);
+    const fb::Value total = UmValor(dm,
+        QStringLiteral(" select SUM(vl_total) as VL_TOTAL from mov_nf_comercio_item where id_nf_comercio = ") + id);
+    const fb::Value minimo = UmValor(dm,
+        QStringLiteral(" select Sum(mci.qt_produto * cp.vl_minimo) as VALOR_MINIMO from "
+                       "mov_nf_comercio_item mci inner join cad_produto cp on (mci.id_produto = "
+                       "cp.id_produto) where mci.id_nf_comercio = ") + id);
+    const Currency t = total.isNull() ? Currency() : total.toCurrency();
+    const Currency m = minimo.isNull() ? Currency() : minimo.toCurrency();
+    if (t - Valor(ceDesconto) < m) {
+        m_principal.mensagens().aviso(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
+                                      FormatFloat(QStringLiteral("###,##0.00"), t - m) + QStringLiteral("."));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmFecharVenda::ConfereFechamento()
+{
+    Mensagens& m = m_principal.mensagens();
+    auto recusa = [](QWidget* foco) {
+        if (foco)
+            foco->setFocus();
+        return false;
+    };
+    if (modoDiversasFormas() && m_principal.cdsFormas.empty()) {
+        m.simples(QStringLiteral("Informe as formas de pagamentos da operação"));
+        return recusa(btDetalhesPagamento);
+    }
+    if (edCNPJ->text().trimmed().isEmpty()) {
+        m.simples(QStringLiteral("Informe o Código ou CPF ou CNPJ ou nome do cliente desta operação."));
+        edCNPJ->selectAll();
+        return recusa(edCNPJ);
+    }
+    if (!lkFormaPagto->temEscolha()) {
+        m.aviso(QStringLiteral("Forma de Pagamento não informada !"));
+        return recusa(lkFormaPagto);
+    }
+    if (!cbVendedor->temEscolha()) {
+        m.aviso(QStringLiteral("Vendedor não Informado !"));
+        return recusa(cbVendedor);
+    }
+    if (!lkNatOperacao->temEscolha()) {
+        m.aviso(QStringLiteral("Informe a Natureza de Operação."));
+        return recusa(lkNatOperacao);
+    }
+    escreveNoRegistro("ID_DESTINATARIO_REMETENTE", itCodCliente);
+    m_principal.iNaturezaOperacao = lkNatOperacao->chave();
+
+    fb::Query natureza(m_principal.dm().banco(), m_principal.dm().transacao());
+    natureza.setSql(QStringLiteral("select id_opcao_acao, st_verifica_minimo from tab_nat_operacao "
+                                   "where id_nat_operacao = ") + QString::number(lkNatOperacao->chave()));
+    natureza.open();
+    const int acao = natureza.fieldByName("id_opcao_acao").asInteger();
+    if (!lkCanalDivulgacao->temEscolha()) {
+        if (acao == -141) {
+            m.aviso(QStringLiteral("Obrigatório  informar o Canal de Divulgação Utilizado."));
+            return recusa(lkCanalDivulgacao);
+        }
+        if (acao == -140 && m.pergunta(QStringLiteral("Deseja informar o Canal de Divulgação?")))
+            return recusa(lkCanalDivulgacao);
+    }
+    if (Valor(ceDesconto) > Valor(cePreco)) {
+        m.aviso(QStringLiteral("Desconto maior que o valor total da venda !"));
+        return recusa(ceDesconto);
+    }
+    if (Valor(cePrimeiraParcela) > Valor(ceLiquido)) {
+        m.aviso(QStringLiteral("Valor da primeira parcela maior que o valor líquido da venda !"));
+        return recusa(cePrimeiraParcela);
+    }
+    if (modoDiversasFormas() && m_principal.iMotivoFinanc == 0) {
+        m.aviso(QStringLiteral("Não está autorizada a devolução de valor pago a maior"));
+        return false;
+    }
+    if (natureza.fieldByName("st_verifica_minimo").asString() == u"S" &&
+        !VerificaDescontoMaximo(doRegistro("ID_NF_COMERCIO")))
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- teclado
+
+void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
+{
+    Mensagens& m = m_principal.mensagens();
+    switch (e->key()) {
+    case Qt::Key_F4:
+        Guarda(m, [this] { teclaF4(); });
+        return;
+    case Qt::Key_F11:
+        if (lbFecharCupom->isEnabled())
+            Guarda(m, [this] { ConfereFechamento(); });
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+bool TfrmFecharVenda::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut && teste == u"ok") {
+        Mensagens& m = m_principal.mensagens();
+        if (alvo == edCNPJ)
+            Guarda(m, [this] { edCNPJExit(); });
+        else if (alvo == ceDesconto)
+            Guarda(m, [this] { ceDescontoExit(); });
+        else if (alvo == cePorcentagemDesc)
+            Guarda(m, [this] { cePorcentagemDescExit(); });
+    }
+    return QDialog::eventFilter(alvo, e);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Currency.h"
+#include "UnFormasPagamento.h"
+
+#include <QDialog>
+
+class ComboPesquisa;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TfrmPrincipal;
+
+// "Fechar Operação": cliente, vendedor, natureza, forma e plano de pagamento, entrega, desconto
+// e canal de divulgação da operação aberta na tela principal e, quando o caixa recebe no
+// fechamento, o valor pago, o troco e o saldo do cliente. As listas de forma, plano, vendedor,
+// entrega e canal escrevem direto no registro da operação (IBQ_NF_COMERCIO).
+class TfrmFecharVenda : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFecharVenda(TfrmPrincipal& principal, QWidget* pai = nullptr);
+
+    void FormShow();
+    void FormActivate(); // uma vez por tela
+    void RecalculaTotais();
+    void lkCodigoClienteChange();
+    void FormaPagtoChange();
+    void ceDescontoChange();
+    void ceDescontoExit();
+    void cePorcentagemDescExit();
+    void edCNPJExit();
+    void teclaF4();
+    // As conferências do F11, na ordem; falso na primeira que recusa.
+    bool ConfereFechamento();
+    bool VerificaDescontoMaximo(int idNFComercio);
+    void ckTrocoClick();
+    void ckSaldoRestanteClick();
+    void ckSaldoAnteriorClick();
+    void btDetalhesPagamentoClick();
+    int LocalizaCliente(const QString& texto, bool cria);
+
+    QLineEdit* edCNPJ;
+    QLabel* lblNomeCliente;
+    ComboPesquisa* lkCodigoVendedor;
+    ComboPesquisa* cbVendedor;
+    ComboPesquisa* lkNatOperacao;
+    ComboPesquisa* lkFormaPagto;
+    QPushButton* btDetalhesPagamento;
+    QLabel* Label9;
+    ComboPesquisa* lkPlanoPagamento;
+    QLineEdit* cePrimeiraParcela;
+    QLineEdit* cePreco;
+    QLineEdit* ceValorBaseDesconto;
+    QLineEdit* ceDesconto;
+    QLineEdit* cePorcentagemDesc;
+    QLineEdit* ceLiquido;
+    ComboPesquisa* lkTabelaFrete;
+    QLineEdit* ceValorFrete;
+    QLineEdit* ceValorTotal;
+    QLineEdit* ceValorDespesaFinanc;
+    QLineEdit* ceValorParcela;
+    QLineEdit* ceValorTotalOperacao;
+    QCheckBox* ckSaldoAnterior;
+    QLineEdit* ceSaldoAnterior;
+    QLineEdit* ceValorAPagar;
+    QLineEdit* ceValorPago;
+    QCheckBox* ckTroco;
+    QLineEdit* ceTroco;
+    QCheckBox* ckSaldoRestante;
+    QLineEdit* ceSaldoRestante;
+    ComboPesquisa* lkCanalDivulgacao;
+    QLabel* lbFecharCupom;
+    QWidget* grupoRecebimento; // do "Saldo Anterior" ao "Saldo Restante"
+
+    int itCodCliente = 0;
+    int it_iIdPessoa = 0;
+    Currency cTotalPorcentagem;
+    int iqtdeParcela = 1;
+    ValoresPagamento pagamento; // itValorTotal, itValorRecebido, itValorRestante, itValorTroco
+    QString teste;
+
+    static Currency Valor(const QLineEdit* caixa);
+    static void Mostra(QLineEdit* caixa, Currency valor, const QString& mascara = QStringLiteral("#,##0.00"));
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void ligaAoRegistro(ComboPesquisa* combo, const char* coluna);
+    void escreveNoRegistro(const char* coluna, int valor);
+    int doRegistro(const char* coluna);
+    Currency saldoDoCliente();
+    void ligaEventos();
+    void escolheVendedor(int id);
+    bool modoDiversasFormas() const;
+
+    TfrmPrincipal& m_principal;
+    QString m_textoProcurado; // o texto de edCNPJ que deu itCodCliente
+    bool m_sincronizando = false;
+};

@@ -1,0 +1,299 @@
+#include "UnFormasPagamento.h"
+
+#include "ComboPesquisa.h"
+#include "ConversaoBr.h"
+#include "FormatFloat.h"
+#include "Guarda.h"
+#include "Mensagens.h"
+#include "Principal.h"
+#include "Query.h"
+#include "Relogio.h"
+#include "Tdm.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Reais(double valor)
+{
+    return QStringLiteral("R$ ") + FormatFloat(QStringLiteral("#,##0.00"), valor);
+}
+
+bool EhCheque(int idForma)
+{
+    return idForma == -5 || idForma == -6;
+}
+
+} // namespace
+
+TfrmFormasPagamento::TfrmFormasPagamento(TfrmPrincipal& principal, ValoresPagamento& valores,
+                                         QWidget* pai)
+    : QDialog(pai), m_principal(principal), m_valores(valores)
+{
+    setObjectName("frmFormasPagamento");
+    setWindowTitle(QStringLiteral(" Detalhes do Pagamento"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    lkFormaPagto = new ComboPesquisa(this);
+    lkFormaPagto->setObjectName("lkFormaPagto");
+    CurrencyEdit1 = new QLineEdit(this);
+    CurrencyEdit1->setObjectName("CurrencyEdit1");
+    CurrencyEdit1->setAlignment(Qt::AlignRight);
+    DateEdit1 = new QLineEdit(this);
+    DateEdit1->setObjectName("DateEdit1");
+    DateEdit1->setInputMask(QStringLiteral("00/00/0000;_"));
+    lbCodBanco = new QLabel(QStringLiteral("Cód. Banco"), this);
+    lbCodBanco->setObjectName("lbCodBanco");
+    edCodBanco = new QLineEdit(this);
+    edCodBanco->setObjectName("edCodBanco");
+    edCodBanco->setMaxLength(3);
+    lbNrcheque = new QLabel(QStringLiteral("NºCheque"), this);
+    lbNrcheque->setObjectName("lbNrcheque");
+    ednrCheq = new QLineEdit(this);
+    ednrCheq->setObjectName("ednrCheq");
+    ednrCheq->setMaxLength(7);
+    btIncluir = new QPushButton(QStringLiteral("Incluir"), this);
+    btIncluir->setObjectName("btIncluir");
+    bteXCLUIR = new QPushButton(QStringLiteral("Excluir"), this);
+    bteXCLUIR->setObjectName("bteXCLUIR");
+    BitBtn1 = new QPushButton(QStringLiteral("&Fechar"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    for (QPushButton* b : {btIncluir, bteXCLUIR, BitBtn1})
+        b->setAutoDefault(false);
+
+    grade = new QTableWidget(0, 5, this);
+    grade->setObjectName("grade");
+    grade->setHorizontalHeaderLabels({QStringLiteral("Forma de Pagamento"),
+                                      QStringLiteral("Valor Recebto"), QStringLiteral("Vencimento"),
+                                      QStringLiteral("Cód. Banco"), QStringLiteral("Nº Cheque")});
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->verticalHeader()->hide();
+    grade->horizontalHeader()->setStretchLastSection(true);
+
+    lbValortotal = new QLabel(this);
+    lbValortotal->setObjectName("lbValortotal");
+    lbValorReceb = new QLabel(this);
+    lbValorReceb->setObjectName("lbValorReceb");
+    lbVlrRestante = new QLabel(this);
+    lbVlrRestante->setObjectName("lbVlrRestante");
+    lbVlrTroco = new QLabel(this);
+    lbVlrTroco->setObjectName("lbVlrTroco");
+
+    auto* entrada = new QFormLayout;
+    entrada->addRow(QStringLiteral("Forma de Pagamento"), lkFormaPagto);
+    entrada->addRow(QStringLiteral("Valor Recebto"), CurrencyEdit1);
+    entrada->addRow(QStringLiteral("Vencimento"), DateEdit1);
+    entrada->addRow(lbCodBanco, edCodBanco);
+    entrada->addRow(lbNrcheque, ednrCheq);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btIncluir);
+    botoes->addWidget(bteXCLUIR);
+    botoes->addStretch();
+    botoes->addWidget(BitBtn1);
+    auto* grupo = new QGroupBox(QStringLiteral("Formas Pagamento"), this);
+    auto* layoutGrupo = new QVBoxLayout(grupo);
+    layoutGrupo->addWidget(grade);
+    auto* resumo = new QFormLayout;
+    resumo->addRow(QStringLiteral("Valor Total"), lbValortotal);
+    resumo->addRow(QStringLiteral("Valor Recebido"), lbValorReceb);
+    resumo->addRow(QStringLiteral("Valor Restante"), lbVlrRestante);
+    resumo->addRow(QStringLiteral("Troco"), lbVlrTroco);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(entrada);
+    layout->addLayout(botoes);
+    layout->addWidget(grupo);
+    layout->addLayout(resumo);
+
+    Mensagens& m = m_principal.mensagens();
+    connect(lkFormaPagto, qOverload<int>(&QComboBox::activated), this,
+            [this] { MostraCamposCheque(lkFormaPagto->chave()); });
+    connect(btIncluir, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Incluir(); }); });
+    connect(bteXCLUIR, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Excluir(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Fechar(); }); });
+    lkFormaPagto->carrega(m_principal.dm().IBQ_TP_PAGTO, QStringLiteral("ID_TP_PAGTO"),
+                          QStringLiteral("DS_TP_PAGTO"));
+    lkFormaPagto->setCurrentIndex(-1);
+}
+
+void TfrmFormasPagamento::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    Guarda(m_principal.mensagens(), [this] { FormShow(); });
+}
+
+void TfrmFormasPagamento::FormShow()
+{
+    lkFormaPagto->setFocus();
+    fb::Query& formas = m_principal.dm().IBQ_TP_PAGTO;
+    formas.close();
+    lkFormaPagto->carrega(formas, QStringLiteral("ID_TP_PAGTO"), QStringLiteral("DS_TP_PAGTO"));
+    lkFormaPagto->setCurrentIndex(-1);
+    MostraCamposCheque(0);
+    DateEdit1->setText(m_principal.relogio().hoje().toString(QStringLiteral("dd/MM/yyyy")));
+    AtualizaResumo();
+    defineValor(m_valores.itValorRestante > 0 ? m_valores.itValorRestante : 0);
+    mostraGrade();
+}
+
+void TfrmFormasPagamento::defineValor(double valor)
+{
+    CurrencyEdit1->setText(FormatFloat(QStringLiteral("0.00"), valor));
+}
+
+void TfrmFormasPagamento::MostraCamposCheque(int idForma)
+{
+    const bool cheque = EhCheque(idForma);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbCodBanco, edCodBanco, lbNrcheque, ednrCheq})
+        w->setVisible(cheque);
+}
+
+void TfrmFormasPagamento::LimpaCampos()
+{
+    lkFormaPagto->setCurrentIndex(-1);
+    edCodBanco->clear();
+    ednrCheq->clear();
+    defineValor(0);
+}
+
+bool TfrmFormasPagamento::ValidaPagamento()
+{
+    Mensagens& m = m_principal.mensagens();
+    if (!lkFormaPagto->temEscolha()) {
+        m.aviso(QStringLiteral("Escolha a forma de Pagamento!"));
+        lkFormaPagto->setFocus();
+        return false;
+    }
+    double valor = 0;
+    if (!TentaTextoParaDouble(TfrmPrincipal::TiraPontos(CurrencyEdit1->text()), valor) || valor <= 0) {
+        m.aviso(QStringLiteral("O valor recebido tem que ser maior que 0!"));
+        CurrencyEdit1->setFocus();
+        return false;
+    }
+    if (!edCodBanco->isHidden()) {
+        if (edCodBanco->text().trimmed().isEmpty()) {
+            m.aviso(QStringLiteral("Informe o Código do banco!"));
+            edCodBanco->setFocus();
+            return false;
+        }
+        if (ednrCheq->text().trimmed().isEmpty()) {
+            m.aviso(QStringLiteral("Informe o Nº do Cheque!"));
+            ednrCheq->setFocus();
+            return false;
+        }
+    }
+    // A máscara deixa "__/__/____" no lugar de uma data apagada; uma data impossível também
+    // não serve de vencimento.
+    if (!QDate::fromString(DateEdit1->text(), QStringLiteral("dd/MM/yyyy")).isValid()) {
+        m.aviso(QStringLiteral("Data de Vencimento não preenchida!"));
+        DateEdit1->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmFormasPagamento::Incluir()
+{
+    if (!ValidaPagamento())
+        return;
+    const int idForma = lkFormaPagto->chave();
+    const double valor = TextoParaDouble(TfrmPrincipal::TiraPontos(CurrencyEdit1->text()));
+    std::vector<FormaPagamento>& formas = m_principal.cdsFormas;
+    auto dinheiro = std::find_if(formas.begin(), formas.end(),
+                                 [](const FormaPagamento& f) { return f.idForma == FormaDinheiro; });
+    if (idForma == FormaDinheiro && dinheiro != formas.end()) {
+        dinheiro->VlrRecebido += valor;
+    } else {
+        FormaPagamento f;
+        f.idForma = idForma;
+        f.DesForma = lkFormaPagto->currentText();
+        f.VlrRecebido = valor;
+        f.dtVencimento = QDate::fromString(DateEdit1->text(), QStringLiteral("dd/MM/yyyy"));
+        f.NumeroCheque = ednrCheq->text();
+        f.codBanco = edCodBanco->text();
+        formas.push_back(f);
+        dinheiro = std::find_if(formas.begin(), formas.end(),
+                                [](const FormaPagamento& x) { return x.idForma == FormaDinheiro; });
+    }
+    if (idForma == FormaDinheiro)
+        m_principal.itValorTotalDinheiro = dinheiro->VlrRecebido;
+    m_valores.itValorRecebido += valor;
+    AtualizaResumo();
+    LimpaCampos();
+    MostraCamposCheque(0);
+    DateEdit1->setText(m_principal.relogio().hoje().toString(QStringLiteral("dd/MM/yyyy")));
+    if (m_valores.itValorRestante > 0)
+        defineValor(m_valores.itValorRestante);
+    mostraGrade();
+    lkFormaPagto->setFocus();
+}
+
+void TfrmFormasPagamento::Excluir()
+{
+    std::vector<FormaPagamento>& formas = m_principal.cdsFormas;
+    if (formas.empty())
+        return;
+    const int linha = std::clamp(grade->currentRow(), 0, static_cast<int>(formas.size()) - 1);
+    const FormaPagamento f = formas[static_cast<size_t>(linha)];
+    if (!m_principal.mensagens().pergunta(QStringLiteral("Excluir pagamento de ") + f.DesForma +
+                                              QStringLiteral(" no valor de ") +
+                                              FormatFloat(QStringLiteral("#,##0.00"), f.VlrRecebido),
+                                          QStringLiteral("Confirmação")))
+        return;
+    if (f.idForma == FormaDinheiro)
+        m_principal.itValorTotalDinheiro -= f.VlrRecebido;
+    m_valores.itValorRecebido -= f.VlrRecebido;
+    formas.erase(formas.begin() + linha);
+    AtualizaResumo();
+    mostraGrade();
+}
+
+void TfrmFormasPagamento::Fechar()
+{
+    if (m_valores.itValorRecebido != 0 && m_valores.itValorTotal != 0 &&
+        m_valores.itValorRecebido < m_valores.itValorTotal) {
+        m_principal.mensagens().aviso(
+            QStringLiteral("Não é permitido sair da rotina sem informar todo o Valor Restante!"));
+        return;
+    }
+    QString troco = lbVlrTroco->text();
+    troco.remove(QStringLiteral("R$ ")).remove(u'.');
+    m_valores.itValorTroco = TextoParaDouble(troco);
+    accept();
+}
+
+void TfrmFormasPagamento::AtualizaResumo()
+{
+    lbValortotal->setText(Reais(m_valores.itValorTotal));
+    lbValorReceb->setText(Reais(m_valores.itValorRecebido));
+    m_valores.itValorRestante = m_valores.itValorTotal - m_valores.itValorRecebido;
+    lbVlrRestante->setText(m_valores.itValorRestante > 0 ? Reais(m_valores.itValorRestante)
+                                                         : QStringLiteral("R$ 0,00"));
+    const double troco = m_valores.itValorRecebido - m_valores.itValorTotal;
+    lbVlrTroco->setText(troco >= 0 ? Reais(troco) : QStringLiteral("R$ 0,00"));
+}
+
+void TfrmFormasPagamento::mostraGrade()
+{
+    const std::vector<FormaPagamento>& formas = m_principal.cdsFormas;
+    grade->setRowCount(static_cast<int>(formas.size()));
+    for (int i = 0; i < grade->rowCount(); ++i) {
+        const FormaPagamento& f = formas[static_cast<size_t>(i)];
+        const QStringList celulas = {f.DesForma, FormatFloat(QStringLiteral("#,##0.00"), f.VlrRecebido),
+                                     f.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                     f.codBanco, f.NumeroCheque};
+        for (int c = 0; c < celulas.size(); ++c)
+            grade->setItem(i, c, new QTableWidgetItem(celulas[c]));
+    }
+    if (grade->rowCount() > 0)
+        grade->selectRow(grade->rowCount() - 1);
+}

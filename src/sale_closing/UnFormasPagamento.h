@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+
+class ComboPesquisa;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TfrmPrincipal;
+
+// Os números do pagamento em diversas formas. Vivem na tela de fechamento e começam zerados com
+// ela; o diálogo os lê e escreve a cada entrada.
+struct ValoresPagamento {
+    double itValorTotal = 0;
+    double itValorRecebido = 0;
+    double itValorRestante = 0;
+    double itValorTroco = 0;
+};
+
+// " Detalhes do Pagamento": as formas (dinheiro, cheques, cartões) com que o cliente paga a
+// operação. As entradas ficam em cdsFormas da tela principal; o dinheiro tem uma entrada só.
+class TfrmFormasPagamento : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int FormaDinheiro = -4;
+
+    TfrmFormasPagamento(TfrmPrincipal& principal, ValoresPagamento& valores, QWidget* pai = nullptr);
+
+    void FormShow();
+    bool ValidaPagamento();
+    void Incluir();   // btIncluir
+    void Excluir();   // bteXCLUIR, sobre a linha corrente da grade
+    void Fechar();    // BitBtn1
+    void AtualizaResumo();
+    void MostraCamposCheque(int idForma);
+    void LimpaCampos();
+
+    ComboPesquisa* lkFormaPagto;
+    QLineEdit* CurrencyEdit1;
+    QLineEdit* DateEdit1;
+    QLabel* lbCodBanco;
+    QLineEdit* edCodBanco;
+    QLabel* lbNrcheque;
+    QLineEdit* ednrCheq;
+    QPushButton* btIncluir;
+    QPushButton* bteXCLUIR;
+    QPushButton* BitBtn1;
+    QTableWidget* grade;
+    QLabel* lbValortotal;
+    QLabel* lbValorReceb;
+    QLabel* lbVlrRestante;
+    QLabel* lbVlrTroco;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void mostraGrade();
+    void defineValor(double valor);
+
+    TfrmPrincipal& m_principal;
+    ValoresPagamento& m_valores;
+};
