@@ -10,14 +10,6 @@ namespace {
 
 class Classificacao : public TelaPrincipalTeste {
 protected:
-    void executa(const QString& sql)
-    {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
-        q.setSql(sql);
-        q.execSQL();
-        tr.commit();
-    }
     QString classifica(int produto, int natureza, const char* estado = "SP")
     {
         return ClassificaICMS(*dm, produto, natureza, estado, QDate(2026, 12, 12), -7).codigo;

@@ -61,14 +61,6 @@ protected:
         principal->mmBobina->setPlainText("linha do cupom");
         return 777;
     }
-    QString umValor(const QString& sql)
-    {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
-        q.setSql(sql);
-        q.open();
-        return q.field(0).asString();
-    }
 };
 
 } // namespace
@@ -231,11 +223,11 @@ TEST_F(TelaVenda, GravaLogComOTextoDaObservacao)
     abreOperacao();
     principal->sSerieCupom = "001";
     principal->GravaLog(1);
-    EXPECT_EQ(umValor("select ds_log_observacao from mov_log_controle where id_log_registro = 777"),
+    EXPECT_EQ(valor("select ds_log_observacao from mov_log_controle where id_log_registro = 777"),
               QString::fromUtf8("Documento: 001 -  - Emissão: 10/12/2026 - Valor: 12,50"));
-    EXPECT_EQ(umValor("select id_log_usuario from mov_log_controle where id_log_registro = 777"),
+    EXPECT_EQ(valor("select id_log_usuario from mov_log_controle where id_log_registro = 777"),
               "1");
-    EXPECT_EQ(umValor("select dh_log_evento from mov_log_controle where id_log_registro = 777"),
+    EXPECT_EQ(valor("select dh_log_evento from mov_log_controle where id_log_registro = 777"),
               "12/12/2026 10:00:00");
 }
 
@@ -243,9 +235,9 @@ TEST_F(TelaVenda, CancelaNFApagaItensEFinanceiroEMarcaCancelada)
 {
     abreOperacao();
     principal->CancelaNF();
-    EXPECT_EQ(umValor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
-    EXPECT_EQ(umValor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
-    EXPECT_EQ(umValor("select count(*) from mov_financeiro where id_nf_comercio = 777"), "0");
+    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
+    EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
+    EXPECT_EQ(valor("select count(*) from mov_financeiro where id_nf_comercio = 777"), "0");
     EXPECT_EQ(principal->idNFComercio, 0);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
@@ -271,8 +263,8 @@ TEST_F(TelaVenda, CancelaNFComPassoQueFalhaLimpaATelaEMostraDepois)
     EXPECT_EQ(principal->idNFComercio, 0);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
-    EXPECT_EQ(umValor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
-    EXPECT_EQ(umValor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
+    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
+    EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
 }
 
 TEST_F(TelaVenda, CancelaCupomSemOperacaoAbertaCancelaAUltimaFechada)
@@ -283,7 +275,7 @@ TEST_F(TelaVenda, CancelaCupomSemOperacaoAbertaCancelaAUltimaFechada)
     principal->CancelaCupom();
     EXPECT_EQ(principal->idNFComercio, 0);
     EXPECT_EQ(principal->sSubTotal, "0");
-    EXPECT_EQ(umValor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
+    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
 }
 
 TEST_F(TelaVenda, FotoDoProdutoOuFiguraPadrao)

@@ -24,27 +24,6 @@ protected:
         executa("update tab_parametro set st_converter_produto_composto = 'N'");
         p.mensagens.limpa();
     }
-    void digita(const QString& codigo)
-    {
-        principal->meCodigo->setText(codigo);
-        QTest::keyClick(principal->meCodigo, Qt::Key_Return);
-    }
-    void executa(const QString& sql)
-    {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
-        q.setSql(sql);
-        q.execSQL();
-        tr.commit();
-    }
-    QString valor(const QString& sql)
-    {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
-        q.setSql(sql);
-        q.open();
-        return q.field(0).asString();
-    }
     QString item(int numero, const char* coluna)
     {
         return valor(QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio = %2 "

@@ -5,6 +5,8 @@
 #include "BibliotecaBematech.h"
 #include "Principal.h"
 #include "ProgramaTeste.h"
+#include "Query.h"
+#include "Transaction.h"
 #include "Tdm.h"
 #include "UnSplash.h"
 
@@ -44,6 +46,30 @@ protected:
         dm.reset();
         principal.reset();
         splash.reset();
+    }
+    // Um código no campo da tela principal, com Enter: registra o item.
+    void digita(const QString& codigo)
+    {
+        principal->meCodigo->setText(codigo);
+        QTest::keyClick(principal->meCodigo, Qt::Key_Return);
+    }
+    // Um comando numa transação própria, confirmada: o que outro caixa ou a retaguarda faria.
+    void executa(const QString& sql)
+    {
+        fb::Transaction tr(splash->IBD_Teste);
+        fb::Query q(splash->IBD_Teste, tr);
+        q.setSql(sql);
+        q.execSQL();
+        tr.commit();
+    }
+    // O primeiro campo da primeira linha, lido numa transação própria.
+    QString valor(const QString& sql)
+    {
+        fb::Transaction tr(splash->IBD_Teste);
+        fb::Query q(splash->IBD_Teste, tr);
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asString();
     }
     void solta(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
     {

@@ -1,0 +1,416 @@
+// A tela "Fechar Operação", os detalhes do pagamento em diversas formas, a escolha entre
+// pessoas encontradas e a caixa de confirmação, sobre uma venda registrada na tela principal.
+#include "ComboPesquisa.h"
+#include "DadosDemo.h"
+#include "DriverModal.h"
+#include "FormatFloat.h"
+#include "ParadaSilenciosa.h"
+#include "Query.h"
+#include "TelaPrincipalTeste.h"
+#include "UnCaixaEscolha.h"
+#include "UnFecharVenda.h"
+#include "UnFormasPagamento.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using teste::TelaPrincipalTeste;
+
+namespace {
+
+class Fechamento : public TelaPrincipalTeste {
+protected:
+    void SetUp() override
+    {
+        TelaPrincipalTeste::SetUp();
+        principal->FormActivate();
+        principal->iNaturezaOperacao = 1;
+        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+        // café 18,90 (aceita desconto, mínimo 16,00) e o kit, que não aceita desconto
+        digita(CodigoDeBarrasDemo(1));
+        digita(CodigoDeBarrasDemo(kit()));
+        p.mensagens.limpa();
+    }
+    void TearDown() override
+    {
+        tela.reset();
+        TelaPrincipalTeste::TearDown();
+    }
+    int kit()
+    {
+        return valor("select id_produto from cad_produto where st_desconto_venda = 'N'").toInt();
+    }
+    Currency total()
+    {
+        return Currency::fromDouble(valor(QStringLiteral("select sum(qt_produto * vl_unitario) from "
+                                                         "mov_nf_comercio_item where id_nf_comercio = %1")
+                                              .arg(principal->idNFComercio))
+                                        .replace(',', '.')
+                                        .toDouble());
+    }
+    TfrmFecharVenda& abre()
+    {
+        tela = std::make_unique<TfrmFecharVenda>(*principal);
+        TfrmFecharVenda::Mostra(tela->cePreco, total());
+        tela->FormShow();
+        tela->FormActivate();
+        return *tela;
+    }
+    static void escreve(QLineEdit* caixa, const QString& texto) { caixa->setText(texto); }
+    QStringList mensagens() { return p.mensagens.textos(); }
+
+    std::unique_ptr<TfrmFecharVenda> tela;
+};
+
+} // namespace
+
+TEST_F(Fechamento, AberturaMostraTotaisBaseDoDescontoClienteEVendedor)
+{
+    TfrmFecharVenda& t = abre();
+    EXPECT_EQ(t.teste, "ok");
+    EXPECT_TRUE(t.lbFecharCupom->isEnabled());
+    EXPECT_EQ(TfrmFecharVenda::Valor(t.cePreco), total());
+    EXPECT_EQ(t.ceValorBaseDesconto->text(), "18,90"); // o kit fica fora da base
+    EXPECT_EQ(t.ceValorTotalOperacao->text(), t.cePreco->text());
+    // o cliente mostrado já vale: F11 sem sair da caixa não grava cliente 0
+    EXPECT_EQ(t.itCodCliente, principal->iCliente);
+    EXPECT_FALSE(t.lblNomeCliente->isHidden());
+    EXPECT_EQ(t.lblNomeCliente->text(), "CONSUMIDOR FINAL");
+    // o consumidor final não tem vendedor: fica o vendedor padrão do caixa
+    EXPECT_EQ(t.cbVendedor->chave(), principal->iVendedorPadrao);
+    EXPECT_EQ(t.lkCodigoVendedor->chave(), principal->iVendedorPadrao);
+    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_VENDEDOR").asInteger(), principal->iVendedorPadrao);
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
+}
+
+TEST_F(Fechamento, PrecoZeroDeixaOF11Desligado)
+{
+    tela = std::make_unique<TfrmFecharVenda>(*principal);
+    tela->FormShow();
+    tela->FormActivate();
+    EXPECT_FALSE(tela->lbFecharCupom->isEnabled());
+    QTest::keyClick(tela.get(), Qt::Key_F11);
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(Fechamento, DescontoIgualABasePassaUmCentavoAMaisVoltaAZero)
+{
+    TfrmFecharVenda& t = abre();
+    escreve(t.ceDesconto, "18,90");
+    t.ceDescontoChange();
+    EXPECT_TRUE(mensagens().isEmpty());
+    EXPECT_EQ(TfrmFecharVenda::Valor(t.ceLiquido), total() - Currency::fromDouble(18.90));
+    t.ceDescontoExit();
+    EXPECT_EQ(t.cePorcentagemDesc->text(), "100,00");
+
+    escreve(t.ceDesconto, "18,91");
+    t.ceDescontoChange();
+    EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8("Desconto não Permitido")});
+    EXPECT_EQ(t.ceDesconto->text(), "0,00");
+    EXPECT_EQ(t.cePorcentagemDesc->text(), "0,00");
+}
+
+TEST_F(Fechamento, PercentualIgualAoMostradoNaoMudaOValor)
+{
+    TfrmFecharVenda& t = abre();
+    escreve(t.ceDesconto, "1,89");
+    t.ceDescontoChange();
+    t.ceDescontoExit();
+    EXPECT_EQ(t.cePorcentagemDesc->text(), "10,00");
+    escreve(t.ceDesconto, "1,50"); // mudado sem sair da caixa
+    t.cePorcentagemDescExit();    // percentual igual: nada muda
+    EXPECT_EQ(t.ceDesconto->text(), "1,50");
+    escreve(t.cePorcentagemDesc, "20,00");
+    t.cePorcentagemDescExit();
+    EXPECT_EQ(t.ceDesconto->text(), "3,78");
+    EXPECT_EQ(t.cTotalPorcentagem, Currency::fromDouble(20));
+}
+
+TEST_F(Fechamento, PlanoDeUmaParcelaDesligaAPrimeiraParcela)
+{
+    executa("update tab_plano_pagto set po_despesa_financ = 2 where id_plano_pagto = 2");
+    TfrmFecharVenda& t = abre();
+    t.lkPlanoPagamento->defineChave(2); // 30/60/90, despesa de 2 %
+    EXPECT_TRUE(t.cePrimeiraParcela->isEnabled());
+    EXPECT_EQ(t.iqtdeParcela, 3);
+    EXPECT_EQ(TfrmFecharVenda::Valor(t.ceValorDespesaFinanc),
+              Currency::fromDouble(std::round(total().toDouble() * 2) / 100));
+    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_PLANO_PAGTO").asInteger(), 2);
+    escreve(t.cePrimeiraParcela, "10,00");
+    t.lkPlanoPagamento->defineChave(4); // 30 dias, uma parcela
+    EXPECT_FALSE(t.cePrimeiraParcela->isEnabled());
+    EXPECT_EQ(TfrmFecharVenda::Valor(t.cePrimeiraParcela), Currency());
+    EXPECT_EQ(t.iqtdeParcela, 1);
+}
+
+TEST_F(Fechamento, EntregaEntraNoSubTotal)
+{
+    TfrmFecharVenda& t = abre();
+    t.lkTabelaFrete->defineChave(2); // 12,00
+    EXPECT_EQ(t.ceValorFrete->text(), "12,00");
+    EXPECT_EQ(TfrmFecharVenda::Valor(t.ceValorTotal), total() + Currency::fromDouble(12));
+    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_FRETE").asInteger(), 2);
+}
+
+TEST_F(Fechamento, ClienteComSaldoMarcaSaldoAnteriorERestante)
+{
+    principal->sReceberFechamento = "S";
+    TfrmFecharVenda& t = abre();
+    EXPECT_FALSE(t.grupoRecebimento->isHidden());
+    escreve(t.edCNPJ, valor("select no_cnpj_cpf from cad_pessoa where id_pessoa = 4"));
+    t.edCNPJExit();
+    EXPECT_EQ(t.itCodCliente, 4);
+    EXPECT_EQ(t.ceSaldoAnterior->text(), "35,50");
+    EXPECT_TRUE(t.ckSaldoAnterior->isChecked());
+    EXPECT_TRUE(t.ckSaldoRestante->isChecked());
+    EXPECT_FALSE(t.ckTroco->isChecked());
+    // pago abaixo do total: troco 0, o saldo absorve a falta
+    const Currency pago = total() - Currency::fromDouble(5);
+    escreve(t.ceValorPago, FormatFloat("0.00", pago));
+    t.RecalculaTotais();
+    EXPECT_EQ(t.ceTroco->text(), "0,00");
+    EXPECT_EQ(t.ceSaldoRestante->text(), "30,50");
+    // desmarcar o troco marca de volta as duas caixas do saldo
+    t.ckSaldoAnterior->setChecked(false);
+    t.ckSaldoAnteriorClick();
+    EXPECT_FALSE(t.ckSaldoRestante->isChecked());
+    t.ckTroco->setChecked(false);
+    t.ckTrocoClick();
+    EXPECT_TRUE(t.ckSaldoAnterior->isChecked());
+    EXPECT_TRUE(t.ckSaldoRestante->isChecked());
+}
+
+TEST_F(Fechamento, ClienteNovoDoCpfEEscolhaEntreVarios)
+{
+    TfrmFecharVenda& t = abre();
+    escreve(t.edCNPJ, "52998224725");
+    t.edCNPJExit();
+    EXPECT_GT(t.itCodCliente, 32);
+    EXPECT_EQ(t.lblNomeCliente->text(), "CLIENTE CPF/CNPJ 52998224725");
+
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        EXPECT_EQ(janela->objectName(), "frmSelecionarCliente");
+        QTest::keyClick(janela, Qt::Key_Escape);
+    });
+    driver.depois([](QWidget* janela) { QTest::keyClick(janela, Qt::Key_Return); });
+    escreve(t.edCNPJ, "VENDAS"); // os dois vendedores
+    t.edCNPJExit();
+    EXPECT_EQ(t.itCodCliente, 0);
+    EXPECT_EQ(t.it_iIdPessoa, 0);
+    escreve(t.edCNPJ, "Vendas");
+    t.edCNPJExit();
+    EXPECT_EQ(driver.atendidas(), 2);
+    EXPECT_TRUE(t.itCodCliente == demo::VendedorPadrao || t.itCodCliente == 21) << t.itCodCliente;
+
+    escreve(t.edCNPJ, "12345678900");
+    EXPECT_THROW(t.edCNPJExit(), ParadaSilenciosa);
+    EXPECT_EQ(mensagens().last(), QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido"));
+}
+
+TEST_F(Fechamento, F4RecusaDocumentoDeDoisCadastros)
+{
+    TfrmFecharVenda& t = abre();
+    const QString cpf = valor("select no_cnpj_cpf from cad_pessoa where id_pessoa = 5");
+    executa("update cad_pessoa set no_cnpj_cpf = '" + cpf + "' where id_pessoa = 7");
+    escreve(t.edCNPJ, cpf);
+    DriverModal driver;
+    driver.depois([](QWidget* janela) { QTest::keyClick(janela, Qt::Key_Return); });
+    QTest::keyClick(t.edCNPJ, Qt::Key_F4);
+    EXPECT_EQ(mensagens().last(),
+              QString::fromUtf8("Não é possível alterar este cliente pois existem dois ou mais "
+                                "cadastros com o mesmo CPF/CNPJ. Utilize o Tarmeli Empresa para "
+                                "fazer a alteração"));
+}
+
+TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
+{
+    TfrmFecharVenda& t = abre();
+    auto recusa = [&](const char* texto) {
+        p.mensagens.limpa();
+        EXPECT_FALSE(t.ConfereFechamento());
+        EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(texto)});
+    };
+    t.lkFormaPagto->defineChave(-10);
+    EXPECT_TRUE(t.lkPlanoPagamento->isHidden());
+    EXPECT_FALSE(t.btDetalhesPagamento->isHidden());
+    recusa("Informe as formas de pagamentos da operação");
+    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Nenhum);
+    t.lkFormaPagto->defineChave(-4);
+    EXPECT_FALSE(t.lkPlanoPagamento->isHidden());
+
+    const QString cliente = t.edCNPJ->text();
+    escreve(t.edCNPJ, "   ");
+    recusa("Informe o Código ou CPF ou CNPJ ou nome do cliente desta operação.");
+    escreve(t.edCNPJ, cliente);
+    t.lkFormaPagto->setCurrentIndex(-1);
+    recusa("Forma de Pagamento não informada !");
+    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Aviso);
+    t.lkFormaPagto->defineChave(-4);
+    t.cbVendedor->setCurrentIndex(-1);
+    recusa("Vendedor não Informado !");
+    t.cbVendedor->defineChave(21);
+    EXPECT_EQ(t.lkCodigoVendedor->chave(), 21);
+    t.lkNatOperacao->setCurrentIndex(-1);
+    recusa("Informe a Natureza de Operação.");
+
+    executa("update tab_nat_operacao set id_opcao_acao = -141 where id_nat_operacao = 1");
+    t.lkNatOperacao->defineChave(1);
+    recusa("Obrigatório  informar o Canal de Divulgação Utilizado.");
+    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_DESTINATARIO_REMETENTE").asInteger(), t.itCodCliente);
+    EXPECT_EQ(principal->iNaturezaOperacao, 1);
+    executa("update tab_nat_operacao set id_opcao_acao = -140 where id_nat_operacao = 1");
+    p.mensagens.respondePergunta(true);
+    p.mensagens.limpa();
+    EXPECT_FALSE(t.ConfereFechamento());
+    EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8("Deseja informar o Canal de Divulgação?")});
+    p.mensagens.respondePergunta(false); // segue sem canal
+
+    escreve(t.ceDesconto, FormatFloat("0.00", total() + Currency::fromDouble(0.01)));
+    p.mensagens.limpa();
+    EXPECT_FALSE(t.ConfereFechamento());
+    EXPECT_EQ(mensagens().last(), QString::fromUtf8("Desconto maior que o valor total da venda !"));
+    t.lkCanalDivulgacao->defineChave(2);
+    escreve(t.ceDesconto, "0,00");
+    t.lkPlanoPagamento->defineChave(2);
+    escreve(t.cePrimeiraParcela, FormatFloat("0.00", total() + Currency::fromDouble(0.01)));
+    recusa("Valor da primeira parcela maior que o valor líquido da venda !");
+    escreve(t.cePrimeiraParcela, "0,00");
+
+    // a natureza 1 confere o mínimo: o café não vende abaixo de 16,00 nem o kit abaixo de 80 %
+    const Currency minimo = Currency::fromDouble(
+        valor(QStringLiteral("select sum(mci.qt_produto * cp.vl_minimo) from mov_nf_comercio_item mci "
+                             "join cad_produto cp on cp.id_produto = mci.id_produto where "
+                             "mci.id_nf_comercio = %1").arg(principal->idNFComercio))
+            .replace(',', '.').toDouble());
+    const Currency folga = Currency::fromDouble(
+        valor(QStringLiteral("select sum(vl_total) from mov_nf_comercio_item where id_nf_comercio = %1")
+                  .arg(principal->idNFComercio)).replace(',', '.').toDouble()) - minimo;
+    escreve(t.ceDesconto, FormatFloat("0.00", folga + Currency::fromDouble(0.01)));
+    recusa(qPrintable(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
+                      FormatFloat("###,##0.00", folga) + "."));
+    escreve(t.ceDesconto, FormatFloat("0.00", folga));
+    p.mensagens.limpa();
+    EXPECT_TRUE(t.ConfereFechamento()) << mensagens().join(" | ").toStdString();
+
+    principal->iMotivoFinanc = 0;
+    t.lkFormaPagto->defineChave(-10);
+    principal->cdsFormas.push_back({-4, "Dinheiro", QDate(2026, 12, 12), 100, {}, {}});
+    recusa("Não está autorizada a devolução de valor pago a maior");
+}
+
+TEST_F(Fechamento, DetalhesDoPagamentoTrocoDinheiroEExclusao)
+{
+    ValoresPagamento v;
+    v.itValorTotal = 100;
+    TfrmFormasPagamento d(*principal, v);
+    d.FormShow();
+    EXPECT_EQ(d.CurrencyEdit1->text(), "100,00");
+    EXPECT_EQ(d.lbVlrRestante->text(), "R$ 100,00");
+    auto inclui = [&](int forma, const char* valor) {
+        d.lkFormaPagto->defineChave(forma);
+        d.MostraCamposCheque(forma);
+        d.CurrencyEdit1->setText(valor);
+        d.Incluir();
+    };
+    inclui(TfrmFormasPagamento::FormaDinheiro, "30,00");
+    EXPECT_EQ(d.CurrencyEdit1->text(), "70,00"); // o restante vem sugerido
+    inclui(TfrmFormasPagamento::FormaDinheiro, "20,00");
+    ASSERT_EQ(principal->cdsFormas.size(), 1u);
+    EXPECT_EQ(principal->cdsFormas[0].VlrRecebido, 50);
+    EXPECT_EQ(principal->itValorTotalDinheiro, 50);
+
+    // o fechamento com parte do total é recusado
+    p.mensagens.limpa();
+    d.Fechar();
+    EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(
+                               "Não é permitido sair da rotina sem informar todo o Valor Restante!")});
+
+    inclui(1, "60,00");
+    EXPECT_EQ(v.itValorRecebido, 110);
+    EXPECT_EQ(d.lbVlrRestante->text(), "R$ 0,00");
+    EXPECT_EQ(d.lbVlrTroco->text(), "R$ 10,00");
+    d.Fechar();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(v.itValorTroco, 10);
+
+    p.mensagens.respondePergunta(true);
+    d.grade->selectRow(0);
+    d.Excluir();
+    EXPECT_EQ(p.mensagens.registros().back().texto, "Excluir pagamento de Dinheiro no valor de 50,00");
+    EXPECT_EQ(p.mensagens.registros().back().titulo, QString::fromUtf8("Confirmação"));
+    EXPECT_EQ(principal->itValorTotalDinheiro, 0);
+    ASSERT_EQ(principal->cdsFormas.size(), 1u);
+    EXPECT_EQ(principal->cdsFormas[0].idForma, 1);
+    EXPECT_EQ(v.itValorRecebido, 60);
+}
+
+TEST_F(Fechamento, DetalhesDoPagamentoValidacoesEFechamento)
+{
+    ValoresPagamento v;
+    v.itValorTotal = 100;
+    TfrmFormasPagamento d(*principal, v);
+    d.FormShow();
+    d.Fechar(); // nada informado: pode sair
+    EXPECT_EQ(v.itValorTroco, 0);
+
+    struct Caso {
+        int forma;
+        const char *valor, *banco, *cheque, *data, *mensagem;
+    } casos[] = {
+        {0, "10,00", "", "", "12/12/2026", "Escolha a forma de Pagamento!"},
+        {1, "0,00", "", "", "12/12/2026", "O valor recebido tem que ser maior que 0!"},
+        {-5, "10,00", " ", "123", "12/12/2026", "Informe o Código do banco!"},
+        {-6, "10,00", "001", "", "12/12/2026", "Informe o Nº do Cheque!"},
+        {1, "10,00", "", "", "", "Data de Vencimento não preenchida!"},
+    };
+    for (const Caso& k : casos) {
+        p.mensagens.limpa();
+        if (k.forma == 0)
+            d.lkFormaPagto->setCurrentIndex(-1);
+        else
+            d.lkFormaPagto->defineChave(k.forma);
+        d.MostraCamposCheque(k.forma);
+        EXPECT_EQ(d.ednrCheq->isHidden(), k.forma != -5 && k.forma != -6);
+        d.CurrencyEdit1->setText(k.valor);
+        d.edCodBanco->setText(k.banco);
+        d.ednrCheq->setText(k.cheque);
+        d.DateEdit1->setText(k.data);
+        EXPECT_FALSE(d.ValidaPagamento()) << k.mensagem;
+        EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(k.mensagem)});
+    }
+    EXPECT_TRUE(principal->cdsFormas.empty());
+
+    // o troco é lido de volta do rótulo, sem o separador de milhar
+    d.lbVlrTroco->setText("R$ 1.234,56");
+    v.itValorRecebido = 0;
+    d.Fechar();
+    EXPECT_DOUBLE_EQ(v.itValorTroco, 1234.56);
+}
+
+TEST(CaixaEscolha, RecusaXAceitaSMinusculoERecusaVazio)
+{
+    MensagensGravadas m;
+    TfrmCaixaEscolha d(m);
+    d.mmTexto->setPlainText("Venda atípica?");
+    d.ValoresValidos = "S;N";
+    QTest::keyClicks(d.edtValor, "x");
+    EXPECT_EQ(d.edtValor->text(), "X");
+    d.Confirma();
+    EXPECT_EQ(m.textos(), QStringList{QString::fromUtf8("O valor digitado não é valido!")});
+    EXPECT_TRUE(d.resultado.isEmpty());
+    d.edtValor->clear();
+    d.Confirma();
+    EXPECT_EQ(m.textos().size(), 2);
+    QTest::keyClicks(d.edtValor, "s");
+    EXPECT_EQ(d.edtValor->text(), "S");
+    QTest::keyClick(d.edtValor, Qt::Key_Return);
+    EXPECT_EQ(d.resultado, "S");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(d.ValorValido("N")); // a última resposta também vale
+    EXPECT_FALSE(d.ValorValido("S;N"));
+}
