@@ -113,6 +113,7 @@ TfrmFormasPagamento::TfrmFormasPagamento(TfrmPrincipal& principal, ValoresPagame
     layout->addLayout(botoes);
     layout->addWidget(grupo);
     layout->addLayout(resumo);
+    resize(620, 460);
 
     Mensagens& m = m_principal.mensagens();
     connect(lkFormaPagto, qOverload<int>(&QComboBox::activated), this,
