@@ -1,4 +1,5 @@
 // As contas do fechamento (totais, troco e saldo, desconto) e a procura do cliente.
+#include "AberturaImpressora.h"
 #include "BancoTeste.h"
 #include "LocalizaCliente.h"
 #include "Mensagens.h"
@@ -163,4 +164,54 @@ TEST_F(Cliente, AspasNoTextoNaoQuebramAProcura)
 {
     ProcuraCliente p = procura();
     EXPECT_EQ(p.LocalizaCliente("d'avila' or '1'='1", false), 0);
+}
+
+namespace {
+
+class Naturezas : public Cliente {
+protected:
+    void executa(const QString& sql)
+    {
+        fb::Query q(banco, *tr);
+        q.setSql(sql);
+        q.execSQL();
+    }
+    QList<int> carregadas(int usuario, int modelo)
+    {
+        AberturaImpressora(*dm, usuario, modelo);
+        fb::Query& lista = dm->IBQ_TAB_NAT_OPERACAO;
+        if (!lista.active())
+            lista.open();
+        QList<int> ids;
+        for (lista.first(); !lista.eof(); lista.next())
+            ids << lista.fieldByName("ID_NAT_OPERACAO").asInteger();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(Naturezas, PeloModeloDaImpressoraEPelasClassesDoUsuario)
+{
+    executa("update tab_nat_operacao set st_comercial = 'S', st_operacional = 'N', st_compra = 'N'");
+    executa("update tab_nat_operacao set st_comercial = 'N', st_operacional = 'S' where id_nat_operacao = 6");
+    executa("update tab_nat_operacao set st_comercial = 'N', st_compra = 'S' where id_nat_operacao = 7");
+    // usuários: 1 administrativo, 2 comercial, 4 operacional e compra, 5 nenhuma classe
+    struct Caso {
+        int usuario, modelo;
+        QList<int> esperadas;
+    } casos[] = {
+        {1, 38, {1, 4, 5, 6, 7, 8}}, {2, 38, {1, 4, 5, 8}}, {4, 38, {6, 7}}, {5, 38, {}},
+        {1, 39, {2, 4, 5, 6, 7, 8}}, {2, 39, {2, 4, 5, 8}},
+        {1, 0, {1, 2, 3, 4, 5, 6, 7, 8}}, {4, 0, {6, 7}},
+    };
+    for (const Caso& k : casos)
+        EXPECT_EQ(carregadas(k.usuario, k.modelo), k.esperadas) << k.usuario << " / " << k.modelo;
+
+    // outros modelos ficam com o comando do módulo de dados
+    Tdm proprio(banco, *tr, *geral);
+    const QString doModulo = proprio.IBQ_TAB_NAT_OPERACAO.sql();
+    AberturaImpressora(proprio, 2, 88);
+    EXPECT_EQ(proprio.IBQ_TAB_NAT_OPERACAO.sql(), doModulo);
 }
