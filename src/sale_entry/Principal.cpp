@@ -12,6 +12,7 @@
 #include "Relogio.h"
 #include "Tdm.h"
 #include "Texto.h"
+#include "CalculoICMS.h"
 #include "UnAguardeFechamento.h"
 #include "UnCancelaItem.h"
 #include "UnConsultaPreco.h"
@@ -502,6 +503,12 @@ void TfrmPrincipal::LimpaEntrada()
     lbUnitario->setText(QStringLiteral("0,00"));
     lbTotal1->setText(QStringLiteral("0,00"));
     lbDescricao->clear();
+}
+
+void TfrmPrincipal::defineDm(Tdm& dm)
+{
+    m_dm = &dm;
+    m_calculoICMS = std::make_unique<CalculoICMS>(dm, m_mensagens);
 }
 
 QString TfrmPrincipal::TiraPontos(const QString& texto)

@@ -18,6 +18,7 @@ class BibliotecaBematech;
 class FimDaAplicacao;
 class Mensagens;
 class Relogio;
+class CalculoICMS;
 class Tdm;
 class TfrmSplash;
 class QLabel;
@@ -52,7 +53,7 @@ public:
     ~TfrmPrincipal() override;
 
     // O módulo de dados é criado logo depois da tela (ele usa IBT_Gen, que é dela).
-    void defineDm(Tdm& dm) { m_dm = &dm; }
+    void defineDm(Tdm& dm);
     Tdm& dm();
     TfrmSplash& splash() { return m_splash; }
     Mensagens& mensagens() { return m_mensagens; }
@@ -87,6 +88,10 @@ public:
                           const QString& estado);
     // Código de tributação da impressora; atualiza iRegraICMS e sCodigoCSOSN.
     QString ClassificaICMS(int Produto);
+    // O ICMS da operação fechada (itens, bases da operação, custo real); a linha da operação fica
+    // em edição com VL_LIQUIDO.
+    void Calcular();
+    CalculoICMS& calculoICMS() { return *m_calculoICMS; }
     static double Arredondar(double Valor, int Dec);
     // Linhas da bobina.
     void EscreveCabecalhoBobina();
@@ -210,5 +215,6 @@ private:
     Relogio& m_relogio;
     BibliotecaBematech* m_biblioteca;
     Tdm* m_dm = nullptr;
+    std::unique_ptr<CalculoICMS> m_calculoICMS; // com o módulo de dados
     std::unique_ptr<ProtocoloImpressora> m_protocolo;
 };

@@ -3,6 +3,7 @@
 #include "Principal.h"
 
 #include "Arredondamento.h"
+#include "CalculoICMS.h"
 #include "ClassificacaoICMS.h"
 #include "ConversaoBr.h"
 #include "FormatFloat.h"
@@ -49,6 +50,11 @@ QString selecionaProduto(const QString& coluna)
 double TfrmPrincipal::Arredondar(double Valor, int Dec)
 {
     return ArredondaValor(Valor, Dec);
+}
+
+void TfrmPrincipal::Calcular()
+{
+    m_calculoICMS->Calcular({idNFComercio, iNossaEmpresa, iTipoOPeracao, sEstado, DataAberturaCupom});
 }
 
 QString TfrmPrincipal::ClassificaICMS(int Produto)

@@ -1,0 +1,376 @@
+#include "CalculoICMS.h"
+
+#include "Arredondamento.h"
+#include "Mensagens.h"
+#include "Query.h"
+#include "Tdm.h"
+#include "Texto.h"
+#include "Transaction.h"
+
+namespace {
+
+Currency Arredondar(double valor, int casas)
+{
+    return Currency::fromDouble(ArredondaValor(valor, casas));
+}
+
+Currency Moeda(const fb::Field& campo)
+{
+    return campo.isNull() ? Currency() : campo.asCurrency();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- regra
+
+QString CalculoICMS::RegraICMS(int idProduto, int /*idNatOperacao*/, const QString& sEstadoDestinatario,
+                               const QDate& DataEmissao)
+{
+    QString resultado;
+    iGrupoICMS = 0;
+    iRegraICMS = 0;
+    nAliquotaICMS = nRedutorICMS = nMVA = Currency();
+    sTXTRegraIcms.clear();
+    sTipoTributacao.clear();
+
+    m_dm.AbreSQL(m_dm.IBQ_CodigoProduto,
+                 QStringLiteral(" SELECT CD_PRODUTO FROM CAD_PRODUTO  WHERE ID_PRODUTO = :produto"),
+                 {{"produto", fb::Value(int64_t(idProduto))}});
+    const QString codigo = m_dm.IBQ_CodigoProduto.isEmpty()
+                               ? QString()
+                               : m_dm.IBQ_CodigoProduto.fieldByName("CD_PRODUTO").asString();
+    fb::Query& regra = m_dm.IBQRegra;
+    m_dm.AbreSQL(regra,
+                 QStringLiteral(" SELECT tab_grupo_icms.id_grupo_icms FROM tab_grupo_icms  INNER JOIN "
+                                "cad_produto ON (cad_produto.id_grupo_icms = "
+                                "tab_grupo_icms.id_grupo_icms)  WHERE id_produto = :produto"),
+                 {{"produto", fb::Value(int64_t(idProduto))}});
+    if (regra.isEmpty() && idProduto != -1) {
+        resultado = QStringLiteral("O Produto ") + codigo +
+                    QStringLiteral(" não possui Grupo de ICMS cadastrado");
+    } else {
+        iGrupoICMS = idProduto == -1 ? -1 : regra.fieldByName("id_grupo_icms").asInteger();
+        // A natureza é a do caixa (iTipoOPeracao), não a do argumento: as regras seguem o caixa.
+        m_dm.AbreSQL(
+            regra,
+            QStringLiteral(" SELECT trg.id_regra_icms FROM tab_regra_grupo trg  inner join "
+                           "tab_nat_operacao tno on tno.id_nat_operacao = :natureza"
+                           " WHERE ((id_grupo_icms = :grupo) or (id_grupo_icms is null))"
+                           " and ((trg.cd_sg_estado like '%' || :estado || '%') or (trg.cd_sg_estado is null))"
+                           " AND ((ct_consumidor_revendedor = 'C') or (ct_consumidor_revendedor = 'T' ))"
+                           " AND (((cast(:data as date) >= dt_validade_inicial) or (dt_validade_inicial is null))"
+                           " AND ((trg.cd_nat_operacao like  '%'||tno.cd_interno||';%') or (trg.cd_nat_operacao is null))"
+                           " and ((cast(:data as date) <= dt_validade_final) or (dt_validade_final is null)))"
+                           " ORDER BY no_prioridade asc"),
+            {{"natureza", fb::Value(int64_t(m_op.iTipoOPeracao))},
+             {"grupo", fb::Value(int64_t(iGrupoICMS))},
+             {"estado", fb::Value(sEstadoDestinatario)},
+             {"data", fb::Value(DataEmissao)}});
+        if (!regra.isEmpty())
+            iRegraICMS = regra.fieldByName("id_regra_icms").asInteger();
+        else
+            resultado = QStringLiteral("O Produto ") + codigo +
+                        QStringLiteral(" não possui Regra de ICMS cadastrado");
+    }
+    if (!resultado.isEmpty())
+        return resultado;
+
+    m_dm.AbreSQL(regra,
+                 QStringLiteral(" SELECT tab_regra_icms.*, fix_tribut_icms.ds_tribut_icms  FROM "
+                                "tab_regra_icms  LEFT JOIN fix_tribut_icms ON "
+                                "(fix_tribut_icms.id_tribut_icms = tab_regra_icms.id_tribut_icms)  "
+                                "WHERE id_regra_icms = :regra"),
+                 {{"regra", fb::Value(int64_t(iRegraICMS))}});
+    const QString tributacao = regra.fieldByName("ds_tribut_icms").asString();
+    if (!tributacao.trimmed().isEmpty())
+        sTipoTributacao = tributacao.left(2);
+    nAliquotaICMS = Moeda(regra.fieldByName("po_aliq_icms"));
+    nRedutorICMS = Moeda(regra.fieldByName("po_reducao_icms"));
+    nMVA = Moeda(regra.fieldByName("po_val_agregado"));
+    iTributICMS = regra.fieldByName("id_tribut_icms").asInteger();
+    sTXTRegraIcms = regra.fieldByName("tx_msg_fisco").asString();
+    sCodigoRegra = procuraMsgFisco(sTXTRegraIcms);
+    if (!sCodigoRegra.trimmed().isEmpty())
+        sCodigoRegra = QStringLiteral("%1").arg(sCodigoRegra.toInt(), 2, 10, QLatin1Char('0'));
+    return resultado;
+}
+
+QString CalculoICMS::procuraMsgFisco(const QString& Msg) const
+{
+    if (Msg.trimmed().isEmpty())
+        return QString();
+    for (size_t i = 0; i < sTXTMsgFisco.size(); ++i)
+        if (sTXTMsgFisco[i].trimmed().mid(3, 251) == Msg)
+            return QString::number(i + 1);
+    return QString();
+}
+
+void CalculoICMS::AdicionaCodigoFiscal(const QString& CodigoFiscal)
+{
+    for (QString& entrada : sCodigoFiscal) {
+        if (entrada == CodigoFiscal)
+            return;
+        if (entrada.isEmpty()) {
+            entrada = CodigoFiscal;
+            return;
+        }
+    }
+}
+
+QString CalculoICMS::procuraCodigoFiscal(const QString& CodigoFiscal) const
+{
+    if (CodigoFiscal.trimmed().isEmpty())
+        return QString();
+    for (size_t i = 0; i < sCodigoFiscal.size(); ++i)
+        if (sCodigoFiscal[i] == CodigoFiscal)
+            return QString::number(i + 1);
+    return QString();
+}
+
+void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
+{
+    sEmpresaTributaICMS = QStringLiteral("S");
+    sOperacaoTributaICMS = QStringLiteral("S");
+    fb::Query& q = m_dm.IBQ_GEN;
+    m_dm.AbreSQL(q, QStringLiteral(" SELECT ct_tributacao_ipi, ct_tributacao_icms FROM cad_pessoa  "
+                                   "WHERE id_pessoa = :id"),
+                 {{"id", fb::Value(int64_t(idEmpresa))}});
+    if (!q.isEmpty())
+        sEmpresaTributaICMS = q.fieldByName("ct_tributacao_icms").asString();
+    m_dm.AbreSQL(q, QStringLiteral(" SELECT st_trib_ipi,st_trib_icms FROM tab_nat_operacao  "
+                                   "WHERE id_nat_operacao = :id"),
+                 {{"id", fb::Value(int64_t(idNatOperacao))}});
+    if (!q.isEmpty())
+        sOperacaoTributaICMS = q.fieldByName("st_trib_icms").asString();
+}
+
+// ---------------------------------------------------------------- cálculo
+
+void CalculoICMS::Calcular(const Operacao& operacao)
+{
+    m_op = operacao;
+    nVl_Base_Sub = nVl_ICMS_Sub = nFreteSubst = nDepesasSubst = nBase_ICMSCalc = nVl_ICMS =
+        nBase_ICMS = Currency();
+    CarregaParametros(m_op.iNossaEmpresa, m_op.iTipoOPeracao);
+    ZerarIPIICMS();
+    const bool tributa = sEmpresaTributaICMS == u"S" && sOperacaoTributaICMS == u"S";
+    if (tributa) {
+        CalculaICMS();
+        if (bSubstTributaria)
+            CalculaICMSSubst();
+    }
+    fb::Query& nf = m_dm.IBQ_NF_COMERCIO;
+    const Currency total = Moeda(nf.fieldByName("VL_TOTAL_NF"));
+    CustoReal(total - Moeda(nf.fieldByName("VL_DESCONTO")), total);
+
+    if (nf.state() == fb::Query::State::Browse)
+        nf.edit();
+    // O líquido parte do total da operação: o valor de trabalho que o programa antigo usava
+    // nunca era preenchido e gravava só as retenções, negativas.
+    nf.fieldByName("VL_LIQUIDO")
+        .setAsCurrency(total - Moeda(nf.fieldByName("VL_RETENCAO_IR")) -
+                       Moeda(nf.fieldByName("VL_RETENCAO_PIS")) -
+                       Moeda(nf.fieldByName("VL_RETENCAO_COFINS")) -
+                       Moeda(nf.fieldByName("VL_RETENCAO_CSLL")));
+}
+
+void CalculoICMS::atualizaItem(const QString& sql, int idItem,
+                               std::initializer_list<std::pair<const char*, fb::Value>> valores)
+{
+    fb::Query& q = m_dm.IBQRegravar;
+    if (!q.transaction().active())
+        q.transaction().start();
+    q.close();
+    q.setSql(sql);
+    for (const auto& [nome, valor] : valores)
+        q.paramByName(QString::fromLatin1(nome)).setValue(valor);
+    q.paramByName("item").setAsInteger(idItem);
+    q.execSQL();
+    q.transaction().commitRetaining();
+}
+
+void CalculoICMS::ZerarIPIICMS()
+{
+    fb::Query& itens = m_dm.IBQItensNF;
+    m_dm.AbreSQL(itens, QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto,  vl_ipi, "
+                                       "id_produto, id_tribut_icms FROM mov_nf_comercio_item  WHERE "
+                                       "id_nf_comercio = :id"),
+                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    for (itens.first(); !itens.eof(); itens.next())
+        atualizaItem(QStringLiteral(" UPDATE mov_nf_comercio_item SET  po_aliq_icms    = 0, "
+                                    "po_reducao_icms = 0, vl_custo_real   = 0, vl_icms         = 0, "
+                                    "cd_ipi          = '', cd_regra        = '' WHERE "
+                                    "id_nf_comercio_item = :item"),
+                     itens.fieldByName("id_nf_comercio_item").asInteger(), {});
+}
+
+void CalculoICMS::CalculaICMS()
+{
+    nVl_ICMS = nBase_ICMS = nBase_ICMS_Reduzida = Currency();
+    bSubstTributaria = false;
+    const Currency S = Moeda(m_dm.IBQ_NF_COMERCIO.fieldByName("VL_SEGURO"));
+
+    fb::Query& itens = m_dm.IBQItensNF;
+    m_dm.AbreSQL(itens,
+                 QStringLiteral(" select mov_nf_comercio_item.id_nf_comercio_item,  "
+                                "mov_nf_comercio_item.vl_unitario, mov_nf_comercio_item.qt_produto,  "
+                                "mov_nf_comercio_item.vl_ipi, mov_nf_comercio_item.id_produto,  "
+                                "mov_nf_comercio_item.id_tribut_icms, cad_produto.ds_codigo_ipi,  "
+                                "mov_nf_comercio_item.po_aliq_icms,  fix_origem_merc.ds_origem_merc, "
+                                "cad_produto.cd_produto  from mov_nf_comercio_item  left join "
+                                "cad_produto on (cad_produto.id_produto = "
+                                "mov_nf_comercio_item.id_produto)  left join fix_origem_merc on "
+                                "(cad_produto.id_origem_merc = fix_origem_merc.id_origem_merc)  "
+                                "where id_nf_comercio = :id"),
+                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    for (itens.first(); !itens.eof(); itens.next()) {
+        const double Q = itens.fieldByName("qt_produto").asDouble();
+        const double P = itens.fieldByName("vl_unitario").asDouble();
+        sRetorno = RegraICMS(itens.fieldByName("id_produto").asInteger(), m_op.iTipoOPeracao,
+                             m_op.sEstado, m_op.DataAberturaCupom);
+        if (!sRetorno.isEmpty()) {
+            m_mensagens.erro(sRetorno);
+            continue;
+        }
+        const double A = nAliquotaICMS.toDouble();
+        const double R = nRedutorICMS.toDouble();
+
+        // Sem origem ou sem NCM o item fica sem eles, em vez de herdar os do item anterior.
+        const QString origem = itens.fieldByName("ds_origem_merc").asString();
+        const QString digitoOrigem = origem.trimmed().isEmpty() ? QString() : origem.left(1);
+        const QString ipi = itens.fieldByName("ds_codigo_ipi").asString();
+        const QString ncm = ipi.trimmed().isEmpty()
+                                ? QString()
+                                : ipi.mid(0, 4) + u'.' + ipi.mid(4, 2) + u'.' + ipi.mid(6, 4);
+        if (!ncm.isEmpty())
+            AdicionaCodigoFiscal(ncm);
+
+        const Currency reduzida = Arredondar(Q * P * (1 - R / 100), 2) + S;
+        const Currency cheia = Arredondar(Q * P, 2) + S;
+        nBase_ICMS_Reduzida += reduzida;
+        nBase_ICMS += cheia;
+        const Currency V = A == 0 ? Currency() : Arredondar(reduzida.toDouble() * A / 100, 2);
+        nVl_ICMS += V;
+        if (V == Currency()) {
+            nBase_ICMS -= cheia;
+            nVl_ICMS -= V;
+        }
+        sCodigo = procuraCodigoFiscal(ncm);
+        if (!sCodigo.trimmed().isEmpty())
+            sCodigo = LetraDaSequencia(sCodigo.toInt());
+        const QString situacao = digitoOrigem + sTipoTributacao;
+
+        atualizaItem(QStringLiteral(" UPDATE mov_nf_comercio_item SET  po_aliq_icms = :aliquota, "
+                                    "po_reducao_icms = :reducao, id_tribut_icms = :tributacao, "
+                                    "vl_icms = :icms, cd_ipi = :ipi, cd_regra = :regra, "
+                                    "cd_situacao_tributaria = :situacao WHERE id_nf_comercio_item = :item"),
+                     itens.fieldByName("id_nf_comercio_item").asInteger(),
+                     {{"aliquota", fb::Value(nAliquotaICMS)},
+                      {"reducao", fb::Value(nRedutorICMS)},
+                      {"tributacao", fb::Value(int64_t(iTributICMS))},
+                      {"icms", fb::Value(V)},
+                      {"ipi", fb::Value(sCodigo)},
+                      {"regra", fb::Value(sCodigoRegra)},
+                      {"situacao", fb::Value(situacao)}});
+        if (iTributICMS == 10)
+            bSubstTributaria = true;
+    }
+    GravaNF();
+}
+
+double CalculoICMS::AliquotaEstado(int idPessoa)
+{
+    if (idPessoa == 0)
+        return 0;
+    fb::Query& q = m_dm.IBQPesquisa;
+    m_dm.AbreSQL(q, QStringLiteral("SELECT cad_pessoa.id_pessoa, tab_estado.po_aliq_icms FROM cad_pessoa "
+                                   "INNER JOIN cad_end_pessoa ON (cad_pessoa.id_pessoa = "
+                                   "cad_end_pessoa.id_pessoa) INNER JOIN tab_cidade ON "
+                                   "(tab_cidade.id_cidade = cad_end_pessoa.id_cidade) INNER JOIN "
+                                   "tab_estado ON (tab_estado.sg_estado = tab_cidade.sg_estado) WHERE "
+                                   "cad_pessoa.id_pessoa = :id"),
+                 {{"id", fb::Value(int64_t(idPessoa))}});
+    if (q.isEmpty()) {
+        m_mensagens.erro(QStringLiteral("Estado de origem não cadastrado"));
+        return 0;
+    }
+    return q.fieldByName("po_aliq_icms").asDouble();
+}
+
+void CalculoICMS::CalculaICMSSubst()
+{
+    nVl_Base_Sub = nVl_ICMS_Sub = nBase_ICMSCalc = nBase_ICMS = Currency();
+    fb::Query& nf = m_dm.IBQ_NF_COMERCIO;
+    const double produtos = nf.fieldByName("VL_PRODUTOS").asDouble();
+    const double frete = nf.fieldByName("VL_FRETE").asDouble();
+    const double despesas = nf.fieldByName("VL_OUT_DESPESAS").asDouble();
+
+    fb::Query& itens = m_dm.IBQItensNF;
+    m_dm.AbreSQL(itens, QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
+                                       "id_produto, id_tribut_icms FROM mov_nf_comercio_item  WHERE "
+                                       "id_nf_comercio = :id"),
+                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    const int empresa = nf.fieldByName("ID_EMPRESA").asInteger();
+    for (itens.first(); !itens.eof(); itens.next()) {
+        const double Q = itens.fieldByName("qt_produto").asDouble();
+        const double P = itens.fieldByName("vl_unitario").asDouble();
+        const double I = itens.fieldByName("vl_ipi").asDouble();
+        const double R = nRedutorICMS.toDouble();
+        nAliquotaICMS = Currency::fromDouble(AliquotaEstado(empresa));
+        nBase_ICMS += Arredondar(Q * P * (1 - R / 100), 2);
+        if (itens.fieldByName("id_tribut_icms").asInteger() == 10) {
+            nBase_ICMSCalc += Arredondar((Q * P - I) * (1 - R / 100), 2);
+            // Produtos zerados não dão parte: sem esta guarda a divisão daria infinito.
+            nPercentual = produtos != 0 ? Arredondar(Q * P * 100 / produtos, 3) : Currency();
+            nFreteSubst += Arredondar(frete * nPercentual.toDouble() / 100, 2);
+            nDepesasSubst += Arredondar(despesas * nPercentual.toDouble() / 100, 2);
+        }
+    }
+    sRetorno = RegraICMS(-1, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
+    if (!sRetorno.isEmpty()) {
+        m_mensagens.erro(sRetorno);
+        return;
+    }
+    nAliquotaICMS = Currency::fromDouble(AliquotaEstado(nf.fieldByName("ID_DESTINATARIO_REMETENTE").asInteger()));
+    const Currency soma = nBase_ICMSCalc + nFreteSubst + nDepesasSubst;
+    nValorAgreg = Currency::fromDouble(soma.toDouble() * nMVA.toDouble() / 100);
+    nVl_Base_Sub = soma + nValorAgreg;
+    nVl_ICMS_Sub = Currency::fromDouble(nAliquotaICMS.toDouble() / 100 * nVl_Base_Sub.toDouble()) - nVl_ICMS;
+    GravaNF();
+}
+
+void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)
+{
+    // Sem total não há parte de cada item: o custo real fica como a limpeza deixou.
+    if (TotalVenda == Currency())
+        return;
+    fb::Query& itens = m_dm.IBQ_GEN;
+    m_dm.AbreSQL(itens, QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
+                                       "vl_icms, id_produto, id_tribut_icms FROM mov_nf_comercio_item  "
+                                       "WHERE id_nf_comercio = :id"),
+                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    for (itens.first(); !itens.eof(); itens.next()) {
+        const double QP = itens.fieldByName("qt_produto").asDouble() * itens.fieldByName("vl_unitario").asDouble();
+        const Currency parte = Currency::fromDouble(QP / TotalVenda.toDouble());
+        const Currency parteDesconto =
+            Currency::fromDouble((TotalVenda - TotalProdutos).toDouble() * parte.toDouble());
+        const Currency custo = Currency::fromDouble(QP) + Moeda(itens.fieldByName("vl_ipi")) -
+                               Moeda(itens.fieldByName("vl_icms")) + parteDesconto;
+        atualizaItem(QStringLiteral(" UPDATE mov_nf_comercio_item SET  vl_custo_real = :custo WHERE "
+                                    "id_nf_comercio_item = :item"),
+                     itens.fieldByName("id_nf_comercio_item").asInteger(), {{"custo", fb::Value(custo)}});
+    }
+}
+
+void CalculoICMS::GravaNF()
+{
+    fb::Query& nf = m_dm.IBQ_NF_COMERCIO;
+    nf.edit();
+    nf.fieldByName("VL_BASE_ICMS_SUBST").setAsCurrency(nVl_Base_Sub);
+    nf.fieldByName("VL_ICMS_SUBST").setAsCurrency(nVl_ICMS_Sub);
+    nf.fieldByName("VL_BASE_ICMS").setAsCurrency(nBase_ICMS);
+    nf.fieldByName("VL_ICMS").setAsCurrency(nVl_ICMS);
+    nf.post();
+    nf.applyUpdates();
+    nf.transaction().commitRetaining();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Currency.h"
+#include "Value.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+
+class Mensagens;
+class Tdm;
+
+// O ICMS de uma operação fechada, refeito dos itens gravados e das regras do banco: alíquota,
+// redução, valor, CST e letra do NCM de cada item; bases e valores de ICMS e de ICMS-ST da
+// operação; custo real dos itens. Os campos de trabalho sobrevivem entre operações, como na tela
+// principal que é dona deste objeto: a lista de NCMs só cresce, e os valores da última regra
+// ficam para a substituição tributária.
+class CalculoICMS {
+public:
+    // O que a tela principal sabe da operação que está sendo fechada.
+    struct Operacao {
+        int idNFComercio = 0;
+        int iNossaEmpresa = 0;
+        int iTipoOPeracao = 0;
+        QString sEstado;
+        QDate DataAberturaCupom;
+    };
+
+    CalculoICMS(Tdm& dm, Mensagens& mensagens) : m_dm(dm), m_mensagens(mensagens) {}
+
+    // Com a linha da operação corrente em IBQ_NF_COMERCIO; deixa-a em edição com VL_LIQUIDO.
+    void Calcular(const Operacao& operacao);
+
+    QString RegraICMS(int idProduto, int idNatOperacao, const QString& sEstadoDestinatario,
+                      const QDate& DataEmissao);
+    void CarregaParametros(int idEmpresa, int idNatOperacao);
+    void ZerarIPIICMS();
+    void CalculaICMS();
+    void CalculaICMSSubst();
+    void CustoReal(Currency TotalVenda, Currency TotalProdutos);
+    void GravaNF();
+    double AliquotaEstado(int idPessoa);
+    QString procuraMsgFisco(const QString& Msg) const;
+    void AdicionaCodigoFiscal(const QString& CodigoFiscal);
+    QString procuraCodigoFiscal(const QString& CodigoFiscal) const;
+
+    int iGrupoICMS = 0;
+    int iRegraICMS = 0;
+    Currency nAliquotaICMS;
+    Currency nRedutorICMS;
+    Currency nMVA;
+    int iTributICMS = 0;
+    QString sTipoTributacao;
+    QString sTXTRegraIcms;
+    QString sCodigoRegra;
+    QString sRetorno;
+    Currency nVl_ICMS, nBase_ICMS, nBase_ICMS_Reduzida;
+    bool bSubstTributaria = false;
+    Currency nBase_ICMSCalc, nPercentual, nFreteSubst, nDepesasSubst, nValorAgreg, nVl_Base_Sub,
+        nVl_ICMS_Sub;
+    QString sEmpresaTributaICMS = QStringLiteral("S");
+    QString sOperacaoTributaICMS = QStringLiteral("S");
+    QString sCodigo;
+    std::array<QString, 20> sCodigoFiscal;
+    std::array<QString, 20> sTXTMsgFisco;
+
+private:
+    void atualizaItem(const QString& sql, int idItem,
+                      std::initializer_list<std::pair<const char*, fb::Value>> valores);
+
+    Tdm& m_dm;
+    Mensagens& m_mensagens;
+    Operacao m_op;
+};

@@ -1,0 +1,181 @@
+// O ICMS da operação fechada: bases e valores por item e da operação, redução, alíquota zero,
+// prioridade das regras, letras dos NCMs entre operações, substituição tributária e custo real.
+#include "CalculoICMS.h"
+#include "Query.h"
+#include "TelaPrincipalTeste.h"
+
+using teste::TelaPrincipalTeste;
+
+namespace {
+
+struct Item {
+    int produto;
+    double quantidade, unitario;
+};
+
+class CalculoDoICMS : public TelaPrincipalTeste {
+protected:
+    void SetUp() override
+    {
+        TelaPrincipalTeste::SetUp();
+        principal->FormActivate();
+        principal->iTipoOPeracao = 1; // natureza 5102
+        principal->iNossaEmpresa = 1;
+        principal->sEstado = "SP";
+        principal->DataAberturaCupom = QDate::currentDate();
+        // produtos 1 a 4 em grupos conhecidos: 18 %, base reduzida 33,33 %, isento, ST com MVA 40 %
+        const char* grupos[][3] = {{"1", "1", "22021000"}, {"2", "2", "10063021"},
+                                   {"3", "3", "22021000"}, {"4", "6", "22030000"}};
+        for (const auto& g : grupos)
+            executa(QStringLiteral("update cad_produto set id_grupo_icms = %1, ds_codigo_ipi = '%2', "
+                                   "id_origem_merc = (select min(id_origem_merc) from fix_origem_merc "
+                                   "where ds_origem_merc starting with '0') where id_produto = %3")
+                        .arg(g[1], g[2], g[0]));
+        p.mensagens.limpa();
+    }
+
+    // Uma operação gravada com os itens dados, corrente em IBQ_NF_COMERCIO.
+    void operacao(int id, const std::vector<Item>& itens, double desconto = 0, double frete = 0)
+    {
+        double total = 0;
+        for (const Item& i : itens)
+            total += i.quantidade * i.unitario;
+        executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, "
+                               "id_destinatario_remetente, id_st_nf, vl_produtos, vl_desconto, "
+                               "vl_total_nf, vl_frete, vl_out_despesas, vl_seguro, dt_emissao, id_nat_operacao) values "
+                               "(%1, 1, 3, 3, %2, %3, %2, %4, 0, 0, current_timestamp, 1)")
+                    .arg(id)
+                    .arg(total, 0, 'f', 2)
+                    .arg(desconto, 0, 'f', 2)
+                    .arg(frete, 0, 'f', 2));
+        int n = 0;
+        for (const Item& i : itens) {
+            ++n;
+            executa(QStringLiteral("insert into mov_nf_comercio_item (id_nf_comercio_item, "
+                                   "id_nf_comercio, no_item, id_produto, qt_produto, vl_unitario, "
+                                   "vl_total) values (%1, %2, %3, %4, %5, %6, %7)")
+                        .arg(id * 10 + n)
+                        .arg(id)
+                        .arg(n)
+                        .arg(i.produto)
+                        .arg(i.quantidade, 0, 'f', 3)
+                        .arg(i.unitario, 0, 'f', 2)
+                        .arg(i.quantidade * i.unitario, 0, 'f', 2));
+        }
+        fb::Query& nf = dm->IBQ_NF_COMERCIO;
+        nf.close();
+        nf.setSql(QStringLiteral("select * from mov_nf_comercio where id_nf_comercio = %1").arg(id));
+        nf.open();
+        principal->idNFComercio = id;
+    }
+    QString item(int id, int n, const char* coluna)
+    {
+        return valor(QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio_item = %2")
+                         .arg(QLatin1String(coluna))
+                         .arg(id * 10 + n));
+    }
+    QString nota(int id, const char* coluna)
+    {
+        return valor(QStringLiteral("select %1 from mov_nf_comercio where id_nf_comercio = %2")
+                         .arg(QLatin1String(coluna))
+                         .arg(id));
+    }
+};
+
+} // namespace
+
+TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
+{
+    operacao(5001, {{1, 2, 10.00}, {2, 2, 10.00}, {3, 1, 7.00}});
+    principal->Calcular();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    // 18 %: base 20,00, ICMS 3,60
+    EXPECT_EQ(item(5001, 1, "vl_icms"), "3,6");
+    EXPECT_EQ(item(5001, 1, "po_aliq_icms"), "18");
+    // redução de 33,33 %: base Arredondar(13,334) = 13,33, ICMS Arredondar(2,3994) = 2,40
+    EXPECT_EQ(item(5001, 2, "vl_icms"), "2,4");
+    EXPECT_EQ(item(5001, 2, "po_reducao_icms"), "33,33");
+    // isento: ICMS 0 e fora da base cheia
+    EXPECT_EQ(item(5001, 3, "vl_icms"), "0");
+    EXPECT_EQ(item(5001, 1, "cd_situacao_tributaria"), "000");
+    EXPECT_EQ(item(5001, 2, "cd_situacao_tributaria"), "020");
+    EXPECT_EQ(item(5001, 3, "cd_situacao_tributaria"), "040");
+    EXPECT_EQ(nota(5001, "vl_icms"), "6");
+    EXPECT_EQ(nota(5001, "vl_base_icms"), "40"); // 20 + 20: o isento saiu
+    EXPECT_EQ(principal->calculoICMS().nBase_ICMS_Reduzida, Currency::fromDouble(20 + 13.33 + 7));
+    // custo real: Q × P + IPI − ICMS, sem desconto
+    EXPECT_EQ(item(5001, 1, "vl_custo_real"), "16,4");
+    // a linha da operação fica em edição com o líquido
+    EXPECT_EQ(dm->IBQ_NF_COMERCIO.state(), fb::Query::State::Edit);
+    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("VL_LIQUIDO").asCurrency(), Currency::fromDouble(47));
+}
+
+TEST_F(CalculoDoICMS, RegraDePrioridadeUmNaFrenteDaDois)
+{
+    principal->sEstado = "RJ"; // a regra do RJ (prioridade 1, 20 %) passa a geral (prioridade 2, 18 %)
+    operacao(5002, {{1, 2, 10.00}});
+    principal->Calcular();
+    EXPECT_EQ(item(5002, 1, "po_aliq_icms"), "20");
+    EXPECT_EQ(item(5002, 1, "vl_icms"), "4");
+}
+
+TEST_F(CalculoDoICMS, LetrasDosNcmsSeguemEntreOperacoes)
+{
+    operacao(5003, {{1, 1, 10.00}, {2, 1, 10.00}, {3, 1, 10.00}});
+    principal->Calcular();
+    EXPECT_EQ(item(5003, 1, "cd_ipi").trimmed(), "A");
+    EXPECT_EQ(item(5003, 2, "cd_ipi").trimmed(), "B");
+    EXPECT_EQ(item(5003, 3, "cd_ipi").trimmed(), "A"); // o mesmo NCM do primeiro
+    executa("update cad_produto set ds_codigo_ipi = '33051000' where id_produto = 2");
+    operacao(5004, {{2, 1, 10.00}});
+    principal->Calcular();
+    EXPECT_EQ(item(5004, 1, "cd_ipi").trimmed(), "C");
+}
+
+TEST_F(CalculoDoICMS, ProdutoSemGrupoAvisaEFicaLimpo)
+{
+    executa("update cad_produto set id_grupo_icms = null where id_produto = 2");
+    operacao(5005, {{1, 1, 10.00}, {2, 1, 10.00}});
+    principal->Calcular();
+    const QString codigo = valor("select cd_produto from cad_produto where id_produto = 2");
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QStringLiteral("O Produto ") + codigo +
+                          QString::fromUtf8(" não possui Grupo de ICMS cadastrado")});
+    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Erro);
+    EXPECT_EQ(item(5005, 2, "vl_icms"), "0");
+    EXPECT_EQ(item(5005, 2, "po_aliq_icms"), "0");
+    EXPECT_EQ(item(5005, 1, "vl_icms"), "1,8"); // o outro item segue
+}
+
+TEST_F(CalculoDoICMS, SubstituicaoTributariaComMva)
+{
+    // a regra geral (sem grupo) dá a MVA do cálculo da substituição; prioridade alta para não
+    // passar na frente das regras dos grupos
+    executa("insert into tab_regra_grupo (id_regra_grupo, id_grupo_icms, ct_consumidor_revendedor, "
+            "no_prioridade, id_regra_icms) values (90, null, 'T', 99, 6)");
+    operacao(5006, {{4, 10, 10.00}, {1, 1, 100.00}}, 0, 20.00);
+    principal->Calcular();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    CalculoICMS& c = principal->calculoICMS();
+    EXPECT_TRUE(c.bSubstTributaria);
+    // o item ST é metade dos produtos: metade do frete (10,00) entra na base
+    EXPECT_EQ(c.nBase_ICMSCalc, Currency::fromDouble(100));
+    EXPECT_EQ(c.nFreteSubst, Currency::fromDouble(10));
+    EXPECT_EQ(c.nVl_Base_Sub, Currency::fromDouble(154)); // (100 + 10) × 1,4
+    const double aliquotaCliente = valor(
+        "select e.po_aliq_icms from cad_end_pessoa ep join tab_cidade c on c.id_cidade = ep.id_cidade "
+        "join tab_estado e on e.sg_estado = c.sg_estado where ep.id_pessoa = 3").toDouble();
+    EXPECT_EQ(c.nVl_ICMS_Sub, Currency::fromDouble(aliquotaCliente / 100 * 154) - Currency::fromDouble(36));
+    EXPECT_EQ(nota(5006, "vl_base_icms_subst"), "154");
+    EXPECT_EQ(nota(5006, "vl_icms"), "36");
+}
+
+TEST_F(CalculoDoICMS, CustoRealRepartidoODesconto)
+{
+    operacao(5007, {{1, 1, 60.00}, {3, 1, 40.00}}, 10.00);
+    principal->Calcular();
+    // total após o desconto 90: a parte de cada item é um valor de quatro casas (60/90 = 0,6667)
+    // e a parte do desconto é −10 × 0,6667 = −6,667
+    EXPECT_EQ(item(5007, 1, "vl_custo_real"), "42,533"); // 60 − 10,80 de ICMS − 6,667
+    EXPECT_EQ(item(5007, 2, "vl_custo_real"), "35,556"); // 40 − 0 − 4,444
+}
