@@ -1,5 +1,6 @@
 // As contas do fechamento (totais, troco e saldo, desconto) e a procura do cliente.
 #include "AberturaImpressora.h"
+#include "ComissoesVenda.h"
 #include "BancoTeste.h"
 #include "LocalizaCliente.h"
 #include "Mensagens.h"
@@ -214,4 +215,153 @@ TEST_F(Naturezas, PeloModeloDaImpressoraEPelasClassesDoUsuario)
     const QString doModulo = proprio.IBQ_TAB_NAT_OPERACAO.sql();
     AberturaImpressora(proprio, 2, 88);
     EXPECT_EQ(proprio.IBQ_TAB_NAT_OPERACAO.sql(), doModulo);
+}
+
+namespace {
+
+// Uma operação gravada (empresa 1, vendedor 20, total 100,00) com os itens dados, corrente em
+// IBQ_NF_COMERCIO.
+class VendaGravada : public Naturezas {
+protected:
+    struct Item {
+        int produto;
+        double quantidade, unitario;
+    };
+    void grava(const std::vector<Item>& itens, const QDate& emissao = QDate(2026, 12, 12))
+    {
+        executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, "
+                               "id_destinatario_remetente, id_st_nf, dt_emissao, id_nat_operacao, "
+                               "id_vendedor, id_vendedor2, vl_base_comissao, vl_produtos, "
+                               "vl_desconto, vl_total_nf, vl_ipi, vl_icms, vl_icms_subst) values "
+                               "(6001, 1, 3, 3, '%1', 1, 20, 22, 55, 100, 0, 100, 0, 0, 0)")
+                    .arg(emissao.toString("yyyy-MM-dd")));
+        int n = 0;
+        for (const Item& i : itens) {
+            ++n;
+            executa(QStringLiteral("insert into mov_nf_comercio_item (id_nf_comercio_item, "
+                                   "id_nf_comercio, no_item, id_produto, qt_produto, vl_unitario) "
+                                   "values (%1, 6001, %2, %3, %4, %5)")
+                        .arg(60010 + n)
+                        .arg(n)
+                        .arg(i.produto)
+                        .arg(i.quantidade, 0, 'f', 3)
+                        .arg(i.unitario, 0, 'f', 2));
+        }
+        tr->commitRetaining();
+        fb::Query& nf = dm->IBQ_NF_COMERCIO;
+        nf.close();
+        nf.setSql("select * from mov_nf_comercio where id_nf_comercio = 6001");
+        nf.open();
+    }
+    QString lido(const QString& sql)
+    {
+        fb::Query q(banco, *tr);
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asString();
+    }
+    QStringList atipicas()
+    {
+        QStringList marcas;
+        fb::Query q(banco, *tr);
+        q.setSql("select st_venda_atipica from mov_nf_comercio_item where id_nf_comercio = 6001 "
+                 "order by no_item");
+        for (q.open(); !q.eof(); q.next())
+            marcas << q.field(0).asString();
+        return marcas;
+    }
+    void natureza(const char* marca, const char* atacado, double fator, const char* confirma)
+    {
+        executa(QStringLiteral("update tab_nat_operacao set st_marcar_atipica = '%1', "
+                               "st_venda_atacado = '%2', vl_fator_atipica = %3, "
+                               "st_confirmar_atipica = '%4' where id_nat_operacao = 1")
+                    .arg(marca, atacado)
+                    .arg(fator)
+                    .arg(confirma));
+        tr->commitRetaining(); // o passo lê pela transação geral
+    }
+};
+
+} // namespace
+
+TEST_F(VendaGravada, ComissoesDespesaNoSimplesEResultado)
+{
+    executa("update cad_pessoa set id_regime_tributario = -158, po_aliquota_simples = 6 where id_pessoa = 1");
+    executa("update cad_pessoa set id_representante = 0, po_comiss_super = 1.5, po_comissao = 3, "
+            "id_comissionado3 = 21, st_credito_fat = 'S' where id_pessoa = 20");
+    executa("update tab_parametro set po_despesa_extra_venda = 2");
+    executa("update cad_produto set vl_minimo = 16 where id_produto = 1");
+    grava({{1, 1, 100.00}});
+    GravaComissoes(*dm);
+    EXPECT_EQ(lido("select vl_despesa_imposto from mov_nf_comercio where id_nf_comercio = 6001"), "6");
+    EXPECT_EQ(lido("select id_vendedor2 from mov_nf_comercio where id_nf_comercio = 6001"), "22");
+    EXPECT_EQ(lido("select po_comissao2 from mov_nf_comercio where id_nf_comercio = 6001"), "1,5");
+    EXPECT_EQ(lido("select id_vendedor3 from mov_nf_comercio where id_nf_comercio = 6001"), "21");
+    EXPECT_EQ(lido("select st_credito_fat from mov_nf_comercio where id_nf_comercio = 6001"), "S");
+    EXPECT_EQ(lido("select vl_base_comissao from mov_nf_comercio where id_nf_comercio = 6001"), "100");
+    // 100 − 6 de impostos − 2 de despesa extra − 16 a preço mínimo
+    EXPECT_EQ(lido("select vl_resultado_venda from mov_nf_comercio where id_nf_comercio = 6001"), "76");
+}
+
+TEST_F(VendaGravada, ProdutoSemMinimoZeraOResultadoEMantemABase)
+{
+    executa("update cad_pessoa set id_regime_tributario = 1, po_aliquota_pis = 1, "
+            "po_aliquota_cofins = 2, po_aliquota_csll = 3, po_aliquota_ir = 4 where id_pessoa = 1");
+    executa("update cad_produto set vl_minimo = 0 where id_produto = 2");
+    grava({{1, 1, 50.00}, {2, 1, 50.00}});
+    dm->IBQ_NF_COMERCIO.edit();
+    dm->IBQ_NF_COMERCIO.fieldByName("VL_ICMS").setAsCurrency(Currency::fromDouble(5));
+    GravaComissoes(*dm);
+    EXPECT_EQ(lido("select vl_despesa_imposto from mov_nf_comercio where id_nf_comercio = 6001"), "15");
+    EXPECT_EQ(lido("select vl_resultado_venda from mov_nf_comercio where id_nf_comercio = 6001"), "0");
+    EXPECT_EQ(lido("select vl_base_comissao from mov_nf_comercio where id_nf_comercio = 6001"), "55");
+}
+
+TEST_F(VendaGravada, BaseDeComissaoTiraDescontoEFreteIncluso)
+{
+    grava({{1, 2, 50.00}});
+    executa("update mov_nf_comercio set vl_desconto = 10 where id_nf_comercio = 6001");
+    executa("update mov_nf_comercio_item set vl_frete_unit = 2.5, st_frete_incluso = 'S' "
+            "where id_nf_comercio = 6001");
+    tr->commitRetaining();
+    EXPECT_EQ(BaseComissao(*dm, 6001), Currency::fromDouble(85)); // 100 − 10 − 2 × 2,50
+}
+
+TEST_F(VendaGravada, VendaAtipicaPelaDemandaDoAnoAnterior)
+{
+    executa("delete from mov_demanda_produto");
+    // dezembro de 2025: 100 unidades em 50 vendas de varejo (média 2), fator 1,5 → normal 3
+    executa("insert into mov_demanda_produto (id_produto, no_ano, no_mes, qt_venda, qt_venda_atacado, "
+            "qt_operacao_venda, qt_operacao_venda_atacado) values (1, 2025, 12, 100, 0, 50, 0)");
+    // um mês sem operações de venda: divisor zero conta como normal 0
+    executa("insert into mov_demanda_produto (id_produto, no_ano, no_mes, qt_venda, qt_venda_atacado, "
+            "qt_operacao_venda, qt_operacao_venda_atacado) values (3, 2025, 12, 10, 0, 0, 0)");
+    natureza("S", "N", 1.5, "N");
+    grava({{1, 3, 10.00}, {1, 4, 10.00}, {2, 50, 1.00}, {3, 9, 1.00}});
+    QStringList perguntas;
+    auto pergunta = [&](const QString& texto) {
+        perguntas << texto;
+        return QStringLiteral("N");
+    };
+    VerificaVendaAtipica(*dm, 6001, pergunta);
+    EXPECT_EQ(atipicas(), (QStringList{"N", "S", "N", "N"}));
+    EXPECT_TRUE(perguntas.isEmpty());
+
+    natureza("S", "N", 1.5, "S"); // com confirmação, o N do operador vale
+    VerificaVendaAtipica(*dm, 6001, pergunta);
+    EXPECT_EQ(atipicas(), (QStringList{"N", "N", "N", "N"}));
+    ASSERT_EQ(perguntas.size(), 1);
+    const QString codigo = lido("select cd_produto from cad_produto where id_produto = 1");
+    EXPECT_TRUE(perguntas[0].startsWith(QStringLiteral("A qtde vendida do produto ") + codigo + " - "));
+    EXPECT_TRUE(perguntas[0].contains(QString::fromUtf8("foi de 4,00 UN sendo que a venda normal é de até 3,00 UN.\r\rDeseja Marcar esta venda como atípica? \r\nDigite S para Sim ou N para Não.")))
+        << perguntas[0].toStdString();
+
+    natureza("N", "N", 1.5, "S"); // sem marcação: tudo N, sem perguntas
+    perguntas.clear();
+    VerificaVendaAtipica(*dm, 6001, [&](const QString& t) {
+        perguntas << t;
+        return QStringLiteral("S");
+    });
+    EXPECT_EQ(atipicas(), (QStringList{"N", "N", "N", "N"}));
+    EXPECT_TRUE(perguntas.isEmpty());
 }

@@ -1,0 +1,185 @@
+#include "ComissoesVenda.h"
+
+#include "FormatFloat.h"
+#include "Query.h"
+#include "Tdm.h"
+#include "Transaction.h"
+
+namespace {
+
+Currency Moeda(const fb::Field& campo)
+{
+    return campo.isNull() ? Currency() : campo.asCurrency();
+}
+
+} // namespace
+
+Currency BaseComissao(Tdm& dm, int idNFComercio)
+{
+    fb::Query q(dm.banco(), dm.transacao());
+    const QString id = QString::number(idNFComercio);
+    dm.AbreSQL(q, QStringLiteral(" select SUM(qt_produto * vl_frete_unit) as Valor from "
+                                 "mov_nf_comercio_item  where id_nf_comercio = ") +
+                      id + QStringLiteral(" and ST_FRETE_INCLUSO = 'S'"));
+    const Currency frete = Moeda(q.fieldByName("Valor"));
+    dm.AbreSQL(q, QStringLiteral(" select vl_desconto, vl_produtos from mov_nf_comercio  where "
+                                 "id_nf_comercio = ") + id);
+    return Moeda(q.fieldByName("vl_produtos")) - Moeda(q.fieldByName("vl_desconto")) - frete;
+}
+
+void GravaComissoes(Tdm& dm)
+{
+    fb::Query& nf = dm.IBQ_NF_COMERCIO;
+    if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
+        nf.edit();
+    fb::Query q(dm.banco(), dm.transacao());
+    dm.AbreSQL(q, QStringLiteral(
+                      " select ID_VENDEDOR, ID_REPRESENTANTE, ID_COMISSIONADO3, ID_COMISSIONADO4, "
+                      "ID_COMISSIONADO5, PO_COMISSAO, PO_COMISS_SUPER, PO_COMISSAO3, PO_COMISSAO4, "
+                      "PO_COMISSAO5, ST_CREDITO_FAT, ST_COMIISAO_AD2, ST_COMIISAO_AD3, "
+                      "ST_COMIISAO_AD4, ST_COMIISAO_AD5, ST_CREDITO_FAT2, ST_CREDITO_FAT3, "
+                      "ST_CREDITO_FAT4, ST_CREDITO_FAT5 from cad_pessoa where id_pessoa = ") +
+                      QString::number(nf.fieldByName("ID_VENDEDOR").asInteger()));
+    const std::pair<const char*, const char*> comissionados[] = {
+        {"ID_VENDEDOR2", "ID_REPRESENTANTE"},
+        {"ID_VENDEDOR3", "ID_COMISSIONADO3"},
+        {"ID_VENDEDOR4", "ID_COMISSIONADO4"},
+        {"ID_VENDEDOR5", "ID_COMISSIONADO5"}};
+    const std::pair<const char*, const char*> copiados[] = {
+        {"PO_COMISSAO", "PO_COMISSAO"},         {"PO_COMISSAO2", "PO_COMISS_SUPER"},
+        {"PO_COMISSAO3", "PO_COMISSAO3"},       {"PO_COMISSAO4", "PO_COMISSAO4"},
+        {"PO_COMISSAO5", "PO_COMISSAO5"},       {"ST_COMISSAO_AD2", "ST_COMIISAO_AD2"},
+        {"ST_COMISSAO_AD3", "ST_COMIISAO_AD3"}, {"ST_COMISSAO_AD4", "ST_COMIISAO_AD4"},
+        {"ST_COMISSAO_AD5", "ST_COMIISAO_AD5"}, {"ST_CREDITO_FAT", "ST_CREDITO_FAT"},
+        {"ST_CREDITO_FAT2", "ST_CREDITO_FAT2"}, {"ST_CREDITO_FAT3", "ST_CREDITO_FAT3"},
+        {"ST_CREDITO_FAT4", "ST_CREDITO_FAT4"}, {"ST_CREDITO_FAT5", "ST_CREDITO_FAT5"}};
+    if (!q.isEmpty()) {
+        for (const auto& [destino, origem] : comissionados) {
+            const int pessoa = q.fieldByName(QString::fromLatin1(origem)).asInteger();
+            if (pessoa != 0)
+                nf.fieldByName(QString::fromLatin1(destino)).setAsInteger(pessoa);
+        }
+        for (const auto& [destino, origem] : copiados)
+            nf.fieldByName(QString::fromLatin1(destino)).setValue(q.fieldByName(QString::fromLatin1(origem)).value());
+    }
+
+    dm.AbreSQL(q, QStringLiteral(" select id_regime_tributario, po_aliquota_simples, po_aliquota_pis, "
+                                 "po_aliquota_cofins, po_aliquota_csll, po_aliquota_ir from cad_pessoa "
+                                 "where id_pessoa = ") +
+                      QString::number(nf.fieldByName("ID_EMPRESA").asInteger()));
+    const Currency total = Moeda(nf.fieldByName("VL_TOTAL_NF"));
+    const Currency ipi = Moeda(nf.fieldByName("VL_IPI"));
+    const Currency icms = Moeda(nf.fieldByName("VL_ICMS"));
+    const Currency icmsSubst = Moeda(nf.fieldByName("VL_ICMS_SUBST"));
+    Currency despesa;
+    if (q.fieldByName("id_regime_tributario").asInteger() == -158) {
+        despesa = total * (q.fieldByName("po_aliquota_simples").asDouble() / 100) + ipi + icmsSubst;
+    } else {
+        const double aliquotas = q.fieldByName("po_aliquota_pis").asDouble() +
+                                 q.fieldByName("po_aliquota_cofins").asDouble() +
+                                 q.fieldByName("po_aliquota_csll").asDouble() +
+                                 q.fieldByName("po_aliquota_ir").asDouble();
+        despesa = total * (aliquotas / 100) + ipi + icmsSubst + icms;
+    }
+    nf.fieldByName("VL_DESPESA_IMPOSTO").setAsCurrency(despesa);
+
+    const QString id = QString::number(nf.fieldByName("ID_NF_COMERCIO").asInteger());
+    dm.AbreSQL(q, QStringLiteral(" select count(*) as qtde from mov_nf_comercio_item mci inner join "
+                                 "cad_produto cp on (cp.id_produto = mci.id_produto) where "
+                                 "mci.id_nf_comercio = ") +
+                      id + QStringLiteral(" and Coalesce(cp.vl_minimo, 0) <= 0"));
+    if (q.fieldByName("qtde").asInteger() == 0) {
+        dm.AbreSQL(q, QStringLiteral(" select po_despesa_extra_venda from tab_parametro"));
+        const double extra = q.isEmpty() ? 0 : q.fieldByName("po_despesa_extra_venda").asDouble();
+        dm.AbreSQL(q, QStringLiteral(" select SUM(mci.qt_produto * cp.vl_minimo) as VL_MINIMO from "
+                                     "mov_nf_comercio_item mci inner join cad_produto cp on "
+                                     "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = ") + id);
+        const Currency minimo = Moeda(q.fieldByName("VL_MINIMO"));
+        const Currency base = BaseComissao(dm, id.toInt());
+        nf.fieldByName("VL_BASE_COMISSAO").setAsCurrency(base);
+        nf.fieldByName("VL_RESULTADO_VENDA").setAsCurrency(base - despesa - total * (extra / 100) - minimo);
+    } else {
+        nf.fieldByName("VL_RESULTADO_VENDA").setAsCurrency(Currency());
+    }
+    nf.post();
+    nf.applyUpdates();
+    nf.transaction().commitRetaining();
+}
+
+QString PerguntaVendaAtipica(const QString& codigo, const QString& nome, const QString& unidade,
+                             double quantidade, Currency normal)
+{
+    return QStringLiteral("A qtde vendida do produto ") + codigo + QStringLiteral(" - ") + nome +
+           QStringLiteral("  ") + QStringLiteral("foi de ") +
+           FormatFloat(QStringLiteral("###,###,##0.00"), quantidade) + QStringLiteral(" ") + unidade +
+           QStringLiteral(" sendo que a venda normal é de até ") +
+           FormatFloat(QStringLiteral("###,###,##0.00"), normal) + QStringLiteral(" ") + unidade +
+           QStringLiteral(".") + QStringLiteral("\r\r") +
+           QStringLiteral("Deseja Marcar esta venda como atípica? ") + QStringLiteral("\r\n") +
+           QStringLiteral("Digite S para Sim ou N para Não.");
+}
+
+void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& pergunta)
+{
+    fb::Query& nf = dm.IBQ_NF_COMERCIO;
+    fb::Query q(dm.banco(), dm.transacao());
+    dm.AbreSQL(q, QStringLiteral(" select ST_MARCAR_ATIPICA, ST_VENDA_ATACADO, VL_FATOR_ATIPICA, "
+                                 "ST_CONFIRMAR_ATIPICA from TAB_NAT_OPERACAO where ID_NAT_OPERACAO = ") +
+                      QString::number(nf.fieldByName("ID_NAT_OPERACAO").asInteger()));
+    const bool marca = q.fieldByName("ST_MARCAR_ATIPICA").asString() == u"S";
+    const bool atacado = q.fieldByName("ST_VENDA_ATACADO").asString() == u"S";
+    const double fator = q.fieldByName("VL_FATOR_ATIPICA").asDouble();
+    const bool confirma = q.fieldByName("ST_CONFIRMAR_ATIPICA").asString() == u"S";
+    const QDate emissao = nf.fieldByName("DT_EMISSAO").asDate();
+
+    // Um mês sem operações de venda dá divisor zero: conta como venda normal 0 em vez de parar o
+    // fechamento com o erro do servidor.
+    const QString media =
+        atacado ? QStringLiteral(" select Coalesce( ( coalesce(qt_venda_atacado, 0) / "
+                                 "nullif(coalesce(qt_operacao_venda_atacado, 0 ), 0) ) * ")
+                : QStringLiteral(" select Coalesce( ( ( coalesce(qt_venda, 0) - "
+                                 "coalesce(qt_venda_atacado, 0 ) )/  nullif( coalesce(qt_operacao_venda, "
+                                 "0) - coalesce(qt_operacao_venda_atacado, 0), 0) ) * ");
+    const QString normalSql = media + QStringLiteral(
+        "cast(:fator as double precision),0) as Valor_normal    from mov_demanda_produto   where "
+        "NO_MES = :mes    and no_ano = :ano    and ID_PRODUTO = :produto");
+
+    fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
+    itens.close();
+    itens.paramByName("id_nf_comercio").setAsInteger(idNFComercio);
+    itens.open();
+    fb::Query grava(dm.banco(), dm.transacao());
+    for (itens.first(); !itens.eof(); itens.next()) {
+        QString decisao = QStringLiteral("N");
+        const int produto = itens.fieldByName("ID_PRODUTO").asInteger();
+        const double quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
+        if (marca) {
+            dm.AbreSQL(q, normalSql,
+                       {{"fator", fb::Value(fator)},
+                        {"mes", fb::Value(emissao.month())},
+                        {"ano", fb::Value(emissao.year() - 1)},
+                        {"produto", fb::Value(produto)}});
+            const Currency normal =
+                q.isEmpty() || q.fieldByName("Valor_normal").isNull()
+                    ? Currency()
+                    : Currency::fromDouble(q.fieldByName("Valor_normal").asDouble());
+            if (normal > Currency() && Currency::fromDouble(quantidade) > normal) {
+                decisao = QStringLiteral("S");
+                if (confirma) {
+                    dm.AbreSQL(q, QStringLiteral(" select nm_produto, cd_produto, ds_unidade    from "
+                                                 "cad_produto   where ID_PRODUTO = ") +
+                                      QString::number(produto));
+                    const QString resposta = pergunta(PerguntaVendaAtipica(
+                        q.fieldByName("cd_produto").asString(), q.fieldByName("nm_produto").asString(),
+                        q.fieldByName("ds_unidade").asString(), quantidade, normal));
+                    decisao = resposta == u"S" ? QStringLiteral("S") : QStringLiteral("N");
+                }
+            }
+        }
+        dm.ExecutaSQL(grava,
+                      QStringLiteral(" update MOV_NF_COMERCIO_ITEM set   ST_VENDA_ATIPICA = '") + decisao +
+                          QStringLiteral("' where ID_NF_COMERCIO_ITEM = ") +
+                          QString::number(itens.fieldByName("ID_NF_COMERCIO_ITEM").asInteger()),
+                      true);
+    }
+}
