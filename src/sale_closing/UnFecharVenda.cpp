@@ -704,7 +704,10 @@ void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_F11:
         if (lbFecharCupom->isEnabled())
-            Guarda(m, [this] { ConfereFechamento(); });
+            Guarda(m, [this] {
+                if (ConfereFechamento())
+                    FechaOperacao();
+            });
         return;
     default:
         QDialog::keyPressEvent(e);

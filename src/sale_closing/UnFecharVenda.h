@@ -4,6 +4,7 @@
 #include "UnFormasPagamento.h"
 
 #include <QDialog>
+#include <vector>
 
 class ComboPesquisa;
 class QCheckBox;
@@ -39,6 +40,15 @@ public:
     void ckSaldoAnteriorClick();
     void btDetalhesPagamentoClick();
     int LocalizaCliente(const QString& texto, bool cria);
+    // O fechamento: numera, imprime o cupom, grava a operação, as comissões, o ICMS e as contas
+    // a receber, e devolve a tela de venda vazia. Recusas até o número do cupom deixam esta tela
+    // aberta; dali em diante ela sempre fecha.
+    void FechaOperacao();
+    // Identidade da impressora e recuperação de um cupom que ficou aberto nela.
+    void IniciaImpressora();
+
+    QString sTextoLei;
+    Currency cVALOR_OUTROS_TRIBUTOS, cVALOR_OUTROS_TRIBUTOS_EST;
 
     QLineEdit* edCNPJ;
     QLabel* lblNomeCliente;
@@ -96,8 +106,23 @@ private:
     void ligaEventos();
     void escolheVendedor(int id);
     bool modoDiversasFormas() const;
+    // Passos do fechamento (FechaOperacao.cpp).
+    struct Numeracao {
+        int modelo = 0;
+        QString serie;
+        int numero = 0;
+    };
+    Numeracao numeraDocumento();
+    void abreCupom();
+    std::vector<QString> validaAliquotas();
+    void vendeItens(const std::vector<QString>& aliquotas);
+    void gravaOperacao(const Numeracao& numero);
+    void fechaCupom();
+    void geraContasAReceber();
+    void limpaTelaDeVenda();
 
     TfrmPrincipal& m_principal;
+    QString m_aliquotasImpressora; // as alíquotas lidas da impressora no fechamento
     QString m_textoProcurado; // o texto de edCNPJ que deu itCodCliente
     bool m_sincronizando = false;
 };

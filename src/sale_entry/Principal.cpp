@@ -649,6 +649,21 @@ void TfrmPrincipal::CancelaNF()
         std::rethrow_exception(falha);
 }
 
+void TfrmPrincipal::CancelaOperacaoGravada(int id)
+{
+    fb::Query q(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    const char* comandos[] = {"delete from mov_nf_comercio_item where id_nf_comercio = :id",
+                              "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = :id",
+                              "delete from mov_financeiro where id_nf_comercio = :id"};
+    for (const char* comando : comandos) {
+        q.close();
+        q.setSql(QString::fromLatin1(comando));
+        q.paramByName("id").setAsInteger(id);
+        q.execSQL();
+    }
+    q.transaction().commitRetaining();
+}
+
 void TfrmPrincipal::CancelaCupom()
 {
     const QString traco(ColunasBobina, u'-');

@@ -74,6 +74,9 @@ public:
     void ExibeFotoProduto(const QString& codigo);
     void GravaLog(int iEventoLog);
     void CancelaNF() override;
+    // Cancela no banco uma operação que não é a da tela (itens e contas a receber apagados,
+    // situação 4), sem mexer na venda em curso.
+    void CancelaOperacaoGravada(int id);
 
     // ---- registro de itens
     // Enter: acha o produto digitado, dá o preço, valida e grava o item.

@@ -12,6 +12,8 @@
 #include "UnFormasPagamento.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,9 +29,7 @@ protected:
     void SetUp() override
     {
         TelaPrincipalTeste::SetUp();
-        principal->FormActivate();
-        principal->iNaturezaOperacao = 1;
-        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+        prontaParaVender();
         // café 18,90 (aceita desconto, mínimo 16,00) e o kit, que não aceita desconto
         digita(CodigoDeBarrasDemo(1));
         digita(CodigoDeBarrasDemo(kit()));
@@ -413,4 +413,160 @@ TEST(CaixaEscolha, RecusaXAceitaSMinusculoERecusaVazio)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(d.ValorValido("N")); // a última resposta também vale
     EXPECT_FALSE(d.ValorValido("S;N"));
+}
+
+namespace {
+
+// Uma venda de café (18 %) e arroz (base reduzida) pronta para fechar, com a impressora emulada
+// programada com as alíquotas da loja.
+class FechaVenda : public TelaPrincipalTeste {
+protected:
+    void SetUp() override
+    {
+        TelaPrincipalTeste::SetUp();
+        prontaParaVender();
+        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
+            biblioteca->ProgramaAliquota(a, 0);
+        digita(CodigoDeBarrasDemo(1));
+        digita(CodigoDeBarrasDemo(3));
+        id = principal->idNFComercio;
+        p.mensagens.limpa();
+    }
+    void TearDown() override
+    {
+        tela.reset();
+        TelaPrincipalTeste::TearDown();
+    }
+    TfrmFecharVenda& abre()
+    {
+        tela = std::make_unique<TfrmFecharVenda>(*principal);
+        TfrmFecharVenda::Mostra(tela->cePreco, Currency::fromDouble(18.90 + 27.90));
+        tela->FormShow();
+        tela->FormActivate();
+        return *tela;
+    }
+    QString daOperacao(const char* coluna)
+    {
+        return valor(QStringLiteral("select %1 from mov_nf_comercio where id_nf_comercio = %2")
+                         .arg(QLatin1String(coluna))
+                         .arg(id));
+    }
+    QString bobinaDaImpressora()
+    {
+        QFile f(QDir(p.pastaImpressora.path()).filePath("bobina.txt"));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    int id = 0;
+    std::unique_ptr<TfrmFecharVenda> tela;
+};
+
+} // namespace
+
+TEST_F(FechaVenda, CupomNaImpressoraEOperacaoGravada)
+{
+    TfrmFecharVenda& t = abre();
+    t.ceDesconto->setText("1,00");
+    t.ceDescontoChange();
+    ASSERT_TRUE(t.ConfereFechamento()) << p.mensagens.textos().join('|').toStdString();
+    t.FechaOperacao();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(t.result(), QDialog::Accepted);
+
+    // a tela de venda volta vazia
+    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->ultimoidNFComercio, id);
+    EXPECT_EQ(principal->lbTotal2->text(), "0,00");
+    EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
+
+    // a operação fechada, com o número do cupom e os totais
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_GT(daOperacao("nr_nota_fiscal").toInt(), 0);
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->cNumeroCupom.trimmed().toInt());
+    EXPECT_EQ(daOperacao("vl_produtos"), "46,8");
+    EXPECT_EQ(daOperacao("vl_total_nf"), "45,8");
+    EXPECT_EQ(daOperacao("vl_desconto"), "1");
+    EXPECT_EQ(daOperacao("ds_pedido_cliente"),
+              "NC" + QString::number(id).right(3).rightJustified(3, '0'));
+    EXPECT_EQ(daOperacao("id_vendedor"), QString::number(principal->iVendedorPadrao));
+    // o ICMS da operação: café 18 % de 18,90 = 3,40; arroz reduzido 33,33 % de 27,90 → 18,60 × 18 % = 3,35
+    EXPECT_EQ(daOperacao("vl_icms"), "6,75");
+    EXPECT_FALSE(daOperacao("vl_despesa_imposto").isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1 "
+                                   "and st_venda_atipica in ('S', 'N')").arg(id)),
+              "2");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
+                                   "and id_log_evento in (3, 4)").arg(id)),
+              "2");
+    // à vista em dinheiro: uma conta a receber
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)),
+              "1");
+    // e o cupom impresso e fechado na impressora
+    const QString bobina = bobinaDaImpressora();
+    EXPECT_TRUE(bobina.contains("CAFE TRADICIONAL")) << bobina.toStdString();
+    EXPECT_TRUE(bobina.contains("ARROZ TIPO 1")) << bobina.toStdString();
+    principal->protocolo().FlagsBematech();
+    EXPECT_EQ(principal->protocolo().sFlagCupomAberto, "D");
+}
+
+TEST_F(FechaVenda, SemNumeracaoDoDocumentoNaoGravaNada)
+{
+    principal->iModeloImpressora = 0;
+    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'RC' where id_nat_operacao = 1");
+    TfrmFecharVenda& t = abre();
+    ASSERT_TRUE(t.ConfereFechamento());
+    EXPECT_THROW(t.FechaOperacao(), ParadaSilenciosa);
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
+                                            "documento na tabela de numeração de documentos.")});
+    EXPECT_EQ(principal->idNFComercio, id); // a venda continua aberta
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+}
+
+TEST_F(FechaVenda, DocumentoSemImpressoraTomaONumeroDaTabela)
+{
+    principal->iModeloImpressora = 0;
+    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
+    const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+    TfrmFecharVenda& t = abre();
+    ASSERT_TRUE(t.ConfereFechamento());
+    t.FechaOperacao();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), proximo);
+    EXPECT_EQ(daOperacao("ds_serie_nf").trimmed(), "P");
+    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
+              proximo + 1);
+    EXPECT_EQ(principal->idNFComercio, 0);
+}
+
+TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
+{
+    // um cupom de uma venda anterior ficou aberto na impressora
+    ASSERT_EQ(biblioteca->AbreCupom(""), 1);
+    ASSERT_EQ(biblioteca->VendeItem("1", "CAFE", "1800", "I", "1", 2, "1890", "$", "0,00"), 1);
+    QString numero(6, ' ');
+    biblioteca->NumeroCupom(numero);
+    executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
+                           "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
+                           "dt_emissao, id_nat_operacao) values (9001, %1, %2, '%3', %4, '', 1, "
+                           "current_date, 1)")
+                .arg(principal->iNossaEmpresa)
+                .arg(numero.trimmed().toInt())
+                .arg(principal->sSerieCupom)
+                .arg(principal->iCliente));
+    abre();
+    principal->primeiravenda = true;
+    tela->IniciaImpressora();
+    EXPECT_FALSE(principal->primeiravenda);
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
+                          principal->cNumeroCupom + QString::fromUtf8(" será cancelado.")});
+    EXPECT_EQ(p.mensagens.registros()[0].titulo, "Mensagem para cancelamento do Cupom");
+    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 9001"), "4");
+    EXPECT_EQ(principal->idNFComercio, id); // a venda em curso não é tocada
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+    principal->protocolo().FlagsBematech();
+    EXPECT_EQ(principal->protocolo().sFlagCupomAberto, "D");
+    EXPECT_FALSE(principal->numeroserieimpressora.trimmed().isEmpty());
 }

@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         TelaPrincipalTeste::SetUp();
-        principal->FormActivate();
-        principal->iNaturezaOperacao = 1;
-        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+        prontaParaVender();
         p.mensagens.limpa();
     }
     int itens() { return valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)).toInt(); }

@@ -19,9 +19,7 @@ protected:
     void SetUp() override
     {
         TelaPrincipalTeste::SetUp();
-        principal->FormActivate();
-        principal->iNaturezaOperacao = 1; // a natureza da última venda: dá regra às classificações
-        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+        prontaParaVender();
         p.mensagens.limpa();
     }
     QString item(int numero, const char* coluna)

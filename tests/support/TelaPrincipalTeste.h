@@ -47,6 +47,14 @@ protected:
         principal.reset();
         splash.reset();
     }
+    // A tela ativada e pronta para registrar itens: natureza 1 (a da última venda, que dá regra
+    // às classificações) e kits registrados como um item só.
+    void prontaParaVender()
+    {
+        principal->FormActivate();
+        principal->iNaturezaOperacao = 1;
+        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+    }
     // Um código no campo da tela principal, com Enter: registra o item.
     void digita(const QString& codigo)
     {

@@ -1,0 +1,482 @@
+// O caminho do fechamento da venda (F11 na tela "Fechar Operação", depois das conferências):
+// numeração, cupom fiscal pela biblioteca do fabricante (modelos 38 e 39) ou pelo componente
+// (modelo 88), gravação da operação, comissões, ICMS, contas a receber e a tela de venda vazia.
+#include "UnFecharVenda.h"
+
+#include "ACBrECF.h"
+#include "BibliotecaBematech.h"
+#include "CalculoICMS.h"
+#include "ComboPesquisa.h"
+#include "ComissoesVenda.h"
+#include "ConversaoBr.h"
+#include "Documentos.h"
+#include "FormatFloat.h"
+#include "GeracaoParcelas.h"
+#include "LocalizaCliente.h"
+#include "Mensagens.h"
+#include "ParadaSilenciosa.h"
+#include "Principal.h"
+#include "ProtocoloImpressora.h"
+#include "Query.h"
+#include "Relogio.h"
+#include "Tdm.h"
+#include "Texto.h"
+#include "Transaction.h"
+#include "UnCaixaEscolha.h"
+#include "UnSplash.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+bool ViaBiblioteca(int modelo)
+{
+    return modelo == 38 || modelo == 39;
+}
+
+bool Fiscal(int modelo)
+{
+    return ViaBiblioteca(modelo) || modelo == 88;
+}
+
+Currency Moeda(const fb::Field& campo)
+{
+    return campo.isNull() ? Currency() : campo.asCurrency();
+}
+
+// Valor em centavos como a biblioteca recebe: só dígitos.
+QString Centavos(Currency valor)
+{
+    return QString::number(qRound64(valor.toDouble() * 100));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- passos 1 a 6
+
+TfrmFecharVenda::Numeracao TfrmFecharVenda::numeraDocumento()
+{
+    TfrmPrincipal& p = m_principal;
+    Tdm& dm = p.dm();
+    Numeracao n;
+    fb::Query q(dm.banco(), dm.transacao());
+    dm.AbreSQL(q, QStringLiteral(" select id_modelo_doc, ds_serie_nf, st_baixa_a_vista from "
+                                 "tab_nat_operacao where id_nat_operacao = :natureza"),
+               {{"natureza", fb::Value(lkNatOperacao->chave())}});
+    n.modelo = q.fieldByName("id_modelo_doc").asInteger();
+    n.serie = q.fieldByName("ds_serie_nf").asString();
+    dm.AbreSQL(q, QStringLiteral(" SELECT tab_num_documento.no_proximo_num  FROM tab_num_documento  "
+                                 "WHERE tab_num_documento.ds_serie_nf = :serie AND "
+                                 "tab_num_documento.id_empresa = :empresa AND "
+                                 "tab_num_documento.id_modelo_doc = :modelo"),
+               {{"serie", fb::Value(n.serie)},
+                {"empresa", fb::Value(p.iNossaEmpresa)},
+                {"modelo", fb::Value(n.modelo)}});
+    n.numero = q.isEmpty() ? 0 : q.fieldByName("no_proximo_num").asInteger();
+    if (n.numero == 0) {
+        p.mensagens().erro(QStringLiteral("Este documento não pode ser impresso.\rInclua este tipo de "
+                                          "documento na tabela de numeração de documentos."));
+        throw ParadaSilenciosa();
+    }
+    // Uma operação que já tem número o mantém e não gasta outro.
+    fb::Query& nf = dm.IBQ_NF_COMERCIO;
+    if (nf.active() && nf.locate("ID_NF_COMERCIO", p.idNFComercio) &&
+        nf.fieldByName("NR_NOTA_FISCAL").asInteger() == 0) {
+        fb::Query numero(dm.banco(), dm.transacao());
+        numero.setSql(QStringLiteral("update tab_num_documento set no_proximo_num = no_proximo_num + 1 "
+                                     "WHERE ds_serie_nf = :serie AND id_empresa = :empresa AND "
+                                     "id_modelo_doc = :modelo"));
+        numero.paramByName("serie").setAsString(n.serie.trimmed());
+        numero.paramByName("empresa").setAsInteger(p.iNossaEmpresa);
+        numero.paramByName("modelo").setAsInteger(n.modelo);
+        numero.execSQL();
+        numero.transaction().commitRetaining();
+    }
+    return n;
+}
+
+void TfrmFecharVenda::abreCupom()
+{
+    TfrmPrincipal& p = m_principal;
+    ProcuraCliente procura{p.dm(), p.mensagens(), {}, {}, p.relogio().hoje()};
+    QString documento = procura.DocumentoCliente(itCodCliente);
+    if (ViaBiblioteca(p.iModeloImpressora)) {
+        ProtocoloImpressora& protocolo = p.protocolo();
+        BibliotecaBematech& bib = protocolo.biblioteca();
+        if (!edCNPJ->text().trimmed().isEmpty()) {
+            const QString cpf = documento.isEmpty() ? QStringLiteral("00000000000") : documento;
+            protocolo.chamaUmaVez([&] { return bib.AbreCupom(cpf); });
+        }
+        if (p.primeiravenda)
+            IniciaImpressora();
+        QString data, hora;
+        protocolo.chama([&] { return bib.DataHoraImpressora(data, hora); });
+        const QString ddmmaa = data.left(6);
+        QDate dataImpressora = QDate::fromString(ddmmaa, QStringLiteral("ddMMyy"));
+        dataImpressora = dataImpressora.isValid() ? dataImpressora.addYears(100) : QDate(1900, 1, 1);
+        p.DataAberturaCupom = dataImpressora;
+        if (p.relogio().hoje() != dataImpressora) {
+            p.mensagens().aviso(QStringLiteral("Data da Impressora esta diferente da data do Computador."));
+            throw ParadaSilenciosa();
+        }
+        protocolo.chama([&] { return bib.RetornoAliquotas(m_aliquotasImpressora); });
+    } else if (p.iModeloImpressora == 88) {
+        p.numeroserieimpressora = p.ACBrECF1.NumSerie();
+        SelecionaModeloImpressoraACBr(p.ACBrECF1, 88);
+        p.ACBrECF1.AbreCupom(FormataCPFCNPJ(documento));
+        p.CupomInternoAberto = false;
+    }
+}
+
+std::vector<QString> TfrmFecharVenda::validaAliquotas()
+{
+    TfrmPrincipal& p = m_principal;
+    Tdm& dm = p.dm();
+    p.idNFComercioUltimoCupomFiscal = p.idNFComercio;
+    fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
+    itens.close();
+    itens.paramByName("id_nf_comercio").setAsInteger(p.idNFComercio);
+    itens.open();
+    std::vector<QString> aliquotas;
+    bool achou = true;
+    for (itens.first(); !itens.eof(); itens.next()) {
+        CalculoICMS& icms = p.calculoICMS();
+        icms.CarregaParametros(p.iNossaEmpresa, p.iTipoOPeracao);
+        const bool tributa = icms.sOperacaoTributaICMS == u"S";
+        if (tributa) {
+            p.Aliquota = p.ClassificaICMS(itens.fieldByName("ID_PRODUTO").asInteger());
+            if (p.Aliquota.isEmpty()) {
+                p.mensagens().aviso(QStringLiteral("O Produto ") + itens.fieldByName("NO_ITEM").asString() +
+                                    QStringLiteral(" não possui Regra de ICMS cadastrado"));
+                throw ParadaSilenciosa();
+            }
+        } else {
+            p.Aliquota = QStringLiteral("0000");
+        }
+        aliquotas.push_back(p.Aliquota);
+        achou = tributa;
+        if (!tributa) {
+            double valor = 0;
+            TentaTextoParaDouble(p.Aliquota, valor);
+            for (QString resto = m_aliquotasImpressora.trimmed(); !resto.isEmpty(); resto = resto.mid(5))
+                if (resto.left(4).toInt() / 100.0 == valor)
+                    achou = true;
+        }
+    }
+    if (!achou) {
+        double valor = 0;
+        TentaTextoParaDouble(p.Aliquota, valor);
+        p.mensagens().aviso(QStringLiteral("Aliquota ") + FormatFloat(QStringLiteral("#0.00 %"), valor) +
+                            QStringLiteral(" não cadastrada na impressora fiscal."));
+        throw ParadaSilenciosa();
+    }
+    return aliquotas;
+}
+
+void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
+{
+    TfrmPrincipal& p = m_principal;
+    Tdm& dm = p.dm();
+    const bool viaBiblioteca = ViaBiblioteca(p.iModeloImpressora);
+    if (viaBiblioteca)
+        p.protocolo().mostraAguarde(QStringLiteral("Aguardando Impressora Fiscal"));
+    fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
+    itens.close();
+    itens.open();
+    cVALOR_OUTROS_TRIBUTOS = cVALOR_OUTROS_TRIBUTOS_EST = Currency();
+    fb::Query produto(dm.banco(), dm.transacao());
+    size_t n = 0;
+    for (itens.first(); !itens.eof(); itens.next(), ++n) {
+        p.Decimal = 2;
+        p.TipoDesconto = QStringLiteral("$");
+        p.ValorDesconto = Currency();
+        dm.AbreSQL(produto,
+                   QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                                  "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto, "
+                                  "cp.ds_unidade, cp.ID_ORIGEM_MERC, cp.DS_CODIGO_IPI from cad_produto cp "
+                                  "inner join cad_produto_estoque cpe on (cp.id_produto = "
+                                  "cpe.id_produto) where ( cp.st_produto_ativo is null or "
+                                  "cp.st_produto_ativo <> 'N') and cp.id_produto = :produto"),
+                   {{"produto", fb::Value(itens.fieldByName("ID_PRODUTO").asInteger())}});
+        const QString codigo = produto.fieldByName("cd_produto").asString();
+        const QString descricao = produto.fieldByName("nm_produto_reduzido").asString().trimmed();
+        const double quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
+        const Currency unitario = Moeda(itens.fieldByName("VL_UNITARIO"));
+        // Cada item vai com a sua própria tributação, a que a conferência achou para ele.
+        const QString aliquota = n < aliquotas.size() ? aliquotas[n] : p.Aliquota;
+        if (viaBiblioteca) {
+            BibliotecaBematech& bib = p.protocolo().biblioteca();
+            const QString qt = DoubleParaTexto(quantidade);
+            const QString preco = Centavos(unitario);
+            const QString desconto = FormatFloat(QStringLiteral("#0.00"), p.ValorDesconto);
+            p.protocolo().chama(
+                [&] {
+                    return bib.VendeItem(codigo, descricao, aliquota, QStringLiteral("I"), qt,
+                                         p.Decimal, preco, p.TipoDesconto, desconto);
+                },
+                ProtocoloImpressora::Espera::SemJanela);
+        } else {
+            QString codigoECF = aliquota;
+            if (codigoECF != u"II" && codigoECF != u"SS" && codigoECF != u"FF")
+                codigoECF = ConverteValorSQL(DoubleParaTexto(TextoParaDouble(codigoECF)));
+            p.ACBrECF1.VendeItem(codigo.trimmed(), descricao, codigoECF,
+                                 TextoParaDouble(TfrmPrincipal::TiraPontos(FormatFloat(p.sMascaraQtde, quantidade))),
+                                 TextoParaDouble(TfrmPrincipal::TiraPontos(FormatFloat(p.sMascaraValor, unitario))),
+                                 p.ValorDesconto.toDouble(), produto.fieldByName("ds_unidade").asString().trimmed(),
+                                 QStringLiteral("$"), QStringLiteral("D"), -1);
+        }
+        cVALOR_OUTROS_TRIBUTOS += Moeda(itens.fieldByName("VL_OUTROS_TRIBUTOS"));
+        cVALOR_OUTROS_TRIBUTOS_EST += Moeda(itens.fieldByName("VL_OUTROS_TRIBUTOS_EST"));
+    }
+    VerificaVendaAtipica(dm, p.idNFComercio, [this](const QString& pergunta) {
+        TfrmCaixaEscolha escolha(m_principal.mensagens(), this);
+        escolha.mmTexto->setPlainText(QString(pergunta).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+        escolha.edtValor->setMaxLength(1);
+        escolha.edtValor->setFixedWidth(std::min(13 * 1 + 5, 333));
+        escolha.ValoresValidos = QStringLiteral("S;N");
+        escolha.exec();
+        return escolha.resultado;
+    });
+    if (viaBiblioteca)
+        p.protocolo().fechaAguarde();
+}
+
+// ---------------------------------------------------------------- passos 8 a 15
+
+void TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
+{
+    TfrmPrincipal& p = m_principal;
+    Tdm& dm = p.dm();
+    const bool fiscal = Fiscal(p.iModeloImpressora);
+    fb::Query& nf = dm.IBQ_NF_COMERCIO;
+    if (!nf.active())
+        nf.open();
+    if (!nf.locate("ID_NF_COMERCIO", p.idNFComercio))
+        return;
+    nf.edit();
+    fb::Query& soma = dm.IBQ_SOMA_ITENS;
+    soma.close();
+    soma.paramByName("idnfcomercio").setAsInteger(p.idNFComercio);
+    soma.open();
+    const Currency produtos = Moeda(soma.fieldByName("TOTAL"));
+    auto define = [&](const char* coluna, const fb::Value& valor) {
+        nf.fieldByName(QString::fromLatin1(coluna)).setValue(valor);
+    };
+    define("VL_PRODUTOS", produtos);
+    define("ID_ST_NF", 3);
+    define("DS_SERIE_NF", fiscal ? p.sSerieCupom : numero.serie);
+    define("VL_TOTAL_NF", produtos - Valor(ceDesconto) + Valor(ceValorDespesaFinanc) + Valor(ceValorFrete));
+    define("VL_DESCONTO", Valor(ceDesconto));
+    define("VL_DESC1", Valor(ceDesconto));
+    define("PO_DESCONTO_1", Valor(cePorcentagemDesc));
+    define("TP_DESC1", "V");
+    auto chave = [](int id) { return id != 0 ? fb::Value(id) : fb::Value(); };
+    define("ID_VENDEDOR", chave(cbVendedor->chave()));
+    define("ID_PLANO_PAGTO", chave(lkPlanoPagamento->chave()));
+    define("ID_NAT_OPERACAO", chave(lkNatOperacao->chave()));
+    fb::Query q(dm.banco(), dm.transacao());
+    dm.AbreSQL(q, QStringLiteral(" select id_tp_mov_estoque, st_baixa_a_vista from tab_nat_operacao "
+                                 "where id_nat_operacao = :natureza"),
+               {{"natureza", fb::Value(lkNatOperacao->chave())}});
+    define("ID_TP_MOV_ESTOQUE", q.fieldByName("id_tp_mov_estoque").value());
+    define("VL_PRIMEIRA_PARC", Valor(cePrimeiraParcela));
+    define("VL_FRETE", Valor(ceValorFrete));
+    define("ID_SITUACAO_ORCAMENTO", -1);
+    define("ST_USAR_SALDO", ckSaldoAnterior->isChecked() ? "S" : "N");
+    define("VL_SALDO_ANTERIOR", Valor(ceSaldoAnterior));
+    define("VL_PAGO", Valor(ceValorPago));
+    define("VL_TROCO", Valor(ceTroco));
+    define("VL_SALDO_RESTANTE", Valor(ceSaldoRestante));
+    for (const char* coluna : {"ST_DEVOLVIDO", "ST_INCLUIR_FRETE_PARC", "CT_CALCULAR_PESO"})
+        define(coluna, "N");
+    if (nf.fieldByName("DS_PEDIDO_CLIENTE").asString().trimmed().isEmpty())
+        define("DS_PEDIDO_CLIENTE",
+               QStringLiteral("NC") + QString::number(p.idNFComercio).right(3).rightJustified(3, u'0'));
+    if (lkTabelaFrete->temEscolha())
+        define("ID_FRETE", lkTabelaFrete->chave());
+    if (fiscal)
+        define("NR_NOTA_FISCAL", p.cNumeroCupom.trimmed().toInt());
+    else if (nf.fieldByName("NR_NOTA_FISCAL").asInteger() == 0)
+        define("NR_NOTA_FISCAL", numero.numero);
+    define("NO_PDV_SERIE", p.numeroserieimpressora);
+    for (const char* coluna : {"VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST",
+                               "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
+        define(coluna, Currency());
+    dm.AbreSQL(q, QStringLiteral(" select Sum(Coalesce(cp.peso_bruto, 0) * mci.qt_produto) as peso_bruto, "
+                                 "Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) as peso_liquido from "
+                                 "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
+                                 "mci.id_produto) where mci.id_nf_comercio = :id"),
+               {{"id", fb::Value(p.idNFComercio)}});
+    define("VL_TOTAL_PESO_LIQ", q.fieldByName("peso_liquido").value());
+    define("VL_TOTAL_PESO_BRUT", q.fieldByName("peso_bruto").value());
+    nf.post();
+    nf.applyUpdates();
+    nf.transaction().commitRetaining();
+    GravaComissoes(dm);
+}
+
+void TfrmFecharVenda::fechaCupom()
+{
+    TfrmPrincipal& p = m_principal;
+    if (ViaBiblioteca(p.iModeloImpressora)) {
+        ProtocoloImpressora& protocolo = p.protocolo();
+        BibliotecaBematech& bib = protocolo.biblioteca();
+        protocolo.mostraAguarde(QStringLiteral("Aguarde o Fechamento"));
+        const QString forma = lkFormaPagto->currentText().left(15);
+        protocolo.chama(
+            [&] {
+                return bib.FechaCupom(forma, QStringLiteral("D"), QStringLiteral("$"),
+                                      Centavos(Valor(ceDesconto)), Centavos(Valor(ceLiquido)), QString());
+            },
+            ProtocoloImpressora::Espera::SemJanela);
+        protocolo.fechaAguarde();
+    } else if (p.iModeloImpressora == 88) {
+        p.ACBrECF1.SubtotalizaCupom(-Valor(ceDesconto).toDouble(), QString());
+        p.ACBrECF1.InfoRodapeCupom.Imposto.ValorAproximado =
+            (cVALOR_OUTROS_TRIBUTOS + cVALOR_OUTROS_TRIBUTOS_EST).toDouble();
+        p.ACBrECF1.InfoRodapeCupom.Imposto.Fonte = QStringLiteral("IBPT");
+        fb::Query q(p.dm().banco(), p.dm().transacao());
+        p.dm().AbreSQL(q, QStringLiteral(" select CD_CHAVE_IBPT from tab_parametro where id_parametro = 1"));
+        sTextoLei = QStringLiteral("Trib aprox R$: ") +
+                    FormatFloat(QStringLiteral("#,###,##0.00"), cVALOR_OUTROS_TRIBUTOS) +
+                    QStringLiteral(" Fed, ") +
+                    FormatFloat(QStringLiteral("#,###,##0.00"), cVALOR_OUTROS_TRIBUTOS_EST) +
+                    QStringLiteral(" Est ") + QStringLiteral("Fonte: IBPT ") +
+                    (q.isEmpty() ? QString() : q.fieldByName("CD_CHAVE_IBPT").asString());
+        p.ACBrECF1.ECF().FechaCupom(sTextoLei.toLatin1(), 0);
+    }
+}
+
+void TfrmFecharVenda::geraContasAReceber()
+{
+    TfrmPrincipal& p = m_principal;
+    Tdm& dm = p.dm();
+    fb::Query q(dm.banco(), dm.transacao());
+    dm.AbreSQL(q, QStringLiteral(" select st_financeiro, st_baixa_a_vista from tab_nat_operacao "
+                                 "where id_nat_operacao = :natureza"),
+               {{"natureza", fb::Value(lkNatOperacao->chave())}});
+    if (q.fieldByName("st_financeiro").asString() != u"S")
+        return;
+    GeracaoParcelas parcelas(dm.banco(), dm.transacao());
+    const OperacaoFinanceira op = OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), p.idNFComercio);
+    if (!lkPlanoPagamento->isHidden()) {
+        parcelas.GerarParcelas(op, Valor(cePrimeiraParcela), lkFormaPagto->chave());
+        return;
+    }
+    std::vector<EntradaPagamento> formas;
+    for (const FormaPagamento& f : p.cdsFormas)
+        formas.push_back({f.idForma, f.dtVencimento, Currency::fromDouble(f.VlrRecebido), f.codBanco,
+                          f.NumeroCheque});
+    parcelas.GerarParcelasDiversaFormasPagamento(op, formas, Currency::fromDouble(pagamento.itValorTroco),
+                                                 Currency::fromDouble(p.itValorTotalDinheiro),
+                                                 p.iMotivoFinanc, p.relogio().agora());
+}
+
+void TfrmFecharVenda::limpaTelaDeVenda()
+{
+    TfrmPrincipal& p = m_principal;
+    p.LimpaEntrada();
+    p.lbTotal2->setText(QStringLiteral("0,00"));
+    p.sSubTotal = QStringLiteral("0");
+    p.ultimoidNFComercio = p.idNFComercio;
+    p.idNFComercio = 0;
+    p.mmBobina->clear();
+    p.CupomInternoAberto = false;
+    p.ExibeFotoProduto(QString());
+    p.protocolo().fechaAguarde();
+}
+
+void TfrmFecharVenda::FechaOperacao()
+{
+    TfrmPrincipal& p = m_principal;
+    const int modelo = p.iModeloImpressora;
+    Numeracao numero;
+    if (!Fiscal(modelo))
+        numero = numeraDocumento();
+    p.protocolo().iRetorno = 0;
+    p.DataAberturaCupom = p.relogio().hoje();
+    m_aliquotasImpressora = QString(79, u' ');
+    abreCupom();
+    if (Fiscal(modelo)) {
+        vendeItens(validaAliquotas());
+        if (ViaBiblioteca(modelo)) {
+            BibliotecaBematech& bib = p.protocolo().biblioteca();
+            p.cNumeroCupom = QString(6, u' ');
+            p.protocolo().chama([&] { return bib.NumeroCupom(p.cNumeroCupom); });
+        } else {
+            p.cNumeroCupom = p.ACBrECF1.NumCupom();
+        }
+    }
+
+    // Daqui em diante o cupom já está na impressora: aconteça o que acontecer, a tela fecha e o
+    // que foi confirmado fica; o próximo fechamento encontra um cupom aberto, se sobrou um.
+    try {
+        const QString traco(47, u'-');
+        auto linha = [](const char* rotulo, Currency valor) {
+            return QString::fromUtf8(rotulo) +
+                   FormatFloat(QStringLiteral("#,##0.00"), valor).rightJustified(15, u' ');
+        };
+        p.mmBobina->appendPlainText(traco);
+        p.mmBobina->appendPlainText(linha("Total da Operação:             ", Valor(cePreco)));
+        p.mmBobina->appendPlainText(linha("Desconto:                      ", Valor(ceDesconto)));
+        p.mmBobina->appendPlainText(linha("Total Liquido:                 ", Valor(ceLiquido)));
+        p.mmBobina->appendPlainText(traco);
+        for (int i = 0; i < 4; ++i)
+            p.mmBobina->appendPlainText(QString());
+        gravaOperacao(numero);
+        fechaCupom();
+        if (Fiscal(modelo))
+            p.Calcular();
+        p.GravaLog(3);
+        geraContasAReceber();
+        p.GravaLog(4);
+        limpaTelaDeVenda();
+    } catch (...) {
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------- impressora
+
+void TfrmFecharVenda::IniciaImpressora()
+{
+    TfrmPrincipal& p = m_principal;
+    try {
+        ProtocoloImpressora& protocolo = p.protocolo();
+        BibliotecaBematech& bib = protocolo.biblioteca();
+        QString buffer(4, u' ');
+        protocolo.chama([&] { return bib.NumeroLoja(buffer); });
+        protocolo.chama([&] { return bib.NumeroCaixa(buffer); });
+        buffer += QString(15, u' ');
+        protocolo.chama([&] { return bib.NumeroSerie(buffer); });
+        p.numeroserieimpressora = buffer;
+        protocolo.FlagsBematech();
+        if (protocolo.sFlagCupomAberto == u"L") {
+            p.cNumeroCupom = QString(6, u' ');
+            protocolo.chama([&] { return bib.NumeroCupom(p.cNumeroCupom); });
+            fb::Query& busca = p.dm().IBQ_RETORNA_ID_CUPOM;
+            busca.close();
+            busca.paramByName("idempresa").setAsInteger(p.iNossaEmpresa);
+            busca.paramByName("nrnotafiscal").setAsInteger(p.cNumeroCupom.trimmed().toInt());
+            busca.paramByName("dsserienf").setAsString(p.sSerieCupom);
+            busca.paramByName("iddestinatarioremetente").setAsInteger(p.iCliente);
+            busca.paramByName("idnossopedido").setAsString(QString());
+            busca.open();
+            const int achada = busca.isEmpty() ? 0 : busca.fieldByName("id_nf_comercio").asInteger();
+            if (achada >= 1) {
+                p.mensagens().aviso(QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
+                                        p.cNumeroCupom + QStringLiteral(" será cancelado."),
+                                    QStringLiteral("Mensagem para cancelamento do Cupom"));
+                protocolo.chama([&] { return bib.CancelaCupom(); });
+                // A operação cancelada é a do cupom que ficou aberto, não a venda que se fecha agora.
+                p.CancelaOperacaoGravada(achada);
+            }
+        }
+    } catch (...) {
+    }
+    p.primeiravenda = false;
+}
