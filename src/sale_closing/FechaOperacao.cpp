@@ -125,8 +125,9 @@ void TfrmFecharVenda::abreCupom()
         }
         protocolo.chama([&] { return bib.RetornoAliquotas(m_aliquotasImpressora); });
     } else if (p.iModeloImpressora == 88) {
-        p.numeroserieimpressora = p.ACBrECF1.NumSerie();
+        // O componente é preparado antes da primeira leitura: inativo, ele recusaria o número de série.
         SelecionaModeloImpressoraACBr(p.ACBrECF1, 88);
+        p.numeroserieimpressora = p.ACBrECF1.NumSerie();
         p.ACBrECF1.AbreCupom(FormataCPFCNPJ(documento));
         p.CupomInternoAberto = false;
     }

@@ -4,6 +4,7 @@
 #include "DadosDemo.h"
 #include "DriverModal.h"
 #include "FormatFloat.h"
+#include "Motor.h"
 #include "ParadaSilenciosa.h"
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
@@ -569,4 +570,33 @@ TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
     principal->protocolo().FlagsBematech();
     EXPECT_EQ(principal->protocolo().sFlagCupomAberto, "D");
     EXPECT_FALSE(principal->numeroserieimpressora.trimmed().isEmpty());
+}
+
+TEST_F(FechaVenda, DataDaImpressoraDiferentePara)
+{
+    ecf::Motor(p.pastaImpressora.path()).ajustaRelogio(QDateTime::currentDateTime().addDays(-1));
+    TfrmFecharVenda& t = abre();
+    ASSERT_TRUE(t.ConfereFechamento());
+    EXPECT_THROW(t.FechaOperacao(), ParadaSilenciosa);
+    EXPECT_EQ(p.mensagens.textos().last(),
+              QString::fromUtf8("Data da Impressora esta diferente da data do Computador."));
+    EXPECT_EQ(principal->idNFComercio, id);
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+}
+
+TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
+{
+    principal->iModeloImpressora = 88;
+    TfrmFecharVenda& t = abre();
+    ASSERT_TRUE(t.ConfereFechamento());
+    t.FechaOperacao();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->cNumeroCupom.trimmed().toInt());
+    EXPECT_TRUE(t.sTextoLei.startsWith("Trib aprox R$: ")) << t.sTextoLei.toStdString();
+    EXPECT_TRUE(t.sTextoLei.contains(" Fed, ")) << t.sTextoLei.toStdString();
+    const QString bobina = bobinaDaImpressora();
+    EXPECT_TRUE(bobina.contains("ARROZ TIPO 1")) << bobina.toStdString();
+    EXPECT_TRUE(bobina.contains("Trib aprox R$")) << bobina.toStdString();
 }
