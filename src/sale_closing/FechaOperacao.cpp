@@ -248,7 +248,7 @@ void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
 
 // ---------------------------------------------------------------- passos 8 a 15
 
-void TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
+bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
 {
     TfrmPrincipal& p = m_principal;
     Tdm& dm = p.dm();
@@ -257,7 +257,7 @@ void TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
     if (!nf.active())
         nf.open();
     if (!nf.locate("ID_NF_COMERCIO", p.idNFComercio))
-        return;
+        return false;
     nf.edit();
     fb::Query& soma = dm.IBQ_SOMA_ITENS;
     soma.close();
@@ -318,6 +318,7 @@ void TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
     nf.applyUpdates();
     nf.transaction().commitRetaining();
     GravaComissoes(dm);
+    return true;
 }
 
 void TfrmFecharVenda::fechaCupom()
@@ -428,12 +429,24 @@ void TfrmFecharVenda::FechaOperacao()
         p.mmBobina->appendPlainText(traco);
         for (int i = 0; i < 4; ++i)
             p.mmBobina->appendPlainText(QString());
-        gravaOperacao(numero);
+        // O cupom fecha antes de a operação ser gravada como fechada: uma recusa da impressora
+        // não deixa no banco uma venda fechada que o cupom não fechou.
         fechaCupom();
-        if (Fiscal(modelo))
+        // Sem a linha da operação não há o que calcular nem de onde tirar as contas a receber.
+        const bool gravada = gravaOperacao(numero);
+        if (gravada && Fiscal(modelo)) {
             p.Calcular();
+            // O líquido que o cálculo deixou na linha da operação vai para o banco.
+            fb::Query& nf = p.dm().IBQ_NF_COMERCIO;
+            if (nf.state() == fb::Query::State::Edit) {
+                nf.post();
+                nf.applyUpdates();
+                nf.transaction().commitRetaining();
+            }
+        }
         p.GravaLog(3);
-        geraContasAReceber();
+        if (gravada)
+            geraContasAReceber();
         p.GravaLog(4);
         limpaTelaDeVenda();
     } catch (...) {

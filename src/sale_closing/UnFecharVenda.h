@@ -116,7 +116,7 @@ private:
     void abreCupom();
     std::vector<QString> validaAliquotas();
     void vendeItens(const std::vector<QString>& aliquotas);
-    void gravaOperacao(const Numeracao& numero);
+    bool gravaOperacao(const Numeracao& numero); // falso quando a operação não foi achada
     void fechaCupom();
     void geraContasAReceber();
     void limpaTelaDeVenda();

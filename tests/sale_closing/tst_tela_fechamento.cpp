@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
 #include "UnCaixaEscolha.h"
+#include "UnErroSistema.h"
 #include "UnFecharVenda.h"
 #include "UnFormasPagamento.h"
 
@@ -488,6 +489,7 @@ TEST_F(FechaVenda, CupomNaImpressoraEOperacaoGravada)
     EXPECT_EQ(daOperacao("vl_produtos"), "46,8");
     EXPECT_EQ(daOperacao("vl_total_nf"), "45,8");
     EXPECT_EQ(daOperacao("vl_desconto"), "1");
+    EXPECT_EQ(daOperacao("vl_liquido"), "45,8"); // o líquido do cálculo chega ao banco
     EXPECT_EQ(daOperacao("ds_pedido_cliente"),
               "NC" + QString::number(id).right(3).rightJustified(3, '0'));
     EXPECT_EQ(daOperacao("id_vendedor"), QString::number(principal->iVendedorPadrao));
@@ -599,4 +601,47 @@ TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
     const QString bobina = bobinaDaImpressora();
     EXPECT_TRUE(bobina.contains("ARROZ TIPO 1")) << bobina.toStdString();
     EXPECT_TRUE(bobina.contains("Trib aprox R$")) << bobina.toStdString();
+}
+
+TEST_F(FechaVenda, OperacaoJaNumeradaGuardaONumero)
+{
+    principal->iModeloImpressora = 0;
+    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
+    const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+    fb::Query& nf = dm->IBQ_NF_COMERCIO;
+    ASSERT_TRUE(nf.locate("ID_NF_COMERCIO", id));
+    nf.edit();
+    nf.fieldByName("NR_NOTA_FISCAL").setAsInteger(777);
+    nf.post();
+    nf.applyUpdates();
+    TfrmFecharVenda& t = abre();
+    ASSERT_TRUE(t.ConfereFechamento());
+    t.FechaOperacao();
+    EXPECT_EQ(daOperacao("nr_nota_fiscal"), "777");
+    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(), proximo);
+}
+
+TEST_F(FechaVenda, FalhaDaImpressoraNoMeioDosItensRepeteNaTelaDeErro)
+{
+    ecf::Falhas falha;
+    falha.chamadas = 1;
+    falha.codigo = -6;
+    falha.funcao = "VendeItem";
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
+    TfrmFecharVenda& t = abre();
+    ASSERT_TRUE(t.ConfereFechamento());
+    DriverModal driver;
+    QString texto;
+    driver.depois([&](QWidget* janela) {
+        EXPECT_EQ(janela->objectName(), "frmErroSistema");
+        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
+        ASSERT_NE(tela, nullptr);
+        tela->BitBtn1->click(); // "&Repetir"
+    });
+    t.FechaOperacao();
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    const QString bobina = bobinaDaImpressora();
+    EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString(); // vendido uma vez só
+    EXPECT_TRUE(bobina.contains("ARROZ TIPO 1"));
 }

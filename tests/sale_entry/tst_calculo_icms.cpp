@@ -179,3 +179,11 @@ TEST_F(CalculoDoICMS, CustoRealRepartidoODesconto)
     EXPECT_EQ(item(5007, 1, "vl_custo_real"), "42,533"); // 60 − 10,80 de ICMS − 6,667
     EXPECT_EQ(item(5007, 2, "vl_custo_real"), "35,556"); // 40 − 0 − 4,444
 }
+
+TEST_F(CalculoDoICMS, TotalZeroDepoisDoDescontoDaCustoRealZero)
+{
+    operacao(5008, {{1, 1, 10.00}}, 10.00);
+    principal->Calcular();
+    EXPECT_EQ(item(5008, 1, "vl_custo_real"), "0");
+    EXPECT_EQ(item(5008, 1, "vl_icms"), "1,8"); // o resto do cálculo segue
+}
