@@ -45,6 +45,7 @@ test: build
 bench: build
 	@$(BUILD)/bench/pdv-bench-firebird
 	@$(BUILD)/bench/pdv-bench-registro
+	@$(BUILD)/bench/pdv-bench-fechamento
 
 clean:
 	rm -rf $(BUILD)

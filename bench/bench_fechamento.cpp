@@ -1,0 +1,164 @@
+// O custo de um fechamento inteiro (F11 na tela de fechamento até a tela de venda vazia) de uma
+// venda de 50 itens no modelo 38, plano de 3 parcelas, com a impressora emulada, como razão da
+// ida e volta por chave primária, pelo motor embutido e pelo servidor.
+//
+// pdv-bench-fechamento [--pasta DIR] [--vendas N] [--servidor HOST] [--usuario U] [--senha S]
+
+#include "ArquivoIni.h"
+#include "BancoDeMedida.h"
+#include "BibliotecaBematech.h"
+#include "Caminhos.h"
+#include "ComboPesquisa.h"
+#include "FimDaAplicacao.h"
+#include "IniLocal.h"
+#include "Mensagens.h"
+#include "Principal.h"
+#include "Relogio.h"
+#include "Tdm.h"
+#include "UnFecharVenda.h"
+#include "UnSplash.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int ItensPorVenda = 50;
+
+// Milissegundos por fechamento, com as vendas registradas fora da medida.
+double medeFechamento(const QString& arquivo, const QString& servidor, int vendas)
+{
+    QTemporaryDir programa;
+    QTemporaryDir impressora;
+    qputenv("ECF_EMULADOR_DIR", impressora.path().toUtf8());
+    ArquivoIni ini(QDir(programa.path()).filePath("tarmeli.ini"));
+    ini.writeString("Database", "servidor", servidor);
+    ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
+    ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
+    const QString executavel = QDir(programa.path()).filePath("tarmelipdv");
+    IniLocal local(NomeIniLocal(executavel));
+    local.gravaNomeArquivoIniServidor(ini.caminho());
+    local.gravaConfiguracoes(ConfiguracoesDemo()); // modelo 38
+
+    MensagensGravadas mensagens;
+    FimDaAplicacao fim;
+    RelogioSistema relogio;
+    TfrmSplash splash(executavel, mensagens, fim, relogio);
+    splash.FormShow();
+    if (!splash.IBD_Teste.connected())
+        throw std::runtime_error("sem conexão: " + mensagens.textos().join(' ').toStdString());
+    splash.codusuario = 1;
+    BibliotecaBematech biblioteca(QStringLiteral(PDV_BIBLIOTECA_ECF));
+    for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
+        biblioteca.ProgramaAliquota(a, 0);
+    double ms = 0;
+    {
+        TfrmPrincipal principal(splash, mensagens, fim, relogio, &biblioteca, QString(),
+                                impressora.path());
+        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen);
+        principal.defineDm(dm);
+        principal.FormActivate();
+        principal.iNaturezaOperacao = 1;
+        // sem a pergunta da venda atípica: ninguém responde a ela aqui
+        dm.ExecutaSQL(dm.IBQ_GEN, "update tab_nat_operacao set st_confirmar_atipica = 'N' "
+                                  "where id_nat_operacao = 1", true);
+
+        std::mt19937 rng(7);
+        // produtos de tributação que a impressora aceita (18 %, base reduzida, isento, ST)
+        const int produtos[] = {1, 2, 3, 4, 5, 6, 7, 9};
+        std::uniform_int_distribution<int> indice(0, std::size(produtos) - 1);
+        auto id = [&](std::mt19937& r) { return produtos[indice(r)]; };
+        auto vende = [&] {
+            for (int i = 0; i < ItensPorVenda; ++i) {
+                principal.meCodigo->setText(CodigoDeBarrasDemo(id(rng)));
+                principal.RegistraItem();
+            }
+        };
+        auto fecha = [&] {
+            TfrmFecharVenda tela(principal);
+            fb::Query& soma = dm.IBQ_SOMA_ITENS;
+            soma.close();
+            soma.paramByName("idnfcomercio").setAsInteger(principal.idNFComercio);
+            soma.open();
+            TfrmFecharVenda::Mostra(tela.cePreco, soma.fieldByName("TOTAL").asCurrency());
+            tela.FormShow();
+            tela.FormActivate();
+            tela.lkPlanoPagamento->defineChave(2); // 30/60/90
+            if (!tela.ConfereFechamento())
+                throw std::runtime_error("fechamento recusado: " + mensagens.textos().join(' ').toStdString());
+            tela.FechaOperacao();
+            if (principal.idNFComercio != 0)
+                throw std::runtime_error("a venda não fechou: " + mensagens.textos().join(' ').toStdString());
+        };
+        vende();
+        fecha(); // aquecimento
+        QElapsedTimer t;
+        for (int v = 0; v < vendas; ++v) {
+            vende();
+            t.start();
+            fecha();
+            ms += t.nsecsElapsed() / 1e6;
+        }
+    }
+    splash.IBD_Teste.disconnect();
+    return ms / vendas;
+}
+
+bool servidorNoAr(const QString& host, const QString& usuario, const QString& senha,
+                  const QString& arquivo)
+{
+    try {
+        fb::Database b;
+        b.connect(host + u':' + arquivo, usuario, senha);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QCommandLineParser linha;
+    linha.addHelpOption();
+    const QCommandLineOption pasta("pasta", "Pasta dos bancos de medida.", "dir",
+                                   QDir::temp().filePath("pdv-bench"));
+    const QCommandLineOption vendas("vendas", "Fechamentos medidos.", "N", "10");
+    const QCommandLineOption servidor("servidor", "Servidor Firebird.", "host", "127.0.0.1");
+    const QCommandLineOption usuario("usuario", "Usuário do servidor.", "U", "PDV");
+    const QCommandLineOption senha("senha", "Senha do servidor.", "S", "pdv");
+    linha.addOptions({pasta, vendas, servidor, usuario, senha});
+    linha.process(app);
+    qputenv("ISC_USER", linha.value(usuario).toUtf8());
+    qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
+
+    std::printf("%-9s %12s %16s %9s\n", "modo", "ida-volta us", "fechamento ms", "razao");
+    try {
+        const int produtos = 1000;
+        const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
+                                                      linha.value(usuario), linha.value(senha));
+        for (const QString& host : {QString(), linha.value(servidor)}) {
+            if (!host.isEmpty() && !servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
+                continue;
+            const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
+            const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
+                                                produtos, 5000);
+            const double ms = medeFechamento(arquivo, host, linha.value(vendas).toInt());
+            std::printf("%-9s %12.1f %16.1f %9.0f\n", host.isEmpty() ? "embutido" : "servidor", pk,
+                        ms, ms * 1000 / pk);
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pdv-bench-fechamento: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
