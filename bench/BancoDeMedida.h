@@ -41,6 +41,20 @@ inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& 
     return arquivo;
 }
 
+// O servidor abre o banco de medida? Quando não, diz por quê e as medidas dele ficam de fora.
+inline bool servidorNoAr(const QString& host, const QString& usuario, const QString& senha,
+                         const QString& arquivo)
+{
+    try {
+        fb::Database b;
+        b.connect(host + u':' + arquivo, usuario, senha);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "servidor %s indisponível: %s\n", qPrintable(host), e.what());
+        return false;
+    }
+}
+
 // Microssegundos por chamada: abrir a consulta com a chave, ler dois campos, fechar.
 inline double idaEVolta(const QString& nomeBanco, const QString& usuario, const QString& senha,
                         int produtos, int chamadas)

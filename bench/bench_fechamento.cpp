@@ -4,23 +4,18 @@
 //
 // pdv-bench-fechamento [--pasta DIR] [--vendas N] [--servidor HOST] [--usuario U] [--senha S]
 
-#include "ArquivoIni.h"
 #include "BancoDeMedida.h"
+#include "CaixaDeMedida.h"
 #include "BibliotecaBematech.h"
-#include "Caminhos.h"
 #include "ComboPesquisa.h"
-#include "FimDaAplicacao.h"
-#include "IniLocal.h"
 #include "Mensagens.h"
 #include "Principal.h"
-#include "Relogio.h"
 #include "Tdm.h"
 #include "UnFecharVenda.h"
 #include "UnSplash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -31,32 +26,17 @@ constexpr int ItensPorVenda = 50;
 // Milissegundos por fechamento, com as vendas registradas fora da medida.
 double medeFechamento(const QString& arquivo, const QString& servidor, int vendas)
 {
-    QTemporaryDir programa;
     QTemporaryDir impressora;
     qputenv("ECF_EMULADOR_DIR", impressora.path().toUtf8());
-    ArquivoIni ini(QDir(programa.path()).filePath("tarmeli.ini"));
-    ini.writeString("Database", "servidor", servidor);
-    ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
-    ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
-    const QString executavel = QDir(programa.path()).filePath("tarmelipdv");
-    IniLocal local(NomeIniLocal(executavel));
-    local.gravaNomeArquivoIniServidor(ini.caminho());
-    local.gravaConfiguracoes(ConfiguracoesDemo()); // modelo 38
-
-    MensagensGravadas mensagens;
-    FimDaAplicacao fim;
-    RelogioSistema relogio;
-    TfrmSplash splash(executavel, mensagens, fim, relogio);
-    splash.FormShow();
-    if (!splash.IBD_Teste.connected())
-        throw std::runtime_error("sem conexão: " + mensagens.textos().join(' ').toStdString());
-    splash.codusuario = 1;
+    medida::CaixaDeMedida caixa(arquivo, servidor, ConfiguracoesDemo()); // modelo 38
+    TfrmSplash& splash = *caixa.splash;
+    MensagensGravadas& mensagens = caixa.mensagens;
     BibliotecaBematech biblioteca(QStringLiteral(PDV_BIBLIOTECA_ECF));
     for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
         biblioteca.ProgramaAliquota(a, 0);
     double ms = 0;
     {
-        TfrmPrincipal principal(splash, mensagens, fim, relogio, &biblioteca, QString(),
+        TfrmPrincipal principal(splash, mensagens, caixa.fim, caixa.relogio, &biblioteca, QString(),
                                 impressora.path());
         Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen);
         principal.defineDm(dm);
@@ -103,20 +83,7 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
             ms += t.nsecsElapsed() / 1e6;
         }
     }
-    splash.IBD_Teste.disconnect();
     return ms / vendas;
-}
-
-bool servidorNoAr(const QString& host, const QString& usuario, const QString& senha,
-                  const QString& arquivo)
-{
-    try {
-        fb::Database b;
-        b.connect(host + u':' + arquivo, usuario, senha);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 } // namespace
@@ -146,7 +113,7 @@ int main(int argc, char** argv)
         const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
                                                       linha.value(usuario), linha.value(senha));
         for (const QString& host : {QString(), linha.value(servidor)}) {
-            if (!host.isEmpty() && !servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
+            if (!host.isEmpty() && !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
                 continue;
             const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
             const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),

@@ -20,24 +20,6 @@
 #include <cstdio>
 #include <random>
 
-namespace {
-
-bool servidorNoAr(const QString& host, const QString& usuario, const QString& senha,
-                  const QString& arquivo)
-{
-    try {
-        fb::Database b;
-        b.connect(host + u':' + arquivo, usuario, senha);
-        return true;
-    } catch (const fb::Error& e) {
-        std::fprintf(stderr, "servidor %s indisponível: %s\n", qPrintable(host),
-                     qPrintable(e.message()));
-        return false;
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -66,7 +48,7 @@ int main(int argc, char** argv)
         std::printf("embutido: %.2f us por chamada (%d chamadas, %d produtos)\n", embutido,
                     nChamadas, nProdutos);
         const QString host = linha.value(servidor);
-        if (servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo)) {
+        if (medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo)) {
             const double remoto = medida::idaEVolta(host + u':' + arquivo, linha.value(usuario),
                                                     linha.value(senha), nProdutos, nChamadas);
             std::printf("servidor %s: %.2f us por chamada (%d chamadas, %d produtos)\n",

@@ -4,21 +4,16 @@
 //
 // pdv-bench-registro [--pasta DIR] [--registros N] [--servidor HOST] [--usuario U] [--senha S]
 
-#include "ArquivoIni.h"
 #include "BancoDeMedida.h"
-#include "Caminhos.h"
-#include "FimDaAplicacao.h"
-#include "IniLocal.h"
+#include "CaixaDeMedida.h"
 #include "Mensagens.h"
 #include "Principal.h"
-#include "Relogio.h"
 #include "Tdm.h"
 #include "UnPesquisaProduto.h"
 #include "UnSplash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -42,30 +37,14 @@ double mediaMs(const std::function<void()>& f, int vezes)
 
 Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos, int registros)
 {
-    QTemporaryDir programa;
-    ArquivoIni ini(QDir(programa.path()).filePath("tarmeli.ini"));
-    ini.writeString("Database", "servidor", servidor);
-    ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
-    ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
-    const QString executavel = QDir(programa.path()).filePath("tarmelipdv");
-    IniLocal local(NomeIniLocal(executavel));
-    local.gravaNomeArquivoIniServidor(ini.caminho());
     ConfiguracoesCaixa c = ConfiguracoesDemo();
     c.impressora = 0; // o registro não fala com a impressora
-    local.gravaConfiguracoes(c);
-
-    MensagensGravadas mensagens;
-    FimDaAplicacao fim;
-    RelogioSistema relogio;
-    TfrmSplash splash(executavel, mensagens, fim, relogio);
-    splash.FormShow();
-    if (!splash.IBD_Teste.connected())
-        throw std::runtime_error("sem conexão: " + mensagens.textos().join(' ').toStdString());
-    splash.codusuario = 1;
+    medida::CaixaDeMedida caixa(arquivo, servidor, c);
+    TfrmSplash& splash = *caixa.splash;
     Medidas m;
     {
-        TfrmPrincipal principal(splash, mensagens, fim, relogio, nullptr, "sem impressora",
-                                programa.path());
+        TfrmPrincipal principal(splash, caixa.mensagens, caixa.fim, caixa.relogio, nullptr,
+                                "sem impressora", caixa.programa.path());
         Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen);
         principal.defineDm(dm);
         principal.FormActivate();
@@ -107,20 +86,7 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos,
         delete pesquisa;
         dm.IBQ_CAD_PRODUTOS.close();
     }
-    splash.IBD_Teste.disconnect();
     return m;
-}
-
-bool servidorNoAr(const QString& host, const QString& usuario, const QString& senha,
-                  const QString& arquivo)
-{
-    try {
-        fb::Database b;
-        b.connect(host + u':' + arquivo, usuario, senha);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 } // namespace
@@ -152,7 +118,7 @@ int main(int argc, char** argv)
                                                           linha.value(usuario), linha.value(senha));
             for (const QString& host : {QString(), linha.value(servidor)}) {
                 if (!host.isEmpty() &&
-                    !servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
+                    !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
                     continue;
                 const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
                 const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),

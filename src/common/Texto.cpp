@@ -121,3 +121,12 @@ QString LetraDaSequencia(int k)
     static const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWY");
     return k >= 1 && k <= letras.size() ? QString(letras.at(k - 1)) : QString();
 }
+
+QString MaiusculasAscii(const QString& s)
+{
+    QString r = s;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return r;
+}

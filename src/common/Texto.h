@@ -24,6 +24,8 @@ QString ConverteValorSQL(const QString& s);
 // Troca "." por "," e "," por ".".
 QString TrocaSeparadores(const QString& s);
 QString TiraAcentos(const QString& s);
+// Maiúsculas só de a a z; acentuadas e outros caracteres ficam como estão.
+QString MaiusculasAscii(const QString& s);
 QString EscolheTexto(bool condicao, const QString& a, const QString& b);
 // A letra k (a partir de 1) da sequência das parcelas e dos NCM de uma venda: "A" a "V", depois
 // "X", "Z", "W", "Y"; vazia fora das 26.

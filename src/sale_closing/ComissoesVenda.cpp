@@ -5,15 +5,6 @@
 #include "Tdm.h"
 #include "Transaction.h"
 
-namespace {
-
-Currency Moeda(const fb::Field& campo)
-{
-    return campo.isNull() ? Currency() : campo.asCurrency();
-}
-
-} // namespace
-
 Currency BaseComissao(Tdm& dm, int idNFComercio)
 {
     fb::Query q(dm.banco(), dm.transacao());
@@ -21,10 +12,10 @@ Currency BaseComissao(Tdm& dm, int idNFComercio)
     dm.AbreSQL(q, QStringLiteral(" select SUM(qt_produto * vl_frete_unit) as Valor from "
                                  "mov_nf_comercio_item  where id_nf_comercio = ") +
                       id + QStringLiteral(" and ST_FRETE_INCLUSO = 'S'"));
-    const Currency frete = Moeda(q.fieldByName("Valor"));
+    const Currency frete = q.fieldByName("Valor").asCurrency();
     dm.AbreSQL(q, QStringLiteral(" select vl_desconto, vl_produtos from mov_nf_comercio  where "
                                  "id_nf_comercio = ") + id);
-    return Moeda(q.fieldByName("vl_produtos")) - Moeda(q.fieldByName("vl_desconto")) - frete;
+    return q.fieldByName("vl_produtos").asCurrency() - q.fieldByName("vl_desconto").asCurrency() - frete;
 }
 
 void GravaComissoes(Tdm& dm)
@@ -67,10 +58,10 @@ void GravaComissoes(Tdm& dm)
                                  "po_aliquota_cofins, po_aliquota_csll, po_aliquota_ir from cad_pessoa "
                                  "where id_pessoa = ") +
                       QString::number(nf.fieldByName("ID_EMPRESA").asInteger()));
-    const Currency total = Moeda(nf.fieldByName("VL_TOTAL_NF"));
-    const Currency ipi = Moeda(nf.fieldByName("VL_IPI"));
-    const Currency icms = Moeda(nf.fieldByName("VL_ICMS"));
-    const Currency icmsSubst = Moeda(nf.fieldByName("VL_ICMS_SUBST"));
+    const Currency total = nf.fieldByName("VL_TOTAL_NF").asCurrency();
+    const Currency ipi = nf.fieldByName("VL_IPI").asCurrency();
+    const Currency icms = nf.fieldByName("VL_ICMS").asCurrency();
+    const Currency icmsSubst = nf.fieldByName("VL_ICMS_SUBST").asCurrency();
     Currency despesa;
     if (q.fieldByName("id_regime_tributario").asInteger() == -158) {
         despesa = total * (q.fieldByName("po_aliquota_simples").asDouble() / 100) + ipi + icmsSubst;
@@ -94,7 +85,7 @@ void GravaComissoes(Tdm& dm)
         dm.AbreSQL(q, QStringLiteral(" select SUM(mci.qt_produto * cp.vl_minimo) as VL_MINIMO from "
                                      "mov_nf_comercio_item mci inner join cad_produto cp on "
                                      "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = ") + id);
-        const Currency minimo = Moeda(q.fieldByName("VL_MINIMO"));
+        const Currency minimo = q.fieldByName("VL_MINIMO").asCurrency();
         const Currency base = BaseComissao(dm, id.toInt());
         nf.fieldByName("VL_BASE_COMISSAO").setAsCurrency(base);
         nf.fieldByName("VL_RESULTADO_VENDA").setAsCurrency(base - despesa - total * (extra / 100) - minimo);

@@ -12,7 +12,6 @@
 #include "Documentos.h"
 #include "FormatFloat.h"
 #include "GeracaoParcelas.h"
-#include "LocalizaCliente.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
 #include "Principal.h"
@@ -41,11 +40,6 @@ bool ViaBiblioteca(int modelo)
 bool Fiscal(int modelo)
 {
     return ViaBiblioteca(modelo) || modelo == 88;
-}
-
-Currency Moeda(const fb::Field& campo)
-{
-    return campo.isNull() ? Currency() : campo.asCurrency();
 }
 
 // Valor em centavos como a biblioteca recebe: só dígitos.
@@ -102,8 +96,7 @@ TfrmFecharVenda::Numeracao TfrmFecharVenda::numeraDocumento()
 void TfrmFecharVenda::abreCupom()
 {
     TfrmPrincipal& p = m_principal;
-    ProcuraCliente procura{p.dm(), p.mensagens(), {}, {}, p.relogio().hoje()};
-    QString documento = procura.DocumentoCliente(itCodCliente);
+    const QString documento = procuraCliente().DocumentoCliente(itCodCliente);
     if (ViaBiblioteca(p.iModeloImpressora)) {
         ProtocoloImpressora& protocolo = p.protocolo();
         BibliotecaBematech& bib = protocolo.biblioteca();
@@ -206,7 +199,7 @@ void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
         const QString codigo = produto.fieldByName("cd_produto").asString();
         const QString descricao = produto.fieldByName("nm_produto_reduzido").asString().trimmed();
         const double quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
-        const Currency unitario = Moeda(itens.fieldByName("VL_UNITARIO"));
+        const Currency unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
         // Cada item vai com a sua própria tributação, a que a conferência achou para ele.
         const QString aliquota = n < aliquotas.size() ? aliquotas[n] : p.Aliquota;
         if (viaBiblioteca) {
@@ -230,8 +223,8 @@ void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
                                  p.ValorDesconto.toDouble(), produto.fieldByName("ds_unidade").asString().trimmed(),
                                  QStringLiteral("$"), QStringLiteral("D"), -1);
         }
-        cVALOR_OUTROS_TRIBUTOS += Moeda(itens.fieldByName("VL_OUTROS_TRIBUTOS"));
-        cVALOR_OUTROS_TRIBUTOS_EST += Moeda(itens.fieldByName("VL_OUTROS_TRIBUTOS_EST"));
+        cVALOR_OUTROS_TRIBUTOS += itens.fieldByName("VL_OUTROS_TRIBUTOS").asCurrency();
+        cVALOR_OUTROS_TRIBUTOS_EST += itens.fieldByName("VL_OUTROS_TRIBUTOS_EST").asCurrency();
     }
     VerificaVendaAtipica(dm, p.idNFComercio, [this](const QString& pergunta) {
         TfrmCaixaEscolha escolha(m_principal.mensagens(), this);
@@ -263,7 +256,7 @@ bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
     soma.close();
     soma.paramByName("idnfcomercio").setAsInteger(p.idNFComercio);
     soma.open();
-    const Currency produtos = Moeda(soma.fieldByName("TOTAL"));
+    const Currency produtos = soma.fieldByName("TOTAL").asCurrency();
     auto define = [&](const char* coluna, const fb::Value& valor) {
         nf.fieldByName(QString::fromLatin1(coluna)).setValue(valor);
     };
@@ -417,7 +410,7 @@ void TfrmFecharVenda::FechaOperacao()
     // Daqui em diante o cupom já está na impressora: aconteça o que acontecer, a tela fecha e o
     // que foi confirmado fica; o próximo fechamento encontra um cupom aberto, se sobrou um.
     try {
-        const QString traco(47, u'-');
+        const QString traco(TfrmPrincipal::ColunasBobina, u'-');
         auto linha = [](const char* rotulo, Currency valor) {
             return QString::fromUtf8(rotulo) +
                    FormatFloat(QStringLiteral("#,##0.00"), valor).rightJustified(15, u' ');

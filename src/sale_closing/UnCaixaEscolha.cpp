@@ -2,6 +2,7 @@
 
 #include "Guarda.h"
 #include "Mensagens.h"
+#include "Texto.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -33,10 +34,7 @@ TfrmCaixaEscolha::TfrmCaixaEscolha(Mensagens& mensagens, QWidget* pai)
 
     // Só as letras sem acento passam a maiúsculas, como o operador as digitaria com Caps Lock.
     connect(edtValor, &QLineEdit::textEdited, this, [this](const QString& texto) {
-        QString maiusculo = texto;
-        for (QChar& c : maiusculo)
-            if (c >= u'a' && c <= u'z')
-                c = QChar(c.unicode() - u'a' + u'A');
+        const QString maiusculo = MaiusculasAscii(texto);
         if (maiusculo != texto) {
             const int cursor = edtValor->cursorPosition();
             edtValor->setText(maiusculo);

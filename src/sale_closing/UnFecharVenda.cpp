@@ -5,7 +5,6 @@
 #include "ConversaoBr.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
-#include "LocalizaCliente.h"
 #include "Mensagens.h"
 #include "Principal.h"
 #include "Query.h"
@@ -276,14 +275,8 @@ void TfrmFecharVenda::ligaEventos()
                 Guarda(m, [this] { RecalculaTotais(); });
         });
     connect(lkNatOperacao, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, &m] {
-        if (m_sincronizando)
-            return;
-        Guarda(m, [this] {
-            const fb::Value acao = UmValor(m_principal.dm(),
-                QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
-                    QString::number(lkNatOperacao->chave()));
-            lkCanalDivulgacao->setEnabled(!acao.isNull());
-        });
+        if (!m_sincronizando)
+            Guarda(m, [this] { habilitaCanal(); });
     });
     connect(ceDesconto, &QLineEdit::textEdited, this, [this, &m] { Guarda(m, [this] { ceDescontoChange(); }); });
     connect(ceValorPago, &QLineEdit::textEdited, this, [this, &m] { Guarda(m, [this] { RecalculaTotais(); }); });
@@ -296,6 +289,15 @@ void TfrmFecharVenda::ligaEventos()
             [this, &m] { Guarda(m, [this] { btDetalhesPagamentoClick(); }); });
     for (QLineEdit* c : {edCNPJ, ceDesconto, cePorcentagemDesc})
         c->installEventFilter(this);
+}
+
+// O canal de divulgação só vale para naturezas que têm uma ação.
+void TfrmFecharVenda::habilitaCanal()
+{
+    const fb::Value acao = UmValor(m_principal.dm(),
+        QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
+            QString::number(lkNatOperacao->chave()));
+    lkCanalDivulgacao->setEnabled(!acao.isNull());
 }
 
 // ---------------------------------------------------------------- abertura
@@ -313,7 +315,7 @@ void TfrmFecharVenda::FormShow()
 {
     FormaPagtoChange();
     grupoRecebimento->setVisible(m_principal.sReceberFechamento == u"S");
-    ProcuraCliente procura{m_principal.dm(), m_principal.mensagens(), {}, {}, m_principal.relogio().hoje()};
+    ProcuraCliente procura = procuraCliente();
     edCNPJ->setText(procura.CodigoCliente(m_principal.iCliente));
     edCNPJ->selectAll();
     // O cliente mostrado já é conhecido: fica escolhido sem precisar sair da caixa, para que o F11
@@ -357,10 +359,7 @@ void TfrmFecharVenda::FormActivate()
     lkTabelaFrete->defineChave(doRegistro("ID_FRETE"));
     lkCanalDivulgacao->defineChave(doRegistro("ID_CANAL_DIVULGACAO"));
     m_sincronizando = false;
-    const fb::Value acao = UmValor(dm,
-        QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
-            QString::number(lkNatOperacao->chave()));
-    lkCanalDivulgacao->setEnabled(!acao.isNull());
+    habilitaCanal();
     RecalculaTotais();
 
     const int clienteDaOperacao = doRegistro("ID_DESTINATARIO_REMETENTE");
@@ -386,7 +385,7 @@ void TfrmFecharVenda::FormActivate()
                            "mci.id_produto) where id_nf_comercio = ") +
                 QString::number(id) +
                 QStringLiteral(" and ( (cp.st_desconto_venda = 'S') or (cp.st_desconto_venda is null))"));
-        Mostra(ceValorBaseDesconto, soma.isNull() ? Currency() : soma.toCurrency());
+        Mostra(ceValorBaseDesconto, soma.toCurrency());
         fb::Query& nf = dm.IBQ_NF_COMERCIO;
         const Currency desconto = nf.fieldByName("VL_DESCONTO").asCurrency();
         Mostra(ceDesconto, desconto);
@@ -395,9 +394,8 @@ void TfrmFecharVenda::FormActivate()
         Mostra(cePrimeiraParcela, nf.fieldByName("VL_PRIMEIRA_PARC").asCurrency());
         lkTabelaFrete->setFocus();
     }
-    RecalculaTotais();
     edCNPJ->setFocus();
-    lkCodigoClienteChange();
+    lkCodigoClienteChange(); // com os totais refeitos sobre o desconto do registro
     teste = QStringLiteral("ok");
 }
 
@@ -409,7 +407,7 @@ Currency TfrmFecharVenda::saldoDoCliente()
         return Currency();
     const fb::Value saldo = UmValor(m_principal.dm(),
         QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") + QString::number(itCodCliente));
-    return saldo.isNull() ? Currency() : saldo.toCurrency();
+    return saldo.toCurrency();
 }
 
 void TfrmFecharVenda::lkCodigoClienteChange()
@@ -437,7 +435,7 @@ void TfrmFecharVenda::RecalculaTotais()
     if (lkTabelaFrete->temEscolha()) {
         const fb::Value frete = UmValor(dm, QStringLiteral("select vl_frete from tab_frete where id_frete = ") +
                                                 QString::number(lkTabelaFrete->chave()));
-        e.frete = frete.isNull() ? Currency() : frete.toCurrency();
+        e.frete = frete.toCurrency();
     }
     Mostra(ceValorFrete, e.frete);
     if (lkPlanoPagamento->temEscolha()) {
@@ -537,9 +535,9 @@ void TfrmFecharVenda::cePorcentagemDescExit()
 
 // ---------------------------------------------------------------- cliente
 
-int TfrmFecharVenda::LocalizaCliente(const QString& texto, bool cria)
+ProcuraCliente TfrmFecharVenda::procuraCliente()
 {
-    ProcuraCliente procura{
+    return ProcuraCliente{
         m_principal.dm(), m_principal.mensagens(),
         [this](const QString& comando, const QString& t) {
             it_iIdPessoa = 0;
@@ -551,6 +549,11 @@ int TfrmFecharVenda::LocalizaCliente(const QString& texto, bool cria)
         },
         [this] { return m_principal.AdicionaID(QStringLiteral("cad_pessoa"), QStringLiteral("id_pessoa")); },
         m_principal.relogio().hoje()};
+}
+
+int TfrmFecharVenda::LocalizaCliente(const QString& texto, bool cria)
+{
+    ProcuraCliente procura = procuraCliente();
     try {
         return procura.LocalizaCliente(texto, cria);
     } catch (const ParadaSilenciosa&) {
@@ -567,7 +570,7 @@ void TfrmFecharVenda::edCNPJExit()
         return;
     itCodCliente = LocalizaCliente(texto.toLower(), true);
     m_textoProcurado = itCodCliente != 0 ? texto : QString();
-    ProcuraCliente procura{m_principal.dm(), m_principal.mensagens(), {}, {}, m_principal.relogio().hoje()};
+    ProcuraCliente procura = procuraCliente();
     lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
     lblNomeCliente->show();
     lkCodigoClienteChange();
@@ -582,7 +585,7 @@ void TfrmFecharVenda::teclaF4()
     }
     if (itCodCliente <= 0)
         return;
-    ProcuraCliente procura{m_principal.dm(), m_principal.mensagens(), {}, {}, m_principal.relogio().hoje()};
+    ProcuraCliente procura = procuraCliente();
     if (procura.ContaDocumentoCliente(edCNPJ->text()) > 1) {
         m_principal.mensagens().aviso(QStringLiteral(
             "Não é possível alterar este cliente pois existem dois ou mais cadastros com o mesmo "
@@ -620,8 +623,8 @@ bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
         QStringLiteral(" select Sum(mci.qt_produto * cp.vl_minimo) as VALOR_MINIMO from "
                        "mov_nf_comercio_item mci inner join cad_produto cp on (mci.id_produto = "
                        "cp.id_produto) where mci.id_nf_comercio = ") + id);
-    const Currency t = total.isNull() ? Currency() : total.toCurrency();
-    const Currency m = minimo.isNull() ? Currency() : minimo.toCurrency();
+    const Currency t = total.toCurrency();
+    const Currency m = minimo.toCurrency();
     if (t - Valor(ceDesconto) < m) {
         m_principal.mensagens().aviso(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
                                       FormatFloat(QStringLiteral("###,##0.00"), t - m) + QStringLiteral("."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Currency.h"
+#include "LocalizaCliente.h"
 #include "UnFormasPagamento.h"
 
 #include <QDialog>
@@ -106,6 +107,9 @@ private:
     void ligaEventos();
     void escolheVendedor(int id);
     bool modoDiversasFormas() const;
+    void habilitaCanal();
+    // A procura de clientes desta tela: várias linhas abrem "Pessoas Encontradas".
+    ProcuraCliente procuraCliente();
     // Passos do fechamento (FechaOperacao.cpp).
     struct Numeracao {
         int modelo = 0;

@@ -14,11 +14,6 @@ Currency Arredondar(double valor, int casas)
     return Currency::fromDouble(ArredondaValor(valor, casas));
 }
 
-Currency Moeda(const fb::Field& campo)
-{
-    return campo.isNull() ? Currency() : campo.asCurrency();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- regra
@@ -84,9 +79,9 @@ QString CalculoICMS::RegraICMS(int idProduto, int /*idNatOperacao*/, const QStri
     const QString tributacao = regra.fieldByName("ds_tribut_icms").asString();
     if (!tributacao.trimmed().isEmpty())
         sTipoTributacao = tributacao.left(2);
-    nAliquotaICMS = Moeda(regra.fieldByName("po_aliq_icms"));
-    nRedutorICMS = Moeda(regra.fieldByName("po_reducao_icms"));
-    nMVA = Moeda(regra.fieldByName("po_val_agregado"));
+    nAliquotaICMS = regra.fieldByName("po_aliq_icms").asCurrency();
+    nRedutorICMS = regra.fieldByName("po_reducao_icms").asCurrency();
+    nMVA = regra.fieldByName("po_val_agregado").asCurrency();
     iTributICMS = regra.fieldByName("id_tribut_icms").asInteger();
     sTXTRegraIcms = regra.fieldByName("tx_msg_fisco").asString();
     sCodigoRegra = procuraMsgFisco(sTXTRegraIcms);
@@ -160,18 +155,18 @@ void CalculoICMS::Calcular(const Operacao& operacao)
             CalculaICMSSubst();
     }
     fb::Query& nf = m_dm.IBQ_NF_COMERCIO;
-    const Currency total = Moeda(nf.fieldByName("VL_TOTAL_NF"));
-    CustoReal(total - Moeda(nf.fieldByName("VL_DESCONTO")), total);
+    const Currency total = nf.fieldByName("VL_TOTAL_NF").asCurrency();
+    CustoReal(total - nf.fieldByName("VL_DESCONTO").asCurrency(), total);
 
     if (nf.state() == fb::Query::State::Browse)
         nf.edit();
     // O líquido parte do total da operação: o valor de trabalho que o programa antigo usava
     // nunca era preenchido e gravava só as retenções, negativas.
     nf.fieldByName("VL_LIQUIDO")
-        .setAsCurrency(total - Moeda(nf.fieldByName("VL_RETENCAO_IR")) -
-                       Moeda(nf.fieldByName("VL_RETENCAO_PIS")) -
-                       Moeda(nf.fieldByName("VL_RETENCAO_COFINS")) -
-                       Moeda(nf.fieldByName("VL_RETENCAO_CSLL")));
+        .setAsCurrency(total - nf.fieldByName("VL_RETENCAO_IR").asCurrency() -
+                       nf.fieldByName("VL_RETENCAO_PIS").asCurrency() -
+                       nf.fieldByName("VL_RETENCAO_COFINS").asCurrency() -
+                       nf.fieldByName("VL_RETENCAO_CSLL").asCurrency());
 }
 
 void CalculoICMS::atualizaItem(const QString& sql, int idItem,
@@ -208,7 +203,7 @@ void CalculoICMS::CalculaICMS()
 {
     nVl_ICMS = nBase_ICMS = nBase_ICMS_Reduzida = Currency();
     bSubstTributaria = false;
-    const Currency S = Moeda(m_dm.IBQ_NF_COMERCIO.fieldByName("VL_SEGURO"));
+    const Currency S = m_dm.IBQ_NF_COMERCIO.fieldByName("VL_SEGURO").asCurrency();
 
     fb::Query& itens = m_dm.IBQItensNF;
     m_dm.AbreSQL(itens,
@@ -354,8 +349,8 @@ void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)
         const Currency parte = Currency::fromDouble(QP / TotalVenda.toDouble());
         const Currency parteDesconto =
             Currency::fromDouble((TotalVenda - TotalProdutos).toDouble() * parte.toDouble());
-        const Currency custo = Currency::fromDouble(QP) + Moeda(itens.fieldByName("vl_ipi")) -
-                               Moeda(itens.fieldByName("vl_icms")) + parteDesconto;
+        const Currency custo = Currency::fromDouble(QP) + itens.fieldByName("vl_ipi").asCurrency() -
+                               itens.fieldByName("vl_icms").asCurrency() + parteDesconto;
         atualizaItem(QStringLiteral(" UPDATE mov_nf_comercio_item SET  vl_custo_real = :custo WHERE "
                                     "id_nf_comercio_item = :item"),
                      itens.fieldByName("id_nf_comercio_item").asInteger(), {{"custo", fb::Value(custo)}});

@@ -42,8 +42,6 @@
 
 namespace {
 
-const int ColunasBobina = 47;
-
 QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, int pontos, bool negrito)
 {
     auto* l = new QLabel(texto, pai);

@@ -68,6 +68,11 @@ public:
     void FormShow();
     void AtualizaValores();
     static QString TiraPontos(const QString& texto);
+    // Largura da bobina na tela, em colunas.
+    static constexpr int ColunasBobina = 47;
+    // As letras com que a descrição de um produto vendido pode começar.
+    static inline const QString LetrasIniciais =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWYabcdefghijklmnopqrstuvxzwy");
     int AdicionaID(const QString& tabela, const QString& campo);
     QString MostraFotoProduto(const QString& codigo);
     // Mostra a foto do produto, ou a figura padrão quando não há (falha ao carregar é ignorada).

@@ -20,20 +20,6 @@
 
 namespace {
 
-const int ColunasBobina = 47;
-const QString LetrasIniciais =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWYabcdefghijklmnopqrstuvxzwy");
-
-// Maiúsculas só de a a z, como o programa sempre fez.
-QString maiusculasAscii(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
 // O código digitado vai como parâmetro: não muda o comando, que é preparado uma vez.
 QString selecionaProduto(const QString& coluna)
 {
@@ -203,7 +189,7 @@ void TfrmPrincipal::RegistraItem()
     sCdProduto = IBQ_Gen.fieldByName("CD_PRODUTO").asString();
     idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
     idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
-    lbDescricao->setText(maiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString())));
+    lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString())));
 
     lbUnitario->setText(FormatFloat(
         QStringLiteral("#,##0.00"),

@@ -18,22 +18,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString LetrasIniciais =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWYabcdefghijklmnopqrstuvxzwy");
-
-QString maiusculasAscii(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
-} // namespace
-
 TfrmConfirmaOperacao::TfrmConfirmaOperacao(TfrmPrincipal& principal, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::WindowStaysOnTopHint),
       IBQ_Gen(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
@@ -304,18 +288,18 @@ void TfrmConfirmaOperacao::Confirma()
                    QString::number(iidProduto));
     IBQ_Gen.open();
     TfrmPrincipal& p = m_principal;
-    p.lbDescricao->setText(maiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString())));
+    p.lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString())));
     p.lbUnitario->setText(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
     p.lbQuantidade->setText(FormatFloat(m_mascaraQtde, numero(ceQuantidade)));
     p.dQuantidade = numero(ceQuantidade);
-    p.meCodigo->setText(maiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("cd_produto").asString())));
+    p.meCodigo->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("cd_produto").asString())));
     const QString descricao = p.lbDescricao->text();
     if (descricao.trimmed().isEmpty()) {
         p.meCodigo->setFocus();
         p.LimpaEntrada();
         para(QString::fromUtf8("Descrição do Produto não informada !"), nullptr);
     }
-    if (!LetrasIniciais.contains(descricao.at(0))) {
+    if (!TfrmPrincipal::LetrasIniciais.contains(descricao.at(0))) {
         p.LimpaEntrada();
         p.meCodigo->setFocus();
         para(QString::fromUtf8("Descrição deve começar com letra !"), nullptr);

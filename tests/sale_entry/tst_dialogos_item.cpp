@@ -1,5 +1,6 @@
 // Cancelamento de item, quantidade, consulta de preço, pesquisa de produtos e confirmação.
 #include "ComboPesquisa.h"
+#include "DadosDemo.h"
 #include "DriverModal.h"
 #include "ModeloGrade.h"
 #include "Query.h"
@@ -38,23 +39,15 @@ protected:
             tela.ceItem->setText(numero);
         QTest::keyClick(&tela, Qt::Key_Return);
     }
-    static QString ean(int id)
-    {
-        QString doze = QStringLiteral("7891234%1").arg(id, 5, 10, QLatin1Char('0'));
-        int soma = 0;
-        for (int i = 0; i < 12; ++i)
-            soma += doze.at(i).digitValue() * (i % 2 ? 3 : 1);
-        return doze + QString::number((10 - soma % 10) % 10);
-    }
 };
 
 } // namespace
 
 TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
 {
-    digita(ean(1));
-    digita(ean(6));
-    digita(ean(9));
+    digita(CodigoDeBarrasDemo(1));
+    digita(CodigoDeBarrasDemo(6));
+    digita(CodigoDeBarrasDemo(9));
     EXPECT_EQ(principal->lbTotal2->text(), "28,18");
     TfrmCancelaItem tela(*principal);
     tela.FormActivate();
@@ -66,14 +59,14 @@ TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
     EXPECT_TRUE(principal->mmBobina->toPlainText().endsWith("\n*** ITEM CANCELADO: 2 ***\n"));
     cancela("2");
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Item já cancelado.")});
-    digita(ean(6));
+    digita(CodigoDeBarrasDemo(6));
     EXPECT_EQ(valor(QStringLiteral("select max(no_item) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "4");
 }
 
 TEST_F(DialogosItem, EnterNaHoraCancelaOUltimoE999CancelaTodos)
 {
-    digita(ean(1));
-    digita(ean(6));
+    digita(CodigoDeBarrasDemo(1));
+    digita(CodigoDeBarrasDemo(6));
     cancela(QString()); // Enter na hora: o último
     EXPECT_EQ(itens(), 1);
     cancela("999");
@@ -87,7 +80,7 @@ TEST_F(DialogosItem, EnterNaHoraCancelaOUltimoE999CancelaTodos)
 
 TEST_F(DialogosItem, F6AbreOCancelamentoEF4AQuantidade)
 {
-    digita(ean(1));
+    digita(CodigoDeBarrasDemo(1));
     DriverModal driver;
     driver.depois([](QWidget* janela) {
         auto* t = qobject_cast<TfrmCancelaItem*>(janela);
@@ -119,13 +112,13 @@ TEST_F(DialogosItem, ConsultaDePrecoSoPeloCodigoInterno)
     QTest::keyClick(&tela, Qt::Key_Return);
     EXPECT_EQ(p.mensagens.textos(), QStringList({QString::fromUtf8("Código do Produto não Informado !"),
                                                  QString::fromUtf8("Produto não cadastrado !")}));
-    tela.meCodigo->setText(ean(1));
+    tela.meCodigo->setText(CodigoDeBarrasDemo(1));
     QTest::keyClick(&tela, Qt::Key_Return);
     EXPECT_EQ(tela.lbDescricao->text(), "CAFE TRADICIONAL 500G");
     EXPECT_EQ(tela.lbValor->text(), "18,90");
     EXPECT_EQ(tela.lbEstoque->text(), "100,000");
     EXPECT_TRUE(tela.dbGrid->isHidden());
-    EXPECT_EQ(tela.meCodigo->selectedText(), ean(1));
+    EXPECT_EQ(tela.meCodigo->selectedText(), CodigoDeBarrasDemo(1));
     EXPECT_EQ(principal->idNFComercio, 0); // nada registrado
 }
 
@@ -133,7 +126,7 @@ TEST_F(DialogosItem, ConsultaComFaixasNoTipoOito)
 {
     principal->iTipoOPeracao = 6;
     TfrmConsultaPreco tela(*principal);
-    tela.meCodigo->setText(ean(11));
+    tela.meCodigo->setText(CodigoDeBarrasDemo(11));
     QTest::keyClick(&tela, Qt::Key_Return);
     EXPECT_FALSE(tela.dbGrid->isHidden());
     EXPECT_TRUE(tela.lbTitValor->isHidden());

@@ -1,5 +1,6 @@
 // O registro de itens pela tela de venda: produto, preço, validação, operação, item, kit,
 // tributos aproximados, bobina e as falhas do banco.
+#include "DadosDemo.h"
 #include "DriverModal.h"
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
@@ -30,25 +31,17 @@ protected:
                          .arg(principal->idNFComercio)
                          .arg(numero));
     }
-    static QString ean(int id)
-    {
-        QString doze = QStringLiteral("7891234%1").arg(id, 5, 10, QLatin1Char('0'));
-        int soma = 0;
-        for (int i = 0; i < 12; ++i)
-            soma += doze.at(i).digitValue() * (i % 2 ? 3 : 1);
-        return doze + QString::number((10 - soma % 10) % 10);
-    }
 };
 
 } // namespace
 
 TEST_F(Registro, TresCodigosDigitadosGravamOperacaoItensLogEBobina)
 {
-    digita(ean(1));          // café 18,90
+    digita(CodigoDeBarrasDemo(1));          // café 18,90
     digita("FAB-00102");     // código do fabricante do produto 6 (leite 4,99)
     principal->lbQuantidade->setText("3");
     principal->dQuantidade = 3;
-    digita(ean(9));          // cerveja 4,29 × 3
+    digita(CodigoDeBarrasDemo(9));          // cerveja 4,29 × 3
     EXPECT_TRUE(p.mensagens.registros().empty()) << p.mensagens.textos().join("|").toStdString();
     const int id = principal->idNFComercio;
     ASSERT_GT(id, 0);
@@ -81,7 +74,7 @@ TEST_F(Registro, RecusasDoCaminhoComAsMensagens)
 {
     digita("");
     digita("9999999999999");
-    digita(ean(28)); // inativo: nem pelo código
+    digita(CodigoDeBarrasDemo(28)); // inativo: nem pelo código
     EXPECT_EQ(p.mensagens.textos(),
               QStringList({QString::fromUtf8("Código do produto não informado."),
                            QString::fromUtf8("Código do produto não encontrado."),
@@ -93,10 +86,10 @@ TEST_F(Registro, PrimeiraLetraDaDescricao)
 {
     executa("update cad_produto set nm_produto_reduzido = '7 DIAS' where id_produto = 13");
     executa(QString::fromUtf8("update cad_produto set nm_produto_reduzido = 'ÁGUA DE COCO' where id_produto = 7"));
-    digita(ean(13));
+    digita(CodigoDeBarrasDemo(13));
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Descrição deve começar com letra !")});
     EXPECT_EQ(principal->meCodigo->text(), ""); // parada com limpeza
-    digita(ean(7));
+    digita(CodigoDeBarrasDemo(7));
     EXPECT_EQ(p.mensagens.registros().size(), 1u);
     EXPECT_EQ(item(1, "nm_produto"), "AGUA DE COCO");
 }
@@ -105,16 +98,16 @@ TEST_F(Registro, EstoqueAvisaEParaSoComEstoqueDisponivel)
 {
     principal->sST_VERIFICA_ESTOQUE = "S";
     principal->sST_ESTOQUE_DISPONIVEL = "N";
-    digita(ean(29)); // sem estoque: avisa e grava
+    digita(CodigoDeBarrasDemo(29)); // sem estoque: avisa e grava
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Não Existe estoque suficiente deste produto.")});
     EXPECT_EQ(principal->itematual, 1);
     principal->sST_ESTOQUE_DISPONIVEL = "S";
-    digita(ean(29));
+    digita(CodigoDeBarrasDemo(29));
     EXPECT_EQ(principal->itematual, 1);
     principal->lbQuantidade->setText("5"); // estoque 5 igual à quantidade: passa calado
     principal->dQuantidade = 5;
     p.mensagens.limpa();
-    digita(ean(18));
+    digita(CodigoDeBarrasDemo(18));
     EXPECT_TRUE(p.mensagens.registros().empty());
     EXPECT_EQ(principal->itematual, 2);
 }
@@ -130,16 +123,16 @@ TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
     EXPECT_EQ(principal->RetornaValorVenda("7", "11", 1), Currency()); // tipo 7
     EXPECT_EQ(principal->RetornaValorVenda("1", "11", 1), Currency::fromDouble(2.19));
     principal->iTipoOPeracao = 7;
-    digita(ean(11));
+    digita(CodigoDeBarrasDemo(11));
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Preço do produto não informado.")});
     EXPECT_EQ(principal->idNFComercio, 0);
 }
 
 TEST_F(Registro, TributosAproximadosPelaOrigemESemNcm)
 {
-    digita(ean(16)); // pilha, origem 1: alíquota de importados (16,20)
-    digita(ean(1));  // café, origem 0: nacional (13,45)
-    digita(ean(31)); // sacola sem NCM
+    digita(CodigoDeBarrasDemo(16)); // pilha, origem 1: alíquota de importados (16,20)
+    digita(CodigoDeBarrasDemo(1));  // café, origem 0: nacional (13,45)
+    digita(CodigoDeBarrasDemo(31)); // sacola sem NCM
     EXPECT_EQ(item(1, "vl_outros_tributos"), "3,55");     // 21,90 × 16,20%
     EXPECT_EQ(item(1, "vl_outros_tributos_est"), "3,94"); // 21,90 × 18%
     EXPECT_EQ(item(2, "vl_outros_tributos"), "2,54");     // 18,90 × 13,45%
@@ -151,8 +144,8 @@ TEST_F(Registro, TributosAproximadosPelaOrigemESemNcm)
 TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
 {
     executa("update tab_parametro set st_converter_produto_composto = 'S'");
-    digita(ean(1));
-    digita(ean(30)); // kit 29,90: café 50%, pão 30%, leite 20% (2 unidades)
+    digita(CodigoDeBarrasDemo(1));
+    digita(CodigoDeBarrasDemo(30)); // kit 29,90: café 50%, pão 30%, leite 20% (2 unidades)
     EXPECT_EQ(principal->itematual, 4);
     EXPECT_EQ(item(2, "id_produto"), "1");
     EXPECT_EQ(item(2, "vl_total"), "14,95");
@@ -162,13 +155,13 @@ TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
     EXPECT_EQ(item(4, "vl_total"), "5,98");
     EXPECT_EQ(item(4, "vl_unitario"), "2,99");
     EXPECT_EQ(item(4, "nm_produto"), "LEITE INTEGRAL 1L");
-    digita(ean(6)); // sem composição: item comum
+    digita(CodigoDeBarrasDemo(6)); // sem composição: item comum
     EXPECT_EQ(principal->itematual, 5);
 }
 
 TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
 {
-    digita(ean(1));
+    digita(CodigoDeBarrasDemo(1));
     // o próximo item é recusado uma vez pelo banco
     executa("create exception RECUSA 'item recusado'");
     executa("create generator GEN_RECUSA");
@@ -182,17 +175,17 @@ TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
         EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Item");
         tela->BitBtn1->click(); // repetir
     });
-    digita(ean(6));
+    digita(CodigoDeBarrasDemo(6));
     EXPECT_EQ(principal->itematual, 2);
     EXPECT_EQ(item(2, "id_produto"), "6");
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "2");
 
     executa("set generator GEN_RECUSA to 0");
     driver.depois([](QWidget* janela) { qobject_cast<TfrmErroSistema*>(janela)->BitBtn2->click(); });
-    digita(ean(9));
+    digita(CodigoDeBarrasDemo(9));
     EXPECT_EQ(principal->itematual, 3); // o número ficou usado
     EXPECT_EQ(item(3, "id_produto"), "");
-    EXPECT_EQ(principal->meCodigo->text(), ean(9)); // a entrada fica como foi digitada
+    EXPECT_EQ(principal->meCodigo->text(), CodigoDeBarrasDemo(9)); // a entrada fica como foi digitada
 }
 
 TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
@@ -207,7 +200,7 @@ TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
         tela->BitBtn2->click();
     });
     const QString antes = valor("select count(*) from mov_nf_comercio");
-    digita(ean(1));
+    digita(CodigoDeBarrasDemo(1));
     EXPECT_EQ(principal->idNFComercio, 0);
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio"), antes);
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where no_item = 1 and id_produto = 1 "

@@ -1,0 +1,48 @@
+#pragma once
+
+// O caixa das medidas: uma pasta de programa com o INI do servidor apontando para o banco de
+// medida (pelo motor embutido ou por um servidor) e o INI local com as configurações dadas, e a
+// tela de abertura já conectada com o administrador.
+#include "ArquivoIni.h"
+#include "Caminhos.h"
+#include "FimDaAplicacao.h"
+#include "IniLocal.h"
+#include "Mensagens.h"
+#include "Relogio.h"
+#include "UnSplash.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <stdexcept>
+
+namespace medida {
+
+struct CaixaDeMedida {
+    CaixaDeMedida(const QString& arquivo, const QString& servidor, const ConfiguracoesCaixa& c)
+    {
+        ArquivoIni ini(QDir(programa.path()).filePath("tarmeli.ini"));
+        ini.writeString("Database", "servidor", servidor);
+        ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
+        ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
+        const QString executavel = QDir(programa.path()).filePath("tarmelipdv");
+        IniLocal local(NomeIniLocal(executavel));
+        local.gravaNomeArquivoIniServidor(ini.caminho());
+        local.gravaConfiguracoes(c);
+        splash = std::make_unique<TfrmSplash>(executavel, mensagens, fim, relogio);
+        splash->FormShow();
+        if (!splash->IBD_Teste.connected())
+            throw std::runtime_error("sem conexão: " + mensagens.textos().join(' ').toStdString());
+        splash->codusuario = 1;
+    }
+    ~CaixaDeMedida() { splash->IBD_Teste.disconnect(); }
+
+    QTemporaryDir programa;
+    MensagensGravadas mensagens;
+    FimDaAplicacao fim;
+    RelogioSistema relogio;
+    std::unique_ptr<TfrmSplash> splash;
+};
+
+} // namespace medida
