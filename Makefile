@@ -4,7 +4,7 @@ BUILD ?= build
 DEMO := $(BUILD)/demo
 INI_LOCAL := $(BUILD)/tarmelipdv.INI
 
-.PHONY: all deps build demo run test bench clean
+.PHONY: all deps build demo run test roda-testes bench clean
 
 all: build
 
@@ -35,6 +35,10 @@ run: demo
 # Os testes "servidor" rodam quando há um Firebird em 127.0.0.1 (scripts/servidor-teste start;
 # o .ci/run sobe um).
 test: build
+	@$(MAKE) --no-print-directory roda-testes
+
+# Só roda o que já está compilado: o .ci/run a chama de novo com o relógio do sistema adiantado.
+roda-testes:
 	@cd $(BUILD) && ctest -LE servidor --output-on-failure -j2
 	@if scripts/servidor-teste status; then \
 	    cd $(BUILD) && ctest -L servidor --output-on-failure; \

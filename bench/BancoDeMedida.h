@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "EsquemaBanco.h"
 #include "Query.h"
+#include "Relogio.h"
 #include "Transaction.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@ inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& 
         OpcoesDemo o;
         o.produtos = produtos;
         o.operacoes = 1000;
+        o.hoje = RelogioSistema().hoje(); // as medidas rodam no relógio do sistema
         GeraDadosDemo(b, o);
     }
     QFile::setPermissions(arquivo, QFileDevice::Permissions(0x6666));

@@ -38,7 +38,7 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
     {
         TfrmPrincipal principal(splash, mensagens, caixa.fim, caixa.relogio, &biblioteca, QString(),
                                 impressora.path());
-        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen);
+        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen, caixa.relogio);
         principal.defineDm(dm);
         principal.FormActivate();
         principal.iNaturezaOperacao = 1;

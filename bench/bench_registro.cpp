@@ -45,7 +45,7 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos,
     {
         TfrmPrincipal principal(splash, caixa.mensagens, caixa.fim, caixa.relogio, nullptr,
                                 "sem impressora", caixa.programa.path());
-        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen);
+        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen, caixa.relogio);
         principal.defineDm(dm);
         principal.FormActivate();
         principal.iNaturezaOperacao = 1; // com regras de ICMS, como depois do primeiro fechamento

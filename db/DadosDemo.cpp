@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 
 using fb::Value;
 
@@ -685,6 +686,8 @@ void operacoes(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::m
 
 void GeraDadosDemo(fb::Database& banco, const OpcoesDemo& opcoes)
 {
+    if (!opcoes.hoje.isValid())
+        throw std::invalid_argument("dados de demonstração sem o dia em volta do qual montá-los");
     fb::Transaction tr(banco);
     std::mt19937 rng(20261212); // semente fixa: o mesmo demo a cada geração
     tabelasFixas(banco, tr);

@@ -18,7 +18,7 @@ class Database;
 struct OpcoesDemo {
     int produtos = 60;   // pelo menos os produtos feitos à mão (mais são gerados)
     int operacoes = 30;  // operações fechadas no histórico (mais uma aberta do dia)
-    QDate hoje = QDate::currentDate();
+    QDate hoje; // o dia em volta do qual tudo é montado (promoções, validades, histórico)
 };
 
 // Identificadores fixos que as configurações do caixa e os testes usam.

@@ -1,5 +1,5 @@
 // pdv-demo PASTA [--produtos N] [--operacoes N] [--ini-local ARQUIVO]
-//          [--usuario U] [--senha S] [--servidor HOST]
+//          [--usuario U] [--senha S] [--servidor HOST] [--hoje dd/mm/aaaa]
 // Cria o banco de demonstração "tarmeli.fdb" na pasta, o INI do servidor ao lado dele e o INI
 // local do caixa com todas as configurações preenchidas.
 
@@ -37,7 +37,12 @@ int main(int argc, char** argv)
     const QCommandLineOption servidor(
         QStringLiteral("servidor"),
         QStringLiteral("Servidor Firebird (vazio: motor embutido)."), "host", "");
-    linha.addOptions({produtos, operacoes, iniLocal, usuario, senha, servidor});
+    const QCommandLineOption hoje(
+        QStringLiteral("hoje"),
+        QStringLiteral("O dia em volta do qual os dados são montados (promoções, validades, "
+                       "histórico); padrão: hoje."),
+        QStringLiteral("dd/mm/aaaa"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    linha.addOptions({produtos, operacoes, iniLocal, usuario, senha, servidor, hoje});
     linha.process(app);
     if (linha.positionalArguments().size() != 1)
         linha.showHelp(2);
@@ -58,6 +63,12 @@ int main(int argc, char** argv)
     OpcoesDemo opcoes;
     opcoes.produtos = linha.value(produtos).toInt();
     opcoes.operacoes = linha.value(operacoes).toInt();
+    opcoes.hoje = QDate::fromString(linha.value(hoje), QStringLiteral("dd/MM/yyyy"));
+    if (!opcoes.hoje.isValid()) {
+        std::fprintf(stderr, "pdv-demo: data inválida em --hoje: %s (use dd/mm/aaaa)\n",
+                     qPrintable(linha.value(hoje)));
+        return 2;
+    }
     QElapsedTimer relogio;
     relogio.start();
     try {

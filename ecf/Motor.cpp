@@ -954,7 +954,9 @@ void Motor::ajustaRelogio(const QDateTime& momento)
     QLockFile trava(QDir(m_pasta).filePath(QStringLiteral("estado.lock")));
     trava.lock();
     Estado e = carregaEstado(m_pasta);
-    e.deslocamentoRelogio = QDateTime::currentDateTime().secsTo(momento);
+    // em segundos inteiros dos dois lados: o relógio acertado nunca lê um segundo antes do momento
+    // dado, seja ele no passado ou no futuro do relógio do sistema
+    e.deslocamentoRelogio = momento.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
     gravaEstado(m_pasta, e);
 }
 

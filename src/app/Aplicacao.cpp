@@ -51,7 +51,7 @@ int Aplicacao::executa()
                                                   m_biblioteca.get(), m_motivoSemBiblioteca,
                                                   m_pastaImpressora);
     m_dm = std::make_unique<Tdm>(m_splash->IBD_Teste, *m_splash->IBTransaction1,
-                                 m_principal->IBT_Gen);
+                                 m_principal->IBT_Gen, m_relogio);
     m_principal->defineDm(*m_dm);
     m_splash->hide();
     m_principal->show();

@@ -1,14 +1,10 @@
 #include "Tdm.h"
 
 #include "Database.h"
+#include "PromocaoVigente.h"
 #include "Transaction.h"
 
 namespace {
-
-// Promoção vigente: preço promocional acima de zero e hoje dentro do período (limite nulo é aberto).
-const char* const PromocaoVigente =
-    "cp.vl_promocao > 0 and (cp.dt_ini_promocao is null or current_date >= cp.dt_ini_promocao) "
-    "and (cp.dt_fim_promocao is null or current_date <= cp.dt_fim_promocao)";
 
 void padroesCliente(fb::Query& q)
 {
@@ -43,7 +39,8 @@ void padroesContato(fb::Query& q)
 
 } // namespace
 
-Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transaction& IBT_Gen)
+Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transaction& IBT_Gen,
+         const Relogio& relogio)
     : IBQ_CAD_PRODUTOS(IBD_Teste, IBTransaction1), IBQ_TAB_NAT_OPERACAO(IBD_Teste, IBTransaction1),
       IBQ_NOSSA_EMPRESA(IBD_Teste, IBTransaction1), IBQ_TAB_CIDADE(IBD_Teste, IBTransaction1),
       IBQ_CLIENTE(IBD_Teste, IBTransaction1), IBQ_TAB_CENTRO_CUSTO(IBD_Teste, IBTransaction1),
@@ -63,16 +60,16 @@ Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transacti
       IBQ_end_Cliente_inserir(IBD_Teste, IBTransaction1),
       IBQ_contato_Cliente_inserir(IBD_Teste, IBTransaction1),
       IBQ_Mov_Log_Controle(IBD_Teste, IBTransaction1), m_banco(IBD_Teste),
-      m_transacao(IBTransaction1), m_geral(IBT_Gen)
+      m_transacao(IBTransaction1), m_geral(IBT_Gen), m_relogio(relogio)
 {
     IBQ_CAD_PRODUTOS.setSql(
         QStringList{"select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
                     "cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto,",
                     QStringLiteral("case when %1 then cp.vl_promocao else coalesce(cp.vl_venda, "
                                    "0) end as VL_VENDA,")
-                        .arg(QString::fromLatin1(PromocaoVigente)),
+                        .arg(PromocaoVigenteSql),
                     QStringLiteral("case when %1 then 'S' else 'N' end as PROMOCAO")
-                        .arg(QString::fromLatin1(PromocaoVigente)),
+                        .arg(PromocaoVigenteSql),
                     "from cad_produto cp inner join cad_produto_estoque cpe on (cpe.id_produto = "
                     "cp.id_produto)"});
     IBQ_CAD_PRODUTOS.setDisplayLabel("CD_PRODUTO", QStringLiteral("Código"));
@@ -150,6 +147,8 @@ Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transacti
 
 void Tdm::antesDeAbrirProdutos()
 {
+    // a pesquisa troca o comando, mas a promoção de qualquer forma dele vale no dia do caixa
+    DefineHoje(IBQ_CAD_PRODUTOS, m_relogio);
     IBQParametros.close();
     IBQParametros.open();
     IBQ_CAD_PRODUTOS.setDisplayFormat("VL_VENDA",

@@ -9,6 +9,7 @@ namespace fb {
 class Database;
 class Transaction;
 } // namespace fb
+class Relogio;
 
 // O módulo de dados: as consultas que mais de uma tela usa, os comandos de atualização das
 // consultas de gravação, os padrões dos registros novos e as três operações compartilhadas
@@ -16,10 +17,11 @@ class Transaction;
 //
 // Vida útil: criado depois da tela principal e vivo até o fim do programa. A conexão IBD_Teste e
 // a transação IBTransaction1 (da tela de abertura) e IBT_Gen (da tela principal) devem viver
-// mais que ele.
+// mais que ele, e o relógio também (ele dá o dia da promoção da lista de produtos).
 class Tdm {
 public:
-    Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transaction& IBT_Gen);
+    Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transaction& IBT_Gen,
+        const Relogio& relogio);
 
     fb::Database& banco() { return m_banco; }
     fb::Transaction& transacao() { return m_transacao; }
@@ -89,4 +91,5 @@ private:
     fb::Database& m_banco;
     fb::Transaction& m_transacao;
     fb::Transaction& m_geral;
+    const Relogio& m_relogio;
 };

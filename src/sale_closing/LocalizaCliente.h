@@ -20,7 +20,7 @@ struct ProcuraCliente {
     // A próxima chave de cad_pessoa (AdicionaID da tela principal).
     std::function<int()> proximoId;
     // A data do cadastro de um cliente novo (o relógio do programa).
-    QDate hoje = QDate::currentDate();
+    QDate hoje;
 
     int LocalizaCliente(const QString& texto, bool cria);
     QString NomeCliente(int id);

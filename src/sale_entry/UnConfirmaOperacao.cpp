@@ -7,7 +7,7 @@
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
 #include "Principal.h"
-#include "Relogio.h"
+#include "PromocaoVigente.h"
 #include "Texto.h"
 #include "UnSplash.h"
 
@@ -138,9 +138,12 @@ void TfrmConfirmaOperacao::CarregaProduto()
     IBQ_Gen.close();
     IBQ_Gen.setSql(QStringLiteral(" select id_produto, vl_atacado, vl_venda, qt_da_caixa, "
                                   "nm_produto_reduzido, ds_unidade, vl_promocao, "
-                                  "st_desconto_venda, dt_ini_promocao, dt_fim_promocao from "
-                                  "cad_produto where id_produto = ") +
-                   QString::number(iidProduto));
+                                  "st_desconto_venda, dt_ini_promocao, dt_fim_promocao, "
+                                  "(case when %1 then 'S' else 'N' end) as promocao from "
+                                  "cad_produto cp where id_produto = :id_produto")
+                       .arg(PromocaoVigenteSql));
+    IBQ_Gen.paramByName("id_produto").setAsInteger(iidProduto);
+    DefineHoje(IBQ_Gen, m_principal.relogio());
     IBQ_Gen.open();
     define(ceQtdeCaixa, IBQ_Gen.fieldByName("qt_da_caixa").asDouble(), QStringLiteral("###,##0"));
     mskProduto->setText(IBQ_Gen.fieldByName("nm_produto_reduzido").asString());
@@ -150,11 +153,8 @@ void TfrmConfirmaOperacao::CarregaProduto()
     permiteDesconto(!semDesconto);
     Label10->setVisible(semDesconto);
 
-    const QDate hoje = m_principal.relogio().hoje();
-    const double promocao = IBQ_Gen.fieldByName("vl_promocao").asDouble();
-    const QDate inicio = IBQ_Gen.fieldByName("dt_ini_promocao").asDate();
-    const QDate fim = IBQ_Gen.fieldByName("dt_fim_promocao").asDate();
-    if (promocao > 0 && (!inicio.isValid() || hoje >= inicio) && (!fim.isValid() || hoje <= fim)) {
+    if (IBQ_Gen.fieldByName("promocao").asString() == u"S") {
+        const double promocao = IBQ_Gen.fieldByName("vl_promocao").asDouble();
         define(cePrecoTabela, promocao, m_mascaraValor);
         lblPreco->setText(QString::fromUtf8("PREÇO PROMOCIONAL"));
         lblPreco->show();

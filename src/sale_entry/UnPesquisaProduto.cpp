@@ -5,6 +5,7 @@
 #include "Mensagens.h"
 #include "ModeloGrade.h"
 #include "Principal.h"
+#include "PromocaoVigente.h"
 #include "Tdm.h"
 #include "Texto.h"
 #include "UnConfirmaOperacao.h"
@@ -23,10 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char* const Promocao =
-    "((cp.vl_promocao > 0) and ( (cp.dt_ini_promocao <= current_date) or (cp.dt_ini_promocao is "
-    "null) ) and ( (cp.dt_fim_promocao >= current_date) or (cp.dt_fim_promocao is null) ) )";
 
 QTableView* grade(QWidget* pai, const char* nome, ModeloGrade* modelo)
 {
@@ -274,7 +271,7 @@ void TfrmPesquisaProduto::Pesquisa()
                        "vl_venda, (case when %1 then 'S' else'N' end ) as PROMOCAO from "
                        "cad_produto cp  inner join cad_produto_estoque cpe on (cp.id_produto = "
                        "cpe.id_produto) where 0=0 ")
-            .arg(QString::fromLatin1(Promocao));
+            .arg(PromocaoVigenteSql);
     // o texto digitado só entra no comando entre aspas dobradas
     if (!meProduto->text().isEmpty())
         sql += QStringLiteral(" and udf_upper(cp.nm_produto ) like ") +

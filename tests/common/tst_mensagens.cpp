@@ -9,9 +9,9 @@ TEST(Mensagens, GravadasGuardamTituloIconeETexto)
     m.aviso("Banco de Dados não informado !");
     m.erro("Falhou", "Erro");
     ASSERT_EQ(m.registros().size(), 2u);
-    EXPECT_EQ(m.registros()[0].titulo, "Aviso do Sistema");
-    EXPECT_EQ(m.registros()[0].icone, Mensagens::Icone::Aviso);
-    EXPECT_EQ(m.registros()[1].titulo, "Erro");
+    EXPECT_EQ(m.registros().at(0).titulo, "Aviso do Sistema");
+    EXPECT_EQ(m.registros().at(0).icone, Mensagens::Icone::Aviso);
+    EXPECT_EQ(m.registros().at(1).titulo, "Erro");
     EXPECT_EQ(m.textos(), QStringList({"Banco de Dados não informado !", "Falhou"}));
 }
 

@@ -123,3 +123,20 @@ TEST_F(ModuloDados, ListaDeProdutosComPromocaoEMascaraDoParametro)
     EXPECT_EQ(q.fieldByName("VL_VENDA").displayText(), "2,990");
     EXPECT_EQ(q.displayLabel("NM_PRODUTO_REDUZIDO"), "Nome do Produto");
 }
+
+TEST_F(ModuloDados, PromocaoPeloDiaDoRelogioDoCaixaNasBordasDoPeriodo)
+{
+    // o produto 10 está em promoção de hoje - 3 a hoje + 10; o servidor está sempre noutro dia
+    struct Caso {
+        int dias;
+        const char* promocao;
+    } casos[] = {{-4, "N"}, {-3, "S"}, {10, "S"}, {11, "N"}, {400, "N"}};
+    fb::Query& q = dm->IBQ_CAD_PRODUTOS;
+    q.setSql(q.sql() + "\nwhere cp.id_produto = 10");
+    for (const Caso& k : casos) {
+        p.relogio.ajusta(teste::Agora().addDays(k.dias));
+        q.close();
+        q.open();
+        EXPECT_EQ(q.fieldByName("PROMOCAO").asString(), k.promocao) << k.dias;
+    }
+}

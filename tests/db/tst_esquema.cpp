@@ -1,6 +1,7 @@
 // O esquema aceita todos os comandos de atualização do módulo de dados, e o banco de
 // demonstração cobre os caminhos do caixa.
 #include "BancoTeste.h"
+#include "MomentoTeste.h"
 #include "ComandosAtualizacao.h"
 #include "Documentos.h"
 #include "Error.h"
@@ -16,6 +17,9 @@ int conta(fb::Database& banco, fb::Transaction& tr, const QString& sql)
 {
     fb::Query q(banco, tr);
     q.setSql(sql);
+    // o dia da demonstração é o dos testes, não o do servidor
+    if (q.paramNames().contains("HOJE"))
+        q.paramByName("hoje").setAsDate(teste::Hoje());
     q.open();
     return q.field(0).asInteger();
 }
@@ -132,8 +136,8 @@ TEST_F(ComBanco, DemonstracaoCobreOsCaminhosDoCaixa)
         {"regras CST 00, 10, 20, 40, 60, 90", "select count(distinct id_tribut_icms) from tab_regra_icms where id_tribut_icms in (0,10,20,40,60,90)", 6},
         {"regra com substituição (MVA)", "select count(*) from tab_regra_icms where po_val_agregado > 0", 1},
         {"produto com NCM e IBPT", "select count(*) from cad_produto p where exists (select 1 from tab_ncm_nbs n where n.cd_ncm_nbs = p.ds_codigo_ipi and n.cd_tabela = '0')", 20},
-        {"promoção vigente", "select count(*) from cad_produto where vl_promocao > 0 and current_date between dt_ini_promocao and dt_fim_promocao", 1},
-        {"promoção vencida", "select count(*) from cad_produto where vl_promocao > 0 and dt_fim_promocao < current_date", 1},
+        {"promoção vigente", "select count(*) from cad_produto where vl_promocao > 0 and :hoje between dt_ini_promocao and dt_fim_promocao", 1},
+        {"promoção vencida", "select count(*) from cad_produto where vl_promocao > 0 and dt_fim_promocao < :hoje", 1},
         {"preços por quantidade", "select count(*) from cad_produto_preco_qtd", 3},
         {"kit de três componentes", "select count(*) from tab_produto_materia_prima group by id_produto", 3},
         {"produto sem estoque", "select count(*) from cad_produto_estoque where qt_estoque_atual <= 0", 1},
@@ -144,7 +148,7 @@ TEST_F(ComBanco, DemonstracaoCobreOsCaminhosDoCaixa)
         {"fretes", "select count(*) from tab_frete", 1},
         {"canais de divulgação", "select count(*) from tab_canal_divulgacao where st_ativo = 'S'", 1},
         {"motivos de cancelamento", "select count(*) from tab_opcao_tabela where id_tabela = 45", 2},
-        {"operação aberta do dia", "select count(*) from mov_nf_comercio where id_st_nf = 1 and dt_emissao = current_date and id_situacao_orcamento = -1", 1},
+        {"operação aberta do dia", "select count(*) from mov_nf_comercio where id_st_nf = 1 and dt_emissao = :hoje and id_situacao_orcamento = -1", 1},
         {"parâmetros", "select count(*) from tab_parametro where id_parametro = 1 and fm_mascara_valor is not null", 1},
     };
     for (const Caso& c : casos)

@@ -3,6 +3,7 @@
 // Uma impressora emulada nova por teste (pasta temporária em ECF_EMULADOR_DIR) e a biblioteca do
 // fabricante emulada carregada como o caixa a carrega.
 #include "BibliotecaBematech.h"
+#include "MomentoTeste.h"
 #include "Motor.h"
 
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@ public:
     {
         qputenv("ECF_EMULADOR_DIR", pasta.path().toUtf8());
         motor = std::make_unique<ecf::Motor>(pasta.path());
+        motor->ajustaRelogio(Agora());
         motor->programaAliquota("18,00", 0);
         motor->programaAliquota("12,00", 0);
         biblioteca = std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF));

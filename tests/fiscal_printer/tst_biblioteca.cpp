@@ -30,7 +30,7 @@ TEST(BibliotecaBematech, CupomCompletoPelaBiblioteca)
     EXPECT_EQ(loja, "0001");
     EXPECT_EQ(b.NumeroCaixa(caixa), 1);
     EXPECT_EQ(b.DataHoraImpressora(data, hora), 1);
-    EXPECT_EQ(data, QDate::currentDate().toString("ddMMyy"));
+    EXPECT_EQ(data, teste::Hoje().toString("ddMMyy"));
     EXPECT_EQ(b.RetornoAliquotas(aliquotas), 1);
     EXPECT_EQ(aliquotas, "1800,1200");
     int flags = -1, ack = 0, st1 = -1, st2 = -1;
@@ -65,7 +65,7 @@ TEST(BibliotecaBematech, RegistrosTipo60VoltamPeloLeitor)
     ASSERT_GE(registros.size(), 3u);
     const RegistroTipo60& m = registros[0];
     EXPECT_EQ(m.tipo, 'M');
-    EXPECT_EQ(m.data, QDate::currentDate());
+    EXPECT_EQ(m.data, teste::Hoje());
     EXPECT_EQ(m.serie, "EMUL0910TARMELI");
     EXPECT_EQ(m.ordemEcf, 1);
     EXPECT_EQ(m.modelo, "2D");

@@ -119,9 +119,9 @@ TEST_F(Protocolo, Ack21EncerraOPrograma)
     imp.motor->defineFalhas(f);
     EXPECT_THROW(protocolo.chama([&] { return vende(); }), ParadaSilenciosa);
     ASSERT_EQ(mensagens.registros().size(), 1u);
-    EXPECT_EQ(mensagens.registros()[0].texto,
+    EXPECT_EQ(mensagens.registros().at(0).texto,
               "Atenção!!!\r\nA Impressora retornou NAK. O programa será abortado.");
-    EXPECT_EQ(mensagens.registros()[0].icone, Mensagens::Icone::Aviso);
+    EXPECT_EQ(mensagens.registros().at(0).icone, Mensagens::Icone::Aviso);
     EXPECT_TRUE(fim.pedido());
 }
 
@@ -130,7 +130,7 @@ TEST_F(Protocolo, CupomAbertoParaAOperacaoComOAviso)
     vende();
     EXPECT_THROW(protocolo.chama([&] { return imp.biblioteca->LeituraX(); }), ParadaSilenciosa);
     ASSERT_EQ(mensagens.registros().size(), 1u);
-    EXPECT_EQ(mensagens.registros()[0].texto, "Cupom Aberto\r\r");
+    EXPECT_EQ(mensagens.registros().at(0).texto, "Cupom Aberto\r\r");
     EXPECT_FALSE(fim.pedido());
 }
 

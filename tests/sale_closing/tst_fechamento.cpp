@@ -4,8 +4,10 @@
 #include "BancoTeste.h"
 #include "LocalizaCliente.h"
 #include "Mensagens.h"
+#include "MomentoTeste.h"
 #include "ParadaSilenciosa.h"
 #include "Query.h"
+#include "Relogio.h"
 #include "Tdm.h"
 #include "TotaisFechamento.h"
 
@@ -88,7 +90,7 @@ protected:
     {
         ComBanco::SetUp();
         geral = std::make_unique<fb::Transaction>(banco, fb::Transaction::Lock::NoWait);
-        dm = std::make_unique<Tdm>(banco, *tr, *geral);
+        dm = std::make_unique<Tdm>(banco, *tr, *geral, relogio);
     }
     void TearDown() override
     {
@@ -103,8 +105,9 @@ protected:
                                   escolhas << texto;
                                   return escolhido;
                               },
-                              {}, QDate(2026, 12, 12)};
+                              {}, relogio.hoje()};
     }
+    RelogioFixo relogio{teste::Agora()};
     std::unique_ptr<fb::Transaction> geral;
     std::unique_ptr<Tdm> dm;
     MensagensGravadas mensagens;
@@ -144,7 +147,7 @@ TEST_F(Cliente, NenhumaLinhaCriaDoCpfValidoOuRecusa)
     EXPECT_EQ(p.LocalizaCliente("zzz", false), 0);
     EXPECT_THROW(p.LocalizaCliente("12345678900", true), ParadaSilenciosa);
     EXPECT_EQ(mensagens.textos(), QStringList{QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido")});
-    EXPECT_EQ(mensagens.registros()[0].icone, Mensagens::Icone::Nenhum);
+    EXPECT_EQ(mensagens.registros().at(0).icone, Mensagens::Icone::Nenhum);
     const int id = p.LocalizaCliente("52998224725", true);
     EXPECT_EQ(id, 33);
     fb::Query q(banco, *tr);
@@ -156,7 +159,7 @@ TEST_F(Cliente, NenhumaLinhaCriaDoCpfValidoOuRecusa)
     EXPECT_EQ(q.fieldByName("ct_cliente").asString(), "S");
     EXPECT_EQ(q.fieldByName("ct_empresa").asString(), "N");
     EXPECT_EQ(q.fieldByName("cd_pessoa").asString(), "10001");
-    EXPECT_EQ(q.fieldByName("dt_cadastro").asDate(), QDate(2026, 12, 12));
+    EXPECT_EQ(q.fieldByName("dt_cadastro").asDate(), teste::Hoje());
     EXPECT_EQ(p.LocalizaCliente("11222333000181", true), 34);
     EXPECT_EQ(p.ContaDocumentoCliente("11222333000181"), 1);
 }
@@ -211,7 +214,7 @@ TEST_F(Naturezas, PeloModeloDaImpressoraEPelasClassesDoUsuario)
         EXPECT_EQ(carregadas(k.usuario, k.modelo), k.esperadas) << k.usuario << " / " << k.modelo;
 
     // outros modelos ficam com o comando do módulo de dados
-    Tdm proprio(banco, *tr, *geral);
+    Tdm proprio(banco, *tr, *geral, relogio);
     const QString doModulo = proprio.IBQ_TAB_NAT_OPERACAO.sql();
     AberturaImpressora(proprio, 2, 88);
     EXPECT_EQ(proprio.IBQ_TAB_NAT_OPERACAO.sql(), doModulo);
@@ -227,7 +230,7 @@ protected:
         int produto;
         double quantidade, unitario;
     };
-    void grava(const std::vector<Item>& itens, const QDate& emissao = QDate(2026, 12, 12))
+    void grava(const std::vector<Item>& itens, const QDate& emissao = teste::Hoje())
     {
         executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, "
                                "id_destinatario_remetente, id_st_nf, dt_emissao, id_nat_operacao, "

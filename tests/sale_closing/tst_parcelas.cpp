@@ -156,7 +156,7 @@ TEST_F(Parcelas, DiversasFormasComTrocoMenorQueODinheiro)
     GeracaoParcelas g(banco, *tr);
     const QDate hoje(2026, 12, 12);
     g.GerarParcelasDiversaFormasPagamento(
-        operacao(), {{-4, hoje, Currency::fromDouble(50)}, {1, hoje, Currency::fromDouble(60), "341", ""}},
+        operacao(), {{-4, hoje, Currency::fromDouble(50), {}, {}}, {1, hoje, Currency::fromDouble(60), "341", ""}},
         Currency::fromDouble(10), Currency::fromDouble(50), 2, QDateTime(hoje, QTime(10, 0)));
     const auto l = linhas();
     ASSERT_EQ(l.size(), 2u);
@@ -174,7 +174,7 @@ TEST_F(Parcelas, DiversasFormasComTrocoIgualAoDinheiroPulaODinheiro)
     GeracaoParcelas g(banco, *tr);
     const QDate hoje(2026, 12, 12);
     g.GerarParcelasDiversaFormasPagamento(
-        operacao(), {{-4, hoje, Currency::fromDouble(5)}, {1, hoje, Currency::fromDouble(100)}},
+        operacao(), {{-4, hoje, Currency::fromDouble(5), {}, {}}, {1, hoje, Currency::fromDouble(100), {}, {}}},
         Currency::fromDouble(5), Currency::fromDouble(5), 2, QDateTime(hoje, QTime(10, 0)));
     const auto l = linhas();
     ASSERT_EQ(l.size(), 1u);
@@ -186,7 +186,7 @@ TEST_F(Parcelas, DiversasFormasComTrocoAcimaDoDinheiroDevolveAntes)
     executa("delete from mov_financeiro");
     GeracaoParcelas g(banco, *tr);
     const QDate hoje(2026, 12, 12);
-    g.GerarParcelasDiversaFormasPagamento(operacao(), {{1, hoje, Currency::fromDouble(120)}},
+    g.GerarParcelasDiversaFormasPagamento(operacao(), {{1, hoje, Currency::fromDouble(120), {}, {}}},
                                           Currency::fromDouble(20), Currency(), 2,
                                           QDateTime(hoje, QTime(10, 0)));
     const auto l = linhas();

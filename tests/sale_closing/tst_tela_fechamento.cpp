@@ -211,7 +211,7 @@ TEST_F(Fechamento, ClienteNovoDoCpfEEscolhaEntreVarios)
 
     escreve(t.edCNPJ, "12345678900");
     EXPECT_THROW(t.edCNPJExit(), ParadaSilenciosa);
-    EXPECT_EQ(mensagens().last(), QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido"));
+    EXPECT_EQ(ultima(mensagens()), QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido"));
 }
 
 TEST_F(Fechamento, F4RecusaDocumentoDeDoisCadastros)
@@ -223,7 +223,7 @@ TEST_F(Fechamento, F4RecusaDocumentoDeDoisCadastros)
     DriverModal driver;
     driver.depois([](QWidget* janela) { QTest::keyClick(janela, Qt::Key_Return); });
     QTest::keyClick(t.edCNPJ, Qt::Key_F4);
-    EXPECT_EQ(mensagens().last(),
+    EXPECT_EQ(ultima(mensagens()),
               QString::fromUtf8("Não é possível alterar este cliente pois existem dois ou mais "
                                 "cadastros com o mesmo CPF/CNPJ. Utilize o Tarmeli Empresa para "
                                 "fazer a alteração"));
@@ -241,7 +241,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     EXPECT_TRUE(t.lkPlanoPagamento->isHidden());
     EXPECT_FALSE(t.btDetalhesPagamento->isHidden());
     recusa("Informe as formas de pagamentos da operação");
-    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Nenhum);
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Nenhum);
     t.lkFormaPagto->defineChave(-4);
     EXPECT_FALSE(t.lkPlanoPagamento->isHidden());
 
@@ -251,7 +251,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     escreve(t.edCNPJ, cliente);
     t.lkFormaPagto->setCurrentIndex(-1);
     recusa("Forma de Pagamento não informada !");
-    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Aviso);
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Aviso);
     t.lkFormaPagto->defineChave(-4);
     t.cbVendedor->setCurrentIndex(-1);
     recusa("Vendedor não Informado !");
@@ -275,7 +275,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     escreve(t.ceDesconto, FormatFloat("0.00", total() + Currency::fromDouble(0.01)));
     p.mensagens.limpa();
     EXPECT_FALSE(t.ConfereFechamento());
-    EXPECT_EQ(mensagens().last(), QString::fromUtf8("Desconto maior que o valor total da venda !"));
+    EXPECT_EQ(ultima(mensagens()), QString::fromUtf8("Desconto maior que o valor total da venda !"));
     t.lkCanalDivulgacao->defineChave(2);
     escreve(t.ceDesconto, "0,00");
     t.lkPlanoPagamento->defineChave(2);
@@ -301,7 +301,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
 
     principal->iMotivoFinanc = 0;
     t.lkFormaPagto->defineChave(-10);
-    principal->cdsFormas.push_back({-4, "Dinheiro", QDate(2026, 12, 12), 100, {}, {}});
+    principal->cdsFormas.push_back({-4, "Dinheiro", p.relogio.hoje(), 100, {}, {}});
     recusa("Não está autorizada a devolução de valor pago a maior");
 }
 
@@ -553,11 +553,12 @@ TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
     executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
                            "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
                            "dt_emissao, id_nat_operacao) values (9001, %1, %2, '%3', %4, '', 1, "
-                           "current_date, 1)")
+                           "'%5', 1)")
                 .arg(principal->iNossaEmpresa)
                 .arg(numero.trimmed().toInt())
                 .arg(principal->sSerieCupom)
-                .arg(principal->iCliente));
+                .arg(principal->iCliente)
+                .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
     abre();
     principal->primeiravenda = true;
     tela->IniciaImpressora();
@@ -565,7 +566,7 @@ TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
     EXPECT_EQ(p.mensagens.textos(),
               QStringList{QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
                           principal->cNumeroCupom + QString::fromUtf8(" será cancelado.")});
-    EXPECT_EQ(p.mensagens.registros()[0].titulo, "Mensagem para cancelamento do Cupom");
+    EXPECT_EQ(p.mensagens.registros().at(0).titulo, "Mensagem para cancelamento do Cupom");
     EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 9001"), "4");
     EXPECT_EQ(principal->idNFComercio, id); // a venda em curso não é tocada
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
@@ -576,11 +577,11 @@ TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
 
 TEST_F(FechaVenda, DataDaImpressoraDiferentePara)
 {
-    ecf::Motor(p.pastaImpressora.path()).ajustaRelogio(QDateTime::currentDateTime().addDays(-1));
+    ecf::Motor(p.pastaImpressora.path()).ajustaRelogio(p.relogio.agora().addDays(-1));
     TfrmFecharVenda& t = abre();
     ASSERT_TRUE(t.ConfereFechamento());
     EXPECT_THROW(t.FechaOperacao(), ParadaSilenciosa);
-    EXPECT_EQ(p.mensagens.textos().last(),
+    EXPECT_EQ(ultima(p.mensagens.textos()),
               QString::fromUtf8("Data da Impressora esta diferente da data do Computador."));
     EXPECT_EQ(principal->idNFComercio, id);
     EXPECT_EQ(daOperacao("id_st_nf"), "1");

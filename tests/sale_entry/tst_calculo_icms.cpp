@@ -22,7 +22,7 @@ protected:
         principal->iTipoOPeracao = 1; // natureza 5102
         principal->iNossaEmpresa = 1;
         principal->sEstado = "SP";
-        principal->DataAberturaCupom = QDate::currentDate();
+        principal->DataAberturaCupom = p.relogio.hoje();
         // produtos 1 a 4 em grupos conhecidos: 18 %, base reduzida 33,33 %, isento, ST com MVA 40 %
         const char* grupos[][3] = {{"1", "1", "22021000"}, {"2", "2", "10063021"},
                                    {"3", "3", "22021000"}, {"4", "6", "22030000"}};
@@ -43,11 +43,12 @@ protected:
         executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, "
                                "id_destinatario_remetente, id_st_nf, vl_produtos, vl_desconto, "
                                "vl_total_nf, vl_frete, vl_out_despesas, vl_seguro, dt_emissao, id_nat_operacao) values "
-                               "(%1, 1, 3, 3, %2, %3, %2, %4, 0, 0, current_timestamp, 1)")
+                               "(%1, 1, 3, 3, %2, %3, %2, %4, 0, 0, '%5', 1)")
                     .arg(id)
                     .arg(total, 0, 'f', 2)
                     .arg(desconto, 0, 'f', 2)
-                    .arg(frete, 0, 'f', 2));
+                    .arg(frete, 0, 'f', 2)
+                    .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
         int n = 0;
         for (const Item& i : itens) {
             ++n;
@@ -141,7 +142,7 @@ TEST_F(CalculoDoICMS, ProdutoSemGrupoAvisaEFicaLimpo)
     EXPECT_EQ(p.mensagens.textos(),
               QStringList{QStringLiteral("O Produto ") + codigo +
                           QString::fromUtf8(" não possui Grupo de ICMS cadastrado")});
-    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Erro);
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Erro);
     EXPECT_EQ(item(5005, 2, "vl_icms"), "0");
     EXPECT_EQ(item(5005, 2, "po_aliq_icms"), "0");
     EXPECT_EQ(item(5005, 1, "vl_icms"), "1,8"); // o outro item segue

@@ -12,7 +12,7 @@ class Classificacao : public TelaPrincipalTeste {
 protected:
     QString classifica(int produto, int natureza, const char* estado = "SP")
     {
-        return ClassificaICMS(*dm, produto, natureza, estado, QDate(2026, 12, 12), -7).codigo;
+        return ClassificaICMS(*dm, produto, natureza, estado, p.relogio.hoje(), -7).codigo;
     }
 };
 
@@ -50,21 +50,22 @@ TEST_F(Classificacao, ValidadeDaRegraEAntesDaPrimeiraVenda)
 {
     // grupo 7: a regra de 7% venceu ontem; vale a de 12%
     EXPECT_EQ(classifica(18, 1), "12,00");
-    executa("update tab_regra_grupo set dt_validade_final = '2026-12-12' where id_regra_grupo = 9");
+    executa(QStringLiteral("update tab_regra_grupo set dt_validade_final = '%1' where id_regra_grupo = 9")
+                .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
     EXPECT_EQ(classifica(18, 1), "07,00");
     // natureza 0 (antes do primeiro fechamento): nenhuma regra, e a regra anterior fica
-    const ClassificacaoICMS c = ClassificaICMS(*dm, 1, 0, "SP", QDate(2026, 12, 12), -7);
+    const ClassificacaoICMS c = ClassificaICMS(*dm, 1, 0, "SP", p.relogio.hoje(), -7);
     EXPECT_EQ(c.codigo, "");
     EXPECT_EQ(c.regra, -7);
 }
 
 TEST_F(Classificacao, RegraECsosnGuardadosEProdutoSemGrupo)
 {
-    const ClassificacaoICMS c = ClassificaICMS(*dm, 2, 1, "SP", QDate(2026, 12, 12), 0);
+    const ClassificacaoICMS c = ClassificaICMS(*dm, 2, 1, "SP", p.relogio.hoje(), 0);
     EXPECT_EQ(c.codigo, "18,00"); // CST 20, alíquota 18 com base reduzida
     EXPECT_EQ(c.regra, 2);
     EXPECT_EQ(c.csosn, "102");
-    EXPECT_EQ(ClassificaICMS(*dm, 31, 1, "SP", QDate(2026, 12, 12), 5).codigo, "");
+    EXPECT_EQ(ClassificaICMS(*dm, 31, 1, "SP", p.relogio.hoje(), 5).codigo, "");
 }
 
 TEST(Arredondar, ExemplosDaRegra)

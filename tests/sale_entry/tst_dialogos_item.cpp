@@ -269,7 +269,7 @@ TEST_F(Confirmacao, PrecoMinimoDaNatureza)
     auto* c = abre(13); // natureza 1 verifica o mínimo
     editaUnitario(c, "4,99");
     QTest::keyClick(c, Qt::Key_Return);
-    EXPECT_EQ(p.mensagens.textos().last(), QString::fromUtf8("Não permite preço unitário abaixo de : 5,00"));
+    EXPECT_EQ(ultima(p.mensagens.textos()), QString::fromUtf8("Não permite preço unitário abaixo de : 5,00"));
     EXPECT_EQ(principal->idNFComercio, 0);
     editaUnitario(c, "5,00");
     QTest::keyClick(c, Qt::Key_Return);

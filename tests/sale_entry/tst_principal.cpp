@@ -50,10 +50,10 @@ protected:
                        "12.5)",
                        false);
         dm->ExecutaSQL(dm->IBQ_GEN,
-                       "insert into mov_financeiro (id_financeiro, id_nf_comercio, id_empresa, "
+                       QStringLiteral("insert into mov_financeiro (id_financeiro, id_nf_comercio, id_empresa, "
                        "id_pessoa, dt_emissao, dt_vencto, vl_documento, id_tp_mov_financ, "
-                       "id_motivo_financ) values (7770, 777, 1, 2, current_date, current_date, "
-                       "12.5, 1, 1)",
+                       "id_motivo_financ) values (7770, 777, 1, 2, '%1', '%1', 12.5, 1, 1)")
+                           .arg(p.relogio.hoje().toString("yyyy-MM-dd")),
                        true);
         principal->idNFComercio = 777;
         principal->CupomInternoAberto = true;
@@ -114,7 +114,7 @@ TEST_F(TelaVenda, F6ConfereItensAntesDoDireito)
     EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Não existem itens para cancelar.")});
     principal->itematual = 2;
     solta(Qt::Key_F6);
-    EXPECT_EQ(avisos().last(), QString::fromUtf8("Usuário sem permissão para cancelar o ítem."));
+    EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Usuário sem permissão para cancelar o ítem."));
     EXPECT_EQ(p.mensagens.registros().back().icone, Mensagens::Icone::Aviso);
 }
 
@@ -125,7 +125,7 @@ TEST_F(TelaVenda, F7ConfereODireitoAntesDaOperacao)
     EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Usuário sem permissão para cancelar a operação.")});
     splash->codusuario = 2; // comercial
     solta(Qt::Key_F7);
-    EXPECT_EQ(avisos().last(), QString::fromUtf8("Não existe nenhuma operação aberta."));
+    EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Não existe nenhuma operação aberta."));
 }
 
 TEST_F(TelaVenda, F8F11EF12RecusamComAsMensagens)
@@ -197,14 +197,14 @@ TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
     p.mensagens.respondePergunta(true);
     solta(Qt::Key_F9);
     EXPECT_FALSE(p.fim.pedido());
-    EXPECT_EQ(avisos().last(), QString::fromUtf8("Existe uma operação aberta!\rPara sair do sistema "
+    EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Existe uma operação aberta!\rPara sair do sistema "
                                                  "é necessário cancelar a operação atual."));
     principal->idNFComercio = 0;
     p.mensagens.respondePergunta(true);
     solta(Qt::Key_F9);
     EXPECT_TRUE(p.fim.pedido());
-    EXPECT_EQ(p.mensagens.registros()[0].texto, "Sair do Sistema ?");
-    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Pergunta);
+    EXPECT_EQ(p.mensagens.registros().at(0).texto, "Sair do Sistema ?");
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Pergunta);
 }
 
 TEST_F(TelaVenda, AtualizaValoresSomaOItemAoTotal)
@@ -228,7 +228,7 @@ TEST_F(TelaVenda, GravaLogComOTextoDaObservacao)
     EXPECT_EQ(valor("select id_log_usuario from mov_log_controle where id_log_registro = 777"),
               "1");
     EXPECT_EQ(valor("select dh_log_evento from mov_log_controle where id_log_registro = 777"),
-              "12/12/2026 10:00:00");
+              p.relogio.agora().toString("dd/MM/yyyy HH:mm:ss"));
 }
 
 TEST_F(TelaVenda, CancelaNFApagaItensEFinanceiroEMarcaCancelada)

@@ -166,7 +166,7 @@ TEST_F(Menu, Tecla9ComOperacaoAbertaAvisaEFechaOMenu)
     TfrmOutrasFuncoes menu(*principal);
     QTest::keyRelease(&menu, Qt::Key_9);
     EXPECT_FALSE(p.fim.pedido());
-    EXPECT_EQ(p.mensagens.textos().last(),
+    EXPECT_EQ(ultima(p.mensagens.textos()),
               QString::fromUtf8("Existe uma operação aberta!\rPara sair do sistema é necessário "
                                 "cancelar a operação atual."));
     EXPECT_EQ(menu.result(), QDialog::Rejected);

@@ -52,7 +52,7 @@ TEST_F(DialogoBanco, SemOIniAvisaComONomeEFicaAberto)
     dialogo.bttPesquisarClick();
     EXPECT_TRUE(escolhido.isEmpty());
     ASSERT_EQ(mensagens.registros().size(), 1u);
-    EXPECT_EQ(mensagens.registros()[0].texto,
+    EXPECT_EQ(mensagens.registros().at(0).texto,
               QString::fromUtf8("Arquivo de iniciliazação do Banco de Dados não Encontrado !\r\n") +
                   caminho("LOJA.ini") +
                   QString::fromUtf8("\r\nSolicite auxílio do Administrador do Sistema"));

@@ -125,13 +125,13 @@ TEST_F(Abertura, TrocaDeSenhaEEntradaSemNovoLogin)
     EXPECT_TRUE(splash->btnAlterarSenha->isHidden());
 
     QTest::keyClick(splash.get(), Qt::Key_Return);
-    EXPECT_EQ(p.mensagens.textos().last(), "Informe a Nova Senha");
+    EXPECT_EQ(ultima(p.mensagens.textos()), "Informe a Nova Senha");
     QTest::keyClicks(splash->mskNovaSenha, "NovaSenha");
     QTest::keyClick(splash.get(), Qt::Key_Return);
-    EXPECT_EQ(p.mensagens.textos().last(), "Confirme a senha");
+    EXPECT_EQ(ultima(p.mensagens.textos()), "Confirme a senha");
     QTest::keyClicks(splash->mskConfirmaSenha, "Outra");
     QTest::keyClick(splash.get(), Qt::Key_Return);
-    EXPECT_EQ(p.mensagens.textos().last(), QString::fromUtf8("As senhas não conferem"));
+    EXPECT_EQ(ultima(p.mensagens.textos()), QString::fromUtf8("As senhas não conferem"));
     splash->mskConfirmaSenha->setText("NovaSenha");
     QTest::keyClick(splash.get(), Qt::Key_Return);
     EXPECT_EQ(splash->result(), QDialog::Accepted);
@@ -201,9 +201,9 @@ TEST(AberturaSemConfiguracao, CaminhoErradoNoIniDoServidorDaErroEEncerra)
     EXPECT_TRUE(p.fim.pedido());
     EXPECT_EQ(splash.erroconexao, 10);
     ASSERT_EQ(p.mensagens.registros().size(), 1u);
-    EXPECT_EQ(p.mensagens.registros()[0].texto,
+    EXPECT_EQ(p.mensagens.registros().at(0).texto,
               QString::fromUtf8("Dados do arquivo de inicialização incorreto ou servidor inativo..."));
-    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Erro);
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Erro);
 }
 
 TEST(AberturaSemConfiguracao, ServidorForaDoArDaOMesmoErro)
@@ -227,9 +227,9 @@ TEST(AberturaSemConfiguracao, AvisoDeBackupAntigo)
     TfrmSplash splash(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
     splash.FormShow();
     ASSERT_FALSE(p.mensagens.registros().empty());
-    EXPECT_EQ(p.mensagens.registros()[0].texto,
+    EXPECT_EQ(p.mensagens.registros().at(0).texto,
               QString::fromUtf8("ATENÇÃO: O Backup da Base de dados não está atualizado há 11 dias"));
-    EXPECT_EQ(p.mensagens.registros()[0].icone, Mensagens::Icone::Informacao);
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Informacao);
     EXPECT_TRUE(splash.IBD_Teste.connected());
 }
 

@@ -2,6 +2,7 @@
 
 #include "DadosDemo.h"
 #include "EsquemaBanco.h"
+#include "MomentoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,9 @@ void criaModelo()
     {
         fb::Database b;
         b.connect(provisorio, Usuario, Senha);
-        GeraDadosDemo(b, OpcoesDemo{});
+        OpcoesDemo opcoes;
+        opcoes.hoje = Hoje();
+        GeraDadosDemo(b, opcoes);
     }
     if (!QFile::rename(provisorio, nomeModelo()))
         throw std::runtime_error("não foi possível renomear o banco modelo");

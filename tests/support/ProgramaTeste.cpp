@@ -3,6 +3,7 @@
 #include "ArquivoIni.h"
 #include "Caminhos.h"
 #include "DadosDemo.h"
+#include "Motor.h"
 
 #include <QDir>
 
@@ -11,6 +12,7 @@ namespace teste {
 ProgramaTeste::ProgramaTeste(Opcao opcao)
 {
     qputenv("ECF_EMULADOR_DIR", pastaImpressora.path().toUtf8());
+    ecf::Motor(pastaImpressora.path()).ajustaRelogio(relogio.agora());
     ArquivoIni servidor(iniServidor());
     servidor.writeString("Database", "servidor", "");
     servidor.writeString("Database", "path", banco.pasta() + "/");

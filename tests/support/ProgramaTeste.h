@@ -3,11 +3,13 @@
 // Um caixa instalado numa pasta temporária, para os testes das telas: o "executável" (só o
 // caminho importa: o INI local fica ao lado dele), uma cópia do banco modelo com o INI do
 // servidor ao lado, o INI local com as configurações de demonstração, uma impressora emulada
-// nova e os serviços de teste (mensagens gravadas, relógio parado, pedido de fim).
+// nova com o relógio no momento dos testes e os serviços de teste (mensagens gravadas, relógio
+// parado, pedido de fim).
 #include "BancoTeste.h"
 #include "FimDaAplicacao.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
+#include "MomentoTeste.h"
 #include "Relogio.h"
 
 #include <QTemporaryDir>
@@ -28,7 +30,7 @@ public:
     BancoTemporario banco;
     MensagensGravadas mensagens;
     FimDaAplicacao fim;
-    RelogioFixo relogio{QDateTime(QDate(2026, 12, 12), QTime(10, 0))};
+    RelogioFixo relogio{Agora()};
     QTemporaryDir pastaImpressora;
 
 private:

@@ -33,7 +33,7 @@ protected:
                                                     biblioteca.get(), QString(),
                                                     p.pastaImpressora.path());
         dm = std::make_unique<Tdm>(splash->IBD_Teste, *splash->IBTransaction1,
-                                   principal->IBT_Gen);
+                                   principal->IBT_Gen, p.relogio);
         principal->defineDm(*dm);
     }
     void TearDown() override
