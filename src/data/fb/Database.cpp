@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Api.h"
+#include "Query.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -65,6 +66,7 @@ void Database::disconnect()
         t->abandon();
     m_statementIndex.clear();
     m_statements.clear(); // libera os comandos antes de desligar
+    m_procedureInputs.clear();
     api::Status status;
     m_attachment->detach(&status);
     if (status.failed()) {
@@ -136,6 +138,24 @@ std::shared_ptr<Statement> Database::prepare(Transaction& transaction, const QSt
         m_statements.pop_back();
     }
     return statement;
+}
+
+QStringList Database::procedureInputs(Transaction& transaction, const QString& procedure)
+{
+    const QString nome = procedure.trimmed().toUpper();
+    if (auto it = m_procedureInputs.constFind(nome); it != m_procedureInputs.constEnd())
+        return it.value();
+    Query entradas(*this, transaction);
+    entradas.setSql(QStringLiteral("select trim(rdb$parameter_name) from rdb$procedure_parameters "
+                                   "where rdb$procedure_name = :nome and rdb$parameter_type = 0 "
+                                   "order by rdb$parameter_number"));
+    entradas.paramByName(QStringLiteral("nome")).setAsString(nome);
+    entradas.open();
+    QStringList lista;
+    for (; !entradas.eof(); entradas.next())
+        lista << entradas.field(0).asString();
+    m_procedureInputs.insert(nome, lista);
+    return lista;
 }
 
 } // namespace fb

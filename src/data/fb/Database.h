@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <list>
 #include <memory>
 #include <set>
@@ -53,6 +54,10 @@ public:
     // Quantas vezes um texto foi efetivamente preparado (para medir o reaproveitamento).
     int prepareCount() const { return m_prepareCount; }
 
+    // Os parâmetros de entrada de um procedimento, lidos do catálogo uma vez por conexão (o
+    // esquema não muda com o caixa aberto).
+    QStringList procedureInputs(Transaction& transaction, const QString& procedure);
+
     Firebird::IAttachment* attachment() const;
     // Muda a cada conexão: um comando preparado numa conexão anterior não é mais do banco.
     int generation() const { return m_generation; }
@@ -68,6 +73,7 @@ private:
     // cache LRU: a lista guarda a ordem de uso, o hash aponta para a posição
     std::list<std::pair<QString, std::shared_ptr<Statement>>> m_statements;
     QHash<QString, decltype(m_statements)::iterator> m_statementIndex;
+    QHash<QString, QStringList> m_procedureInputs;
     int m_prepareCount = 0;
     int m_generation = 0;
 };

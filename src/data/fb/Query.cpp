@@ -321,6 +321,10 @@ QString Query::displayLabel(const QString& fieldName) const
 
 const Value& Query::currentValue(int index) const
 {
+    // Ler um campo de uma consulta fechada é um engano de quem chama: dar nulo esconderia o erro.
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("A consulta está fechada: o campo %1 não pode ser lido")
+                        .arg(m_columns.at(index).name));
     if (m_state == State::Insert || m_state == State::Edit)
         return m_buffer.current.at(index);
     if (m_rows.empty())
@@ -416,7 +420,7 @@ void Query::remove()
     if (row.pending != Pending::Inserted) {
         if (!m_cached && m_update) {
             try {
-                applyRow(m_update->deleteSql, row);
+                applyOneRow(m_update->deleteSql, row);
             } catch (...) {
                 m_rows.insert(m_rows.begin() + m_cursor, std::move(row));
                 throw;
@@ -440,7 +444,7 @@ bool Query::updatesPending() const
     return false;
 }
 
-void Query::applyRow(const QString& sql, const Row& row)
+Statement::Result Query::applyRow(const QString& sql, const Row& row)
 {
     if (sql.trimmed().isEmpty())
         throw Error(QStringLiteral("Comando de atualização não definido"));
@@ -454,7 +458,34 @@ void Query::applyRow(const QString& sql, const Row& row)
         else
             valores.push_back(antigo ? row.original.at(c) : row.current.at(c));
     }
-    statement->run(*m_transaction, valores);
+    return statement->run(*m_transaction, valores);
+}
+
+// Alteração e exclusão gravam uma linha pela chave: nenhuma quer dizer que outro caixa a
+// excluiu (ou mudou a chave) depois da leitura, e a gravação não pode passar por feita.
+void Query::applyOneRow(const QString& sql, const Row& row)
+{
+    const unsigned afetadas = applyRow(sql, row).affected;
+    if (afetadas != 1)
+        throw Error(QStringLiteral("O registro foi alterado ou excluído por outra estação "
+                                   "(%1 linhas afetadas em vez de 1). Leia-o de novo e repita.")
+                        .arg(afetadas));
+}
+
+// Inclusão com a chave nula: o gatilho do banco a preenche e ela volta pelo RETURNING, para a
+// linha na memória ter a chave que foi gravada.
+void Query::applyInsert(Row& row)
+{
+    const QString& chave = m_update->key;
+    const int c = chave.isEmpty() ? -1 : indexOf(chave);
+    if (c < 0 || !row.current.at(c).isNull()) {
+        applyRow(m_update->insertSql, row);
+        return;
+    }
+    const Statement::Result r =
+        applyRow(m_update->insertSql + QStringLiteral(" returning ") + chave, row);
+    if (!r.rows.empty() && !r.rows.front().empty())
+        row.current.at(c) = coerce(r.rows.front().front(), m_columns.at(c));
 }
 
 void Query::applyPending(Row& row)
@@ -462,9 +493,9 @@ void Query::applyPending(Row& row)
     if (!m_update)
         throw Error(QStringLiteral("A consulta não tem comandos de atualização"));
     if (row.pending == Pending::Inserted)
-        applyRow(m_update->insertSql, row);
+        applyInsert(row);
     else if (row.pending == Pending::Modified)
-        applyRow(m_update->modifySql, row);
+        applyOneRow(m_update->modifySql, row);
     row.pending = Pending::None;
     row.original = row.current;
 }
@@ -477,7 +508,7 @@ void Query::applyUpdates()
         throw Error(QStringLiteral("A consulta não tem comandos de atualização"));
     // Cada linha gravada deixa de estar pendente na hora: numa falha, só as que faltam ficam.
     while (!m_deleted.empty()) {
-        applyRow(m_update->deleteSql, m_deleted.front());
+        applyOneRow(m_update->deleteSql, m_deleted.front());
         m_deleted.erase(m_deleted.begin());
     }
     for (Row& row : m_rows)

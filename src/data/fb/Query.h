@@ -172,7 +172,9 @@ private:
     void requireActive() const;
     void checkBrowseMode();
     void beginInsert(bool atEnd);
-    void applyRow(const QString& sql, const Row& row);
+    Statement::Result applyRow(const QString& sql, const Row& row);
+    void applyOneRow(const QString& sql, const Row& row);
+    void applyInsert(Row& row);
     void applyPending(Row& row);
     std::vector<Value> paramValues(const Statement& statement) const;
     void checkNotEditing() const;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 using namespace Firebird;
 
@@ -66,21 +67,46 @@ int64_t potencia10(int n)
     return p;
 }
 
+Error foraDaFaixa(const QString& nome, const QString& valor)
+{
+    return Error(QStringLiteral("Valor fora da faixa para %1: %2").arg(nome, valor));
+}
+
+// x × 10^n sem estouro silencioso: um número grande demais é um erro claro, não um valor trocado.
+int64_t multiplica(int64_t x, int n, const QString& nome)
+{
+    int64_t r = 0;
+    if (__builtin_mul_overflow(x, potencia10(n), &r))
+        throw foraDaFaixa(nome, QString::number(x));
+    return r;
+}
+
 // Valor inteiro escalado para uma coluna de `casas` decimais; o que passa das casas é
-// arredondado metade para longe do zero (o dinheiro vai ao banco com duas casas).
-int64_t escalado(const Value& v, int casas)
+// arredondado metade para longe do zero (o dinheiro vai ao banco com duas casas). Um double
+// passa antes pelo dinheiro de quatro casas, como quando é posto num campo: o mesmo valor grava
+// o mesmo número pelos dois caminhos.
+int64_t escalado(const Value& v, int casas, const QString& nome)
 {
     const auto& d = v.data();
     if (const auto* i = std::get_if<int64_t>(&d))
-        return *i * potencia10(casas);
+        return multiplica(*i, casas, nome);
     Currency c;
     if (const auto* dbl = std::get_if<double>(&d)) {
-        const long double x = static_cast<long double>(*dbl) * potencia10(casas);
-        return static_cast<int64_t>(std::llroundl(x));
+        constexpr double LimiteDoDinheiro = 9.0e14; // cabe no inteiro de quatro casas
+        if (!std::isfinite(*dbl))
+            throw foraDaFaixa(nome, v.toString());
+        if (casas > 4 || std::fabs(*dbl) >= LimiteDoDinheiro) {
+            const long double x = static_cast<long double>(*dbl) * potencia10(casas);
+            if (std::fabs(x) >= 9.2e18L)
+                throw foraDaFaixa(nome, v.toString());
+            return static_cast<int64_t>(std::llroundl(x));
+        }
+        c = Currency::fromDouble(*dbl);
+    } else {
+        c = v.toCurrency();
     }
-    c = v.toCurrency();
     if (casas >= 4)
-        return c.escalado() * potencia10(casas - 4);
+        return multiplica(c.escalado(), casas - 4, nome);
     const int64_t divisor = potencia10(4 - casas);
     const int64_t q = c.escalado() / divisor;
     const int64_t resto = c.escalado() % divisor;
@@ -89,9 +115,11 @@ int64_t escalado(const Value& v, int casas)
     return q;
 }
 
+// OCTETS são bytes (um caractere de 0 a 255 por byte, nos dois sentidos); NONE guarda os bytes
+// que a conexão UTF8 manda, sem conversão, e volta pelo mesmo caminho.
 QByteArray codifica(const QString& s, unsigned charSet)
 {
-    if (charSet == CharsetOctets || charSet == CharsetNone)
+    if (charSet == CharsetOctets)
         return s.toLatin1();
     return s.toUtf8();
 }
@@ -110,12 +138,14 @@ Error tooLong(const QString& name, int max)
                      .arg(max));
 }
 
-void writeBlob(Database& db, Transaction& tr, const QString& text, ISC_QUAD* id)
+// BLOB de texto vai em UTF-8 (o motor converte para a página da coluna); os outros são bytes,
+// lidos e gravados um caractere de 0 a 255 por byte.
+void writeBlob(Database& db, Transaction& tr, const QString& text, int subType, ISC_QUAD* id)
 {
     api::Status status;
     IBlob* blob = db.attachment()->createBlob(&status, tr.handle(), id, 0, nullptr);
     status.check();
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = subType == 1 ? text.toUtf8() : text.toLatin1();
     for (qsizetype pos = 0; pos < bytes.size();) {
         const unsigned chunk = static_cast<unsigned>(qMin<qsizetype>(bytes.size() - pos, 32768));
         blob->putSegment(&status, chunk, bytes.constData() + pos);
@@ -162,23 +192,18 @@ QString readBlob(Database& db, Transaction& tr, ISC_QUAD id, unsigned subType)
     return subType == 1 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
-void writeParam(Database& db, Transaction& tr, IMessageMetadata* meta, unsigned i,
-                unsigned char* buffer, const Value& v, const QString& name)
+void writeParam(Database& db, Transaction& tr, const ColumnInfo& c, unsigned char* buffer,
+                const Value& v)
 {
-    api::Status status;
-    const unsigned type = meta->getType(&status, i);
-    const unsigned offset = meta->getOffset(&status, i);
-    const unsigned nullOffset = meta->getNullOffset(&status, i);
-    const unsigned length = meta->getLength(&status, i);
-    const int scale = meta->getScale(&status, i);
-    const unsigned charSet = meta->getCharSet(&status, i);
-    status.check();
-
+    const QString& name = c.name;
+    const unsigned type = c.type;
+    const unsigned length = c.length;
+    const unsigned charSet = c.charSet;
     short nulo = v.isNull() ? -1 : 0;
-    std::memcpy(buffer + nullOffset, &nulo, sizeof nulo);
+    std::memcpy(buffer + c.nullOffset, &nulo, sizeof nulo);
     if (v.isNull())
         return;
-    unsigned char* p = buffer + offset;
+    unsigned char* p = buffer + c.offset;
     switch (type) {
     case SQL_VARYING:
     case SQL_TEXT: {
@@ -198,7 +223,7 @@ void writeParam(Database& db, Transaction& tr, IMessageMetadata* meta, unsigned 
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
-        const int64_t x = escalado(v, -scale);
+        const int64_t x = escalado(v, -c.scale, name);
         const int64_t max = type == SQL_SHORT  ? std::numeric_limits<int16_t>::max()
                             : type == SQL_LONG ? std::numeric_limits<int32_t>::max()
                                                : std::numeric_limits<int64_t>::max();
@@ -250,7 +275,7 @@ void writeParam(Database& db, Transaction& tr, IMessageMetadata* meta, unsigned 
     }
     case SQL_BLOB: {
         ISC_QUAD id;
-        writeBlob(db, tr, v.toString(), &id);
+        writeBlob(db, tr, v.toString(), c.subType, &id);
         std::memcpy(p, &id, sizeof id);
         break;
     }
@@ -300,7 +325,7 @@ Value readColumn(Database& db, Transaction& tr, const ColumnInfo& c, const unsig
         if (c.scale == 0)
             return x;
         if (c.scale >= -4)
-            return Currency::fromEscalado(x * potencia10(4 + c.scale));
+            return Currency::fromEscalado(multiplica(x, 4 + c.scale, c.name));
         return static_cast<double>(x) / static_cast<double>(potencia10(-c.scale));
     }
     case SQL_FLOAT: {
@@ -367,6 +392,46 @@ struct Buffer {
 
 // ---------------------------------------------------------------- Statement
 
+namespace {
+
+// Solta uma interface do cliente Firebird que não foi entregue a ninguém (caminhos de erro).
+struct Solta {
+    void operator()(IReferenceCounted* i) const
+    {
+        if (i)
+            i->release();
+    }
+};
+template <class T>
+using Guardada = std::unique_ptr<T, Solta>;
+
+// Onde cada campo de uma mensagem fica e como é, lido uma vez por comando.
+std::vector<ColumnInfo> descreve(IMessageMetadata* meta)
+{
+    api::Status status;
+    const unsigned n = meta->getCount(&status);
+    status.check();
+    std::vector<ColumnInfo> campos(n);
+    for (unsigned i = 0; i < n; ++i) {
+        ColumnInfo& c = campos[i];
+        c.name = QString::fromUtf8(meta->getAlias(&status, i));
+        if (c.name.isEmpty())
+            c.name = QString::fromUtf8(meta->getField(&status, i));
+        c.relation = QString::fromUtf8(meta->getRelation(&status, i));
+        c.type = meta->getType(&status, i);
+        c.subType = meta->getSubType(&status, i);
+        c.scale = meta->getScale(&status, i);
+        c.length = meta->getLength(&status, i);
+        c.charSet = meta->getCharSet(&status, i);
+        c.offset = meta->getOffset(&status, i);
+        c.nullOffset = meta->getNullOffset(&status, i);
+        status.check();
+    }
+    return campos;
+}
+
+} // namespace
+
 Statement::Statement(Database& database, Transaction& transaction, const QString& sql)
     : m_database(database)
 {
@@ -385,27 +450,33 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
         m_cursor = (flags & IStatement::FLAG_HAS_CURSOR) != 0;
 
         // Entrada: CHAR descrito como VARCHAR, para o texto ir sem preenchimento.
-        IMessageMetadata* entrada = m_statement->getInputMetadata(&status);
+        Guardada<IMessageMetadata> entrada(m_statement->getInputMetadata(&status));
         status.check();
         const unsigned n = entrada->getCount(&status);
-        IMetadataBuilder* builder = entrada->getBuilder(&status);
         status.check();
-        for (unsigned i = 0; i < n; ++i)
-            if (entrada->getType(&status, i) == SQL_TEXT)
+        Guardada<IMetadataBuilder> builder(entrada->getBuilder(&status));
+        status.check();
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned tipo = entrada->getType(&status, i);
+            status.check();
+            if (tipo == SQL_TEXT) {
                 builder->setType(&status, i, SQL_VARYING);
-        status.check();
+                status.check();
+            }
+        }
         m_input = builder->getMetadata(&status);
-        builder->release();
-        entrada->release();
         status.check();
         if (m_names.size() != n)
             throw Error(QStringLiteral("O comando tem %1 parâmetros e o texto nomeia %2")
                             .arg(n)
                             .arg(m_names.size()));
+        m_params = descreve(m_input);
+        for (unsigned i = 0; i < n; ++i)
+            m_params[i].name = m_names[i];
 
         m_output = m_statement->getOutputMetadata(&status);
         status.check();
-        describeColumns();
+        m_columns = descreve(m_output);
     } catch (...) {
         if (m_input)
             m_input->release();
@@ -438,34 +509,13 @@ Statement::~Statement()
         m_statement->release(); // free bem-sucedido já liberou a interface
 }
 
-void Statement::describeColumns()
-{
-    api::Status status;
-    const unsigned n = m_output->getCount(&status);
-    status.check();
-    m_columns.resize(n);
-    for (unsigned i = 0; i < n; ++i) {
-        ColumnInfo& c = m_columns[i];
-        c.name = QString::fromUtf8(m_output->getAlias(&status, i));
-        if (c.name.isEmpty())
-            c.name = QString::fromUtf8(m_output->getField(&status, i));
-        c.relation = QString::fromUtf8(m_output->getRelation(&status, i));
-        c.type = m_output->getType(&status, i);
-        c.subType = m_output->getSubType(&status, i);
-        c.scale = m_output->getScale(&status, i);
-        c.length = m_output->getLength(&status, i);
-        c.charSet = m_output->getCharSet(&status, i);
-        status.check();
-    }
-}
-
 Statement::Result Statement::run(Transaction& transaction, const std::vector<Value>& params)
 {
     api::Status status;
     Buffer entrada(m_input);
-    for (unsigned i = 0; i < m_names.size(); ++i)
-        writeParam(m_database, transaction, m_input, i, entrada.data(),
-                   i < params.size() ? params[i] : Value(), m_names[i]);
+    for (unsigned i = 0; i < m_params.size(); ++i)
+        writeParam(m_database, transaction, m_params[i], entrada.data(),
+                   i < params.size() ? params[i] : Value());
 
     Result r;
     Buffer saida(m_output);
@@ -473,13 +523,13 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
         std::vector<Value> linha;
         linha.reserve(m_columns.size());
         for (unsigned i = 0; i < m_columns.size(); ++i) {
+            const ColumnInfo& c = m_columns[i];
             short nulo;
-            std::memcpy(&nulo, saida.data() + m_output->getNullOffset(&status, i), sizeof nulo);
+            std::memcpy(&nulo, saida.data() + c.nullOffset, sizeof nulo);
             if (nulo)
                 linha.emplace_back();
             else
-                linha.push_back(readColumn(m_database, transaction, m_columns[i],
-                                           saida.data() + m_output->getOffset(&status, i)));
+                linha.push_back(readColumn(m_database, transaction, c, saida.data() + c.offset));
         }
         r.rows.push_back(std::move(linha));
     };

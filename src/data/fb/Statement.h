@@ -24,7 +24,7 @@ struct NamedSql {
 };
 NamedSql parseNamedParams(const QString& sql);
 
-// Descrição de uma coluna do resultado, tirada dos metadados da mensagem.
+// Descrição de uma coluna do resultado (ou de um parâmetro), tirada uma vez dos metadados.
 struct ColumnInfo {
     QString name;     // apelido (o nome do campo quando não há apelido)
     QString relation; // tabela de origem, vazio para expressões
@@ -33,6 +33,8 @@ struct ColumnInfo {
     int scale = 0;
     unsigned length = 0; // em bytes na mensagem
     unsigned charSet = 0;
+    unsigned offset = 0;     // na mensagem
+    unsigned nullOffset = 0; // do indicador de nulo
     int charLength() const; // comprimento declarado em caracteres, para CHAR/VARCHAR
 };
 
@@ -60,13 +62,12 @@ public:
     Result run(Transaction& transaction, const std::vector<Value>& params);
 
 private:
-    void describeColumns();
-
     Database& m_database;
     Firebird::IStatement* m_statement = nullptr;
     Firebird::IMessageMetadata* m_input = nullptr;
     Firebird::IMessageMetadata* m_output = nullptr;
     std::vector<QString> m_names;
+    std::vector<ColumnInfo> m_params; // nome do parâmetro em name
     std::vector<ColumnInfo> m_columns;
     bool m_cursor = false;
     int m_generation = 0;

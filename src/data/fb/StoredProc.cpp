@@ -15,15 +15,7 @@ void StoredProc::setStoredProcName(const QString& name)
     m_name = name.trimmed().toUpper();
     m_params.clear();
     m_outputs.clear();
-    Query entradas(m_database, m_transaction);
-    entradas.setSql(QStringLiteral("select trim(rdb$parameter_name) from rdb$procedure_parameters "
-                                   "where rdb$procedure_name = :nome and rdb$parameter_type = 0 "
-                                   "order by rdb$parameter_number"));
-    entradas.paramByName(QStringLiteral("nome")).setAsString(m_name);
-    entradas.open();
-    m_inputs.clear();
-    for (; !entradas.eof(); entradas.next())
-        m_inputs << entradas.field(0).asString();
+    m_inputs = m_database.procedureInputs(m_transaction, m_name);
     for (const QString& p : m_inputs)
         m_params.insert(p, Param());
 }

@@ -9,6 +9,9 @@ namespace fb {
 // Cada parâmetro recebe o valor da coluna de mesmo nome da linha pendente (nulo quando a
 // consulta não tem a coluna); ":OLD_X" recebe o valor que a coluna X tinha quando foi lida.
 struct UpdateSql {
+    // A chave: alteração e exclusão têm de achar exatamente uma linha por ela, e uma inclusão
+    // com ela nula a recebe de volta do gatilho (insert ... returning).
+    QString key;
     QString insertSql;
     QString modifySql;
     QString deleteSql;

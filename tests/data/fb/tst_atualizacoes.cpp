@@ -133,6 +133,54 @@ TEST_F(Atualizacoes, ChaveNulaEPreenchidaPeloGatilhoDoBanco)
     ASSERT_EQ(v.recordCount(), 1);
     EXPECT_FALSE(v.fieldByName("ID_LOG_CONTROLE").isNull());
     EXPECT_EQ(v.fieldByName("ID_LOG_CONTROLE").asInteger(), v.fieldByName("GERADOR").asInteger());
+    // a linha na memória tem a chave que o gatilho deu (volta pelo RETURNING)
+    EXPECT_EQ(q.fieldByName("ID_LOG_CONTROLE").asInteger(), v.fieldByName("GERADOR").asInteger());
+}
+
+TEST_F(Atualizacoes, AlteracaoOuExclusaoDeLinhaQueOutraEstacaoApagouFalha)
+{
+    fb::Query q(banco, *tr);
+    q.setUpdateObject(&update);
+    q.setSql("select * from CLIENTE_T where 0=1");
+    q.open();
+    for (int id : {1, 2}) {
+        q.append();
+        q.fieldByName("ID").setAsInteger(id);
+        q.post();
+    }
+    q.applyUpdates();
+    tr->commit();
+    // outro caixa apaga as duas linhas depois que esta consulta as leu
+    fb::Transaction leitura(banco);
+    fb::Query e(banco, leitura);
+    e.setUpdateObject(&update);
+    e.setSql("select * from CLIENTE_T order by ID");
+    e.open();
+    {
+        fb::Transaction outro(banco);
+        banco.executeImmediate(outro, "delete from CLIENTE_T");
+        outro.commit();
+    }
+    e.edit();
+    e.fieldByName("NOME").setAsString("PERDIDO");
+    e.post();
+    EXPECT_THROW(e.applyUpdates(), fb::Error);
+    EXPECT_TRUE(e.updatesPending()); // nada passa por gravado
+    e.cancelUpdates();
+    ASSERT_TRUE(e.locate("ID", 2));
+    e.remove();
+    EXPECT_THROW(e.applyUpdates(), fb::Error);
+}
+
+TEST_F(Atualizacoes, CampoDeConsultaFechadaNaoELido)
+{
+    fb::Query q(banco, *tr);
+    q.setSql("select ID, NOME from CLIENTE_T");
+    q.open();
+    const fb::Field id = q.fieldByName("ID");
+    q.close();
+    EXPECT_THROW(id.value(), fb::Error);
+    EXPECT_THROW(q.fieldByName("NOME").asString(), fb::Error);
 }
 
 TEST_F(Atualizacoes, FalhaAoAplicarDeixaAsLinhasPendentesECancelarDescarta)

@@ -2,6 +2,7 @@
 #include "BancoTeste.h"
 #include "Error.h"
 #include "Query.h"
+#include "UpdateSql.h"
 
 using teste::ComBanco;
 
@@ -90,6 +91,60 @@ TEST_F(Valores, DinheiroGravaComAsCasasDaColunaArredondandoParaLongeDoZero)
         EXPECT_EQ(le(id)->fieldByName("DINHEIRO").asCurrency(), Currency::fromDouble(esperado))
             << valor;
     }
+}
+
+TEST_F(Valores, DoubleComoParametroOuNoCampoGravaOMesmoNumero)
+{
+    const double casos[] = {1.005, -1.005, 2.675, 0.125, 1234.565, 0.1 + 0.2};
+    fb::Query campo(banco, *tr);
+    const fb::UpdateSql atualizacao = fb::UpdateSql::forTable("TIPOS", "ID", {"ID", "DINHEIRO"});
+    campo.setUpdateObject(&atualizacao);
+    campo.setSql("select ID, DINHEIRO from TIPOS where 0=1");
+    campo.open();
+    int id = 100;
+    for (const double valor : casos) {
+        insere({{"ID", ++id}, {"DINHEIRO", valor}});
+        campo.append();
+        campo.fieldByName("ID").setAsInteger(id + 1000);
+        campo.fieldByName("DINHEIRO").setAsDouble(valor);
+        campo.post();
+        campo.applyUpdates();
+        EXPECT_EQ(le(id)->fieldByName("DINHEIRO").asCurrency(),
+                  le(id + 1000)->fieldByName("DINHEIRO").asCurrency())
+            << valor;
+    }
+    EXPECT_EQ(le(101)->fieldByName("DINHEIRO").asCurrency(), Currency::fromDouble(1.01));
+}
+
+TEST_F(Valores, NumeroGrandeDemaisEErroENaoValorTrocado)
+{
+    // 10^17 centavos não cabem em numeric(18,2): o produto estouraria o inteiro de 64 bits
+    EXPECT_THROW(insere({{"ID", 30}, {"DINHEIRO", int64_t(100000000000000000)}}), fb::Error);
+    EXPECT_THROW(insere({{"ID", 31}, {"DINHEIRO", 1e300}}), fb::Error);
+    // um valor gravado por fora que não cabe no dinheiro de quatro casas do caixa
+    banco.executeImmediate(*tr, "insert into TIPOS (ID, DINHEIRO) values (32, 92233720368547758.07)");
+    EXPECT_THROW(le(32)->fieldByName("DINHEIRO").asCurrency(), fb::Error);
+}
+
+TEST_F(Valores, ColunaSemPaginaDeCodigoEBlobBinarioVoltamIguais)
+{
+    banco.executeImmediate(*tr, "create table CRUS (ID integer not null primary key, "
+                                "SEM_PAGINA varchar(40) character set none, BINARIO blob sub_type 0)");
+    tr->commitRetaining();
+    QString bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += QChar(i);
+    const QString texto = QString::fromUtf8("AÇÃO € ção");
+    fb::Query q(banco, *tr);
+    q.setSql("insert into CRUS (ID, SEM_PAGINA, BINARIO) values (1, :SEM_PAGINA, :BINARIO)");
+    q.paramByName("SEM_PAGINA").setAsString(texto);
+    q.paramByName("BINARIO").setAsString(bytes);
+    q.execSQL();
+    fb::Query l(banco, *tr);
+    l.setSql("select SEM_PAGINA, BINARIO from CRUS where ID = 1");
+    l.open();
+    EXPECT_EQ(l.fieldByName("SEM_PAGINA").asString(), texto);
+    EXPECT_EQ(l.fieldByName("BINARIO").asString(), bytes);
 }
 
 TEST_F(Valores, ParametroEsquecidoENulo)
