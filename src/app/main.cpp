@@ -1,5 +1,6 @@
 // tarmelipdv: o caixa da loja.
 #include "Aplicacao.h"
+#include "ArquivoDeLog.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -10,6 +11,10 @@ int main(int argc, char** argv)
     // o programa fala português do Brasil, qualquer que seja a estação
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     app.setQuitOnLastWindowClosed(false);
+    const ArquivoDeLog log(ArquivoDeLog::doExecutavel(QCoreApplication::applicationFilePath()));
+    qCInfo(lcCaixa) << "início do caixa";
     Aplicacao aplicacao(QCoreApplication::applicationFilePath());
-    return aplicacao.executa();
+    const int codigo = aplicacao.executa();
+    qCInfo(lcCaixa) << "fim do caixa, código" << codigo;
+    return codigo;
 }

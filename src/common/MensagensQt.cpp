@@ -1,5 +1,7 @@
 #include "MensagensQt.h"
 
+#include "ArquivoDeLog.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -37,6 +39,8 @@ QString paraTela(const QString& texto)
 
 void MensagensQt::mostra(Icone icone, const QString& texto, const QString& titulo)
 {
+    qCInfo(lcCaixa).noquote() << QStringLiteral("mensagem ao operador (%1): %2")
+                                     .arg(titulo, paraTela(texto).replace(u'\n', u' '));
     QMessageBox caixa(iconeQt(icone), titulo, paraTela(texto), QMessageBox::NoButton, m_pai);
     caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     caixa.exec();
@@ -44,6 +48,8 @@ void MensagensQt::mostra(Icone icone, const QString& texto, const QString& titul
 
 bool MensagensQt::pergunta(const QString& texto, const QString& titulo)
 {
+    qCInfo(lcCaixa).noquote() << QStringLiteral("pergunta ao operador (%1): %2")
+                                     .arg(titulo, paraTela(texto).replace(u'\n', u' '));
     QMessageBox caixa(QMessageBox::Question, titulo, paraTela(texto), QMessageBox::NoButton, m_pai);
     QPushButton* sim = caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* nao = caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);

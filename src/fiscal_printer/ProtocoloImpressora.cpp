@@ -14,25 +14,6 @@ namespace {
 
 const QString AguardandoImpressora = QStringLiteral("Aguardando Impressora Fiscal");
 
-// Fecha a janela de espera ao sair da chamada, também numa parada.
-class JanelaDeEspera {
-public:
-    JanelaDeEspera(ProtocoloImpressora& p, bool mostrar) : m_p(p), m_mostrou(mostrar)
-    {
-        if (mostrar)
-            p.mostraAguarde(AguardandoImpressora);
-    }
-    ~JanelaDeEspera()
-    {
-        if (m_mostrou)
-            m_p.fechaAguarde();
-    }
-
-private:
-    ProtocoloImpressora& m_p;
-    bool m_mostrou;
-};
-
 } // namespace
 
 ProtocoloImpressora::ProtocoloImpressora(BibliotecaBematech* biblioteca, Mensagens& mensagens,
@@ -70,7 +51,7 @@ void ProtocoloImpressora::fechaAguarde()
 
 void ProtocoloImpressora::chama(const std::function<int()>& funcao, Espera espera)
 {
-    JanelaDeEspera janela(*this, espera == Espera::ComJanela);
+    JanelaDeEspera janela(*this, AguardandoImpressora, espera == Espera::ComJanela);
     iRetorno = 0;
     while (iRetorno <= 0) {
         iRetorno = funcao();
@@ -135,7 +116,7 @@ void ProtocoloImpressora::FlagsBematech()
 {
     sFlagCupomAberto = QStringLiteral("D");
     {
-        JanelaDeEspera janela(*this, true);
+        JanelaDeEspera janela(*this, AguardandoImpressora);
         chama([this] { return biblioteca().FlagsFiscais(iFlagFiscal); }, Espera::SemJanela);
     }
     if (iFlagFiscal & 1)

@@ -75,3 +75,26 @@ private:
     FimDaAplicacao& m_fim;
     std::unique_ptr<TfrmAguardeFechamento> m_aguarde;
 };
+
+// A janela de espera do protocolo aberta enquanto o objeto vive: fecha também quando o caminho
+// para no meio (parada silenciosa, erro), e nunca fica por cima da tela seguinte.
+class JanelaDeEspera {
+public:
+    JanelaDeEspera(ProtocoloImpressora& protocolo, const QString& texto, bool mostrar = true)
+        : m_protocolo(protocolo), m_mostrou(mostrar)
+    {
+        if (mostrar)
+            protocolo.mostraAguarde(texto);
+    }
+    ~JanelaDeEspera()
+    {
+        if (m_mostrou)
+            m_protocolo.fechaAguarde();
+    }
+    JanelaDeEspera(const JanelaDeEspera&) = delete;
+    JanelaDeEspera& operator=(const JanelaDeEspera&) = delete;
+
+private:
+    ProtocoloImpressora& m_protocolo;
+    bool m_mostrou;
+};

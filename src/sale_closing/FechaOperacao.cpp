@@ -4,6 +4,7 @@
 #include "UnFecharVenda.h"
 
 #include "ACBrECF.h"
+#include "ArquivoDeLog.h"
 #include "BibliotecaBematech.h"
 #include "CalculoICMS.h"
 #include "ComboPesquisa.h"
@@ -176,8 +177,8 @@ void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
     TfrmPrincipal& p = m_principal;
     Tdm& dm = p.dm();
     const bool viaBiblioteca = ViaBiblioteca(p.iModeloImpressora);
-    if (viaBiblioteca)
-        p.protocolo().mostraAguarde(QStringLiteral("Aguardando Impressora Fiscal"));
+    const JanelaDeEspera espera(p.protocolo(), QStringLiteral("Aguardando Impressora Fiscal"),
+                                viaBiblioteca);
     fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
     itens.close();
     itens.open();
@@ -235,8 +236,6 @@ void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
         escolha.exec();
         return escolha.resultado;
     });
-    if (viaBiblioteca)
-        p.protocolo().fechaAguarde();
 }
 
 // ---------------------------------------------------------------- passos 8 a 15
@@ -320,7 +319,7 @@ void TfrmFecharVenda::fechaCupom()
     if (ViaBiblioteca(p.iModeloImpressora)) {
         ProtocoloImpressora& protocolo = p.protocolo();
         BibliotecaBematech& bib = protocolo.biblioteca();
-        protocolo.mostraAguarde(QStringLiteral("Aguarde o Fechamento"));
+        const JanelaDeEspera espera(protocolo, QStringLiteral("Aguarde o Fechamento"));
         const QString forma = lkFormaPagto->currentText().left(15);
         protocolo.chama(
             [&] {
@@ -328,7 +327,6 @@ void TfrmFecharVenda::fechaCupom()
                                       Centavos(Valor(ceDesconto)), Centavos(Valor(ceLiquido)), QString());
             },
             ProtocoloImpressora::Espera::SemJanela);
-        protocolo.fechaAguarde();
     } else if (p.iModeloImpressora == 88) {
         p.ACBrECF1.SubtotalizaCupom(-Valor(ceDesconto).toDouble(), QString());
         p.ACBrECF1.InfoRodapeCupom.Imposto.ValorAproximado =
@@ -443,6 +441,7 @@ void TfrmFecharVenda::FechaOperacao()
         p.GravaLog(4);
         limpaTelaDeVenda();
     } catch (...) {
+        RegistraFalhaEngolida("o fechamento parou depois do cupom impresso");
     }
     accept();
 }
@@ -484,6 +483,7 @@ void TfrmFecharVenda::IniciaImpressora()
             }
         }
     } catch (...) {
+        RegistraFalhaEngolida("a identificação da impressora ficou incompleta");
     }
     p.primeiravenda = false;
 }

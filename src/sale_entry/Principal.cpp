@@ -12,6 +12,7 @@
 #include "Relogio.h"
 #include "Tdm.h"
 #include "Texto.h"
+#include "ArquivoDeLog.h"
 #include "CalculoICMS.h"
 #include "UnAguardeFechamento.h"
 #include "UnCancelaItem.h"
@@ -259,6 +260,8 @@ void TfrmPrincipal::FormActivate()
             try {
                 LeConfiguracoes();
             } catch (const std::exception&) {
+                // o que não se leu fica zerado e a tela de configurações pede o que falta
+                RegistraFalhaEngolida("as configurações seguem incompletas");
             }
             if (faltaConfiguracao()) {
                 TfrmConfiguracoesGerais configuracoes(*this, this);
@@ -275,6 +278,7 @@ void TfrmPrincipal::FormActivate()
         IBQParamentro.close();
         IBQParamentro.open();
     } catch (...) {
+        RegistraFalhaEngolida("a ativação da tela de venda parou no meio");
     }
 }
 
@@ -395,7 +399,8 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
     }
     case Qt::Key_F3: {
         dm().IBQ_CAD_PRODUTOS.close();
-        auto* pesquisa = new TfrmPesquisaProduto(*this); // fica aberta ao lado da venda
+        // janela própria ao lado da venda, apagada com a tela principal se ficar aberta
+        auto* pesquisa = new TfrmPesquisaProduto(*this, this);
         pesquisa->show();
         break;
     }

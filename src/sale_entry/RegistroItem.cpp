@@ -2,6 +2,7 @@
 // operação no primeiro item e gravar o item (ou os componentes do kit) com a tributação.
 #include "Principal.h"
 
+#include "ArquivoDeLog.h"
 #include "Arredondamento.h"
 #include "CalculoICMS.h"
 #include "ClassificacaoICMS.h"
@@ -221,6 +222,7 @@ void TfrmPrincipal::comRepeticao(const QString& textoCancelar, const std::functi
         } catch (const ParadaSilenciosa&) {
             throw;
         } catch (const std::exception&) {
+            RegistraFalhaEngolida("a gravação vai à tela de falha do banco");
             desfaz();
             if (m_protocolo->mostraErroBanco(textoCancelar) == 1)
                 return; // iRespostaErro 1: quem chamou decide

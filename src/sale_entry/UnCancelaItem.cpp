@@ -122,6 +122,7 @@ void TfrmCancelaItem::Confirma()
         gen.execSQL();
         gen.transaction().commitRetaining(); // o " commit" depois do delete
     } catch (const std::exception&) {
+        RegistraFalhaEngolida("o item não foi excluído");
         m.erro(QStringLiteral("Não foi possivel excluir o item."));
         throw ParadaSilenciosa();
     }

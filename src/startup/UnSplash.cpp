@@ -290,6 +290,7 @@ void TfrmSplash::ConectaBanco()
             throw fb::Error(QStringLiteral("INI do servidor sem o nome do banco"));
         IBD_Teste.connect(ini.nomeBanco(), usuarioFirebird(), senhaFirebird());
     } catch (const std::exception&) {
+        RegistraFalhaEngolida("a conexão ao banco falhou e o programa termina");
         QApplication::restoreOverrideCursor();
         erroconexao = 10;
         m_mensagens.erro(
