@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "PromocaoVigente.h"
 #include "Transaction.h"
+#include "UnidadeDeTrabalho.h"
 
 namespace {
 
@@ -188,6 +189,12 @@ void Tdm::AbreSQL(fb::Query& consulta, const QString& texto,
     for (const auto& [nome, valor] : parametros)
         consulta.paramByName(QString::fromLatin1(nome)).setValue(valor);
     consulta.open();
+}
+
+void Tdm::EncerraCaminho()
+{
+    for (fb::Transaction* t : {&m_transacao, &m_geral})
+        UnidadeDeTrabalho(*t).confirmaDeVez();
 }
 
 void Tdm::ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit)

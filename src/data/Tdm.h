@@ -36,6 +36,9 @@ public:
                  std::initializer_list<std::pair<const char*, fb::Value>> parametros);
     // O mesmo, executando; com commit, confirma a transação da consulta.
     void ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit);
+    // Fim de um caminho (fechamento, cancelamento): as duas transações são confirmadas de vez e
+    // começam de novo, para nenhuma ficar retida o dia inteiro segurando a coleta de lixo.
+    void EncerraCaminho();
 
     // ---- consultas de lista
     fb::Query IBQ_CAD_PRODUTOS;

@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "Tdm.h"
 #include "Transaction.h"
+#include "UnidadeDeTrabalho.h"
 
 Currency BaseComissao(Tdm& dm, int idNFComercio)
 {
@@ -92,9 +93,7 @@ void GravaComissoes(Tdm& dm)
     } else {
         nf.fieldByName("VL_RESULTADO_VENDA").setAsCurrency(Currency());
     }
-    nf.post();
-    nf.applyUpdates();
-    nf.transaction().commitRetaining();
+    GravaEConfirma(nf);
 }
 
 QString PerguntaVendaAtipica(const QString& codigo, const QString& nome, const QString& unidade,

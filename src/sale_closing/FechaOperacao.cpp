@@ -24,6 +24,7 @@
 #include "Transaction.h"
 #include "UnCaixaEscolha.h"
 #include "UnSplash.h"
+#include "UnidadeDeTrabalho.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -306,9 +307,7 @@ bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
                {{"id", fb::Value(p.idNFComercio)}});
     define("VL_TOTAL_PESO_LIQ", q.fieldByName("peso_liquido").value());
     define("VL_TOTAL_PESO_BRUT", q.fieldByName("peso_bruto").value());
-    nf.post();
-    nf.applyUpdates();
-    nf.transaction().commitRetaining();
+    GravaEConfirma(nf);
     GravaComissoes(dm);
     return true;
 }
@@ -430,15 +429,14 @@ void TfrmFecharVenda::FechaOperacao()
             // O líquido que o cálculo deixou na linha da operação vai para o banco.
             fb::Query& nf = p.dm().IBQ_NF_COMERCIO;
             if (nf.state() == fb::Query::State::Edit) {
-                nf.post();
-                nf.applyUpdates();
-                nf.transaction().commitRetaining();
+                GravaEConfirma(nf);
             }
         }
         p.GravaLog(3);
         if (gravada)
             geraContasAReceber();
         p.GravaLog(4);
+        p.dm().EncerraCaminho();
         limpaTelaDeVenda();
     } catch (...) {
         RegistraFalhaEngolida("o fechamento parou depois do cupom impresso");

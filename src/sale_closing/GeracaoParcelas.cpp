@@ -4,6 +4,7 @@
 #include "StoredProc.h"
 #include "Texto.h"
 #include "Transaction.h"
+#include "UnidadeDeTrabalho.h"
 
 #include <stdexcept>
 
@@ -159,8 +160,9 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
     fb::Query apaga(m_banco, m_transacao);
     apaga.setSql("delete from mov_financeiro where id_nf_comercio = :id");
     apaga.paramByName("id").setAsInteger(op.id);
+    UnidadeDeTrabalho unidade(m_transacao);
     apaga.execSQL();
-    m_transacao.commitRetaining();
+    unidade.confirma();
     abre(op.id);
     if (n <= 0)
         return;
@@ -219,9 +221,7 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
         f.fieldByName("VL_DOCUMENTO").setAsCurrency(documento);
         f.fieldByName("VL_OUTRAS_REDUCOES").setAsCurrency(reducoes);
         f.fieldByName("VL_BAIXA").setAsCurrency(baixa);
-        f.post();
-        f.applyUpdates();
-        m_transacao.commitRetaining();
+        GravaEConfirma(f);
     }
 }
 
@@ -245,9 +245,7 @@ void GeracaoParcelas::GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& o
     f.fieldByName("DS_HISTORICO").setAsString(QString::fromUtf8("Devolução de valor recebido a maior"));
     f.fieldByName("DT_BAIXA").setAsDate(agora.date());
     f.fieldByName("NO_DOCUMENTO").setAsString(QString::number(op.numero) + QStringLiteral("/A"));
-    f.post();
-    f.applyUpdates();
-    m_transacao.commitRetaining();
+    GravaEConfirma(f);
 }
 
 void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(const OperacaoFinanceira& op,
@@ -274,6 +272,7 @@ void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(const OperacaoFinancei
                                        troco, dinheiro, motivoCaixa, agora);
     abre(op.id);
     fb::Query& f = IBQ_Financeiro_NF;
+    UnidadeDeTrabalho unidade(m_transacao); // as formas todas ou nenhuma
     for (const EntradaPagamento& e : formas) {
         const bool ehDinheiro = e.idForma == -4;
         if (ehDinheiro && !(troco < dinheiro))
@@ -291,6 +290,6 @@ void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(const OperacaoFinancei
         f.fieldByName("DS_HISTORICO").setAsString(historico);
         f.post();
     }
-    f.applyUpdates();
-    m_transacao.commitRetaining();
+    unidade.grava(f);
+    unidade.confirma();
 }

@@ -6,6 +6,7 @@
 #include "Tdm.h"
 #include "Texto.h"
 #include "Transaction.h"
+#include "UnidadeDeTrabalho.h"
 
 namespace {
 
@@ -365,7 +366,5 @@ void CalculoICMS::GravaNF()
     nf.fieldByName("VL_ICMS_SUBST").setAsCurrency(nVl_ICMS_Sub);
     nf.fieldByName("VL_BASE_ICMS").setAsCurrency(nBase_ICMS);
     nf.fieldByName("VL_ICMS").setAsCurrency(nVl_ICMS);
-    nf.post();
-    nf.applyUpdates();
-    nf.transaction().commitRetaining();
+    GravaEConfirma(nf);
 }

@@ -23,6 +23,7 @@
 #include "UnConfiguracoesGerais.h"
 #include "UnOutrasFuncoes.h"
 #include "UnSplash.h"
+#include "UnidadeDeTrabalho.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -587,9 +588,7 @@ void TfrmPrincipal::GravaLog(int iEventoLog)
                                         : QString()) +
                      QStringLiteral(" - ") + QStringLiteral("Valor: ") +
                      FormatFloat(QStringLiteral("###,###,##0.00"), valor));
-    log.post();
-    log.applyUpdates();
-    log.transaction().commitRetaining();
+    GravaEConfirma(log);
 }
 
 void TfrmPrincipal::apagaRegistrosDaOperacao(fb::Query& consulta)
@@ -600,11 +599,12 @@ void TfrmPrincipal::apagaRegistrosDaOperacao(fb::Query& consulta)
     consulta.setSql((onde < 0 ? guardado : guardado.left(onde)) +
                     QStringLiteral(" where id_nf_comercio = ") + QString::number(idNFComercio));
     try {
+        UnidadeDeTrabalho unidade(consulta.transaction());
         consulta.open();
         while (!consulta.isEmpty())
             consulta.remove();
-        consulta.applyUpdates();
-        consulta.transaction().commitRetaining();
+        unidade.grava(consulta);
+        unidade.confirma();
     } catch (...) {
         consulta.close();
         consulta.setSql(guardado);
@@ -631,12 +631,11 @@ void TfrmPrincipal::CancelaNF()
             if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
                 nf.edit();
             nf.fieldByName("ID_ST_NF").setAsInteger(4);
-            nf.post();
-            nf.applyUpdates();
-            nf.transaction().commitRetaining();
+            GravaEConfirma(nf);
         }
         aguarde.mostra(QStringLiteral("Cancelando Financeiro"));
         apagaRegistrosDaOperacao(dm().IBQ_FINANCEIRO);
+        dm().EncerraCaminho();
     } catch (...) {
         falha = std::current_exception();
     }
@@ -655,6 +654,7 @@ void TfrmPrincipal::CancelaNF()
 void TfrmPrincipal::CancelaOperacaoGravada(int id)
 {
     fb::Query q(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    UnidadeDeTrabalho unidade(q.transaction()); // os três passos ou nenhum
     const char* comandos[] = {"delete from mov_nf_comercio_item where id_nf_comercio = :id",
                               "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = :id",
                               "delete from mov_financeiro where id_nf_comercio = :id"};
@@ -664,7 +664,7 @@ void TfrmPrincipal::CancelaOperacaoGravada(int id)
         q.paramByName("id").setAsInteger(id);
         q.execSQL();
     }
-    q.transaction().commitRetaining();
+    unidade.confirma();
 }
 
 void TfrmPrincipal::CancelaCupom()

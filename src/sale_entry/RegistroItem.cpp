@@ -14,6 +14,7 @@
 #include "Tdm.h"
 #include "Texto.h"
 #include "UnSplash.h"
+#include "UnidadeDeTrabalho.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -260,9 +261,7 @@ void TfrmPrincipal::abreOperacao()
                           "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS",
                           "VL_SERVICO", "VL_IPI"})
         nf.fieldByName(c).setAsInteger(0);
-    nf.post();
-    nf.applyUpdates();
-    nf.transaction().commitRetaining();
+    GravaEConfirma(nf);
     idNFComercio = id;
     GravaLog(1);
     CupomInternoAberto = true;
@@ -335,9 +334,7 @@ void TfrmPrincipal::gravaItemSimples()
     item.fieldByName("CD_CSOSN").setAsString(sCodigoCSOSN);
     item.fieldByName("NO_ITEM").setAsInteger(itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
-    item.post();
-    item.applyUpdates();
-    item.transaction().commitRetaining();
+    GravaEConfirma(item);
     EscreveItemBobina(itematual, IBQ_Gen.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
@@ -369,9 +366,7 @@ void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("NO_ITEM").setAsInteger(itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
-    item.post();
-    item.applyUpdates();
-    item.transaction().commitRetaining();
+    GravaEConfirma(item);
     EscreveItemBobina(itematual, composicao.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }

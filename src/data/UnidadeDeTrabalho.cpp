@@ -1,0 +1,50 @@
+#include "UnidadeDeTrabalho.h"
+
+#include "ArquivoDeLog.h"
+#include "Query.h"
+#include "Transaction.h"
+
+UnidadeDeTrabalho::UnidadeDeTrabalho(fb::Transaction& transacao) : m_transacao(transacao) {}
+
+UnidadeDeTrabalho::~UnidadeDeTrabalho()
+{
+    if (m_encerrada || !m_transacao.active())
+        return;
+    try {
+        m_transacao.rollbackRetaining();
+    } catch (...) {
+        RegistraFalhaEngolida("a gravação interrompida não pôde ser desfeita");
+    }
+}
+
+void UnidadeDeTrabalho::grava(fb::Query& consulta)
+{
+    m_encerrada = false;
+    consulta.post();
+    consulta.applyUpdates();
+}
+
+void UnidadeDeTrabalho::confirma()
+{
+    m_transacao.commitRetaining();
+    m_encerrada = true;
+}
+
+void UnidadeDeTrabalho::confirmaDeVez()
+{
+    m_transacao.commitAndRestart();
+    m_encerrada = true;
+}
+
+void UnidadeDeTrabalho::desfaz()
+{
+    m_encerrada = true;
+    m_transacao.rollbackRetaining();
+}
+
+void GravaEConfirma(fb::Query& consulta)
+{
+    UnidadeDeTrabalho unidade(consulta.transaction());
+    unidade.grava(consulta);
+    unidade.confirma();
+}
