@@ -453,6 +453,14 @@ protected:
                          .arg(QLatin1String(coluna))
                          .arg(id));
     }
+    // O número da transação de trabalho (IBTransaction1): muda só num commit de verdade.
+    int numeroDaTransacao()
+    {
+        fb::Query q(splash->IBD_Teste, *splash->IBTransaction1);
+        q.setSql("select current_transaction from rdb$database");
+        q.open();
+        return q.field(0).asInteger();
+    }
     QString bobinaDaImpressora()
     {
         QFile f(QDir(p.pastaImpressora.path()).filePath("bobina.txt"));
@@ -466,15 +474,27 @@ protected:
 
 } // namespace
 
-TEST_F(FechaVenda, CupomNaImpressoraEOperacaoGravada)
+TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
 {
-    TfrmFecharVenda& t = abre();
-    t.ceDesconto->setText("1,00");
-    t.ceDescontoChange();
-    ASSERT_TRUE(t.ConfereFechamento()) << p.mensagens.textos().join('|').toStdString();
-    t.FechaOperacao();
+    // a jornada do operador: os dois códigos já digitados, F11 na tela de venda, o desconto
+    // digitado na tela "Fechar Operação" e F11 nela
+    const int transacaoAntes = numeroDaTransacao();
+    DriverModal driver;
+    bool fechou = false;
+    driver.depois([&](QWidget* janela) {
+        auto* t = qobject_cast<TfrmFecharVenda*>(janela);
+        ASSERT_NE(t, nullptr) << janela->objectName().toStdString();
+        t->ceDesconto->selectAll();
+        QTest::keyClicks(t->ceDesconto, "1,00");
+        QTest::keyClick(t, Qt::Key_F11);
+        fechou = !t->isVisible() && t->result() == QDialog::Accepted;
+    });
+    solta(Qt::Key_F11);
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_TRUE(fechou);
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
-    EXPECT_EQ(t.result(), QDialog::Accepted);
+    // o fim do fechamento confirma de verdade: a transação de trabalho é outra
+    EXPECT_GT(numeroDaTransacao(), transacaoAntes);
 
     // a tela de venda volta vazia
     EXPECT_EQ(principal->idNFComercio, 0);
