@@ -4,6 +4,7 @@
 #include "UnFecharVenda.h"
 
 #include "ACBrECF.h"
+#include "ImpressoraDoFechamento.h"
 #include "ArquivoDeLog.h"
 #include "BibliotecaBematech.h"
 #include "CalculoICMS.h"
@@ -31,26 +32,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-
-bool ViaBiblioteca(int modelo)
-{
-    return modelo == 38 || modelo == 39;
-}
-
-bool Fiscal(int modelo)
-{
-    return ViaBiblioteca(modelo) || modelo == 88;
-}
-
-// Valor em centavos como a biblioteca recebe: só dígitos.
-QString Centavos(Currency valor)
-{
-    return QString::number(qRound64(valor.toDouble() * 100));
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- passos 1 a 6
 
@@ -95,37 +76,25 @@ TfrmFecharVenda::Numeracao TfrmFecharVenda::numeraDocumento()
     return n;
 }
 
-void TfrmFecharVenda::abreCupom()
+void TfrmFecharVenda::abreCupom(ImpressoraDoFechamento& impressora)
 {
     TfrmPrincipal& p = m_principal;
     const QString documento = procuraCliente().DocumentoCliente(itCodCliente);
-    if (ViaBiblioteca(p.iModeloImpressora)) {
-        ProtocoloImpressora& protocolo = p.protocolo();
-        BibliotecaBematech& bib = protocolo.biblioteca();
-        if (!edCNPJ->text().trimmed().isEmpty()) {
-            const QString cpf = documento.isEmpty() ? QStringLiteral("00000000000") : documento;
-            protocolo.chamaUmaVez([&] { return bib.AbreCupom(cpf); });
-        }
-        if (p.primeiravenda)
-            IniciaImpressora();
-        QString data, hora;
-        protocolo.chama([&] { return bib.DataHoraImpressora(data, hora); });
-        const QString ddmmaa = data.left(6);
-        QDate dataImpressora = QDate::fromString(ddmmaa, QStringLiteral("ddMMyy"));
-        dataImpressora = dataImpressora.isValid() ? dataImpressora.addYears(100) : QDate(1900, 1, 1);
+    const CupomAberto aberto = impressora.abreCupom(documento, !edCNPJ->text().trimmed().isEmpty());
+    if (aberto.numeroSerie)
+        p.numeroserieimpressora = *aberto.numeroSerie;
+    if (aberto.substituiCupomInterno)
+        p.CupomInternoAberto = false;
+    if (impressora.identificaNaPrimeiraVenda() && p.primeiravenda)
+        IniciaImpressora();
+    if (const QDate dataImpressora = impressora.dataDaImpressora(); dataImpressora.isValid()) {
         p.DataAberturaCupom = dataImpressora;
         if (p.relogio().hoje() != dataImpressora) {
             p.mensagens().aviso(QStringLiteral("Data da Impressora esta diferente da data do Computador."));
             throw ParadaSilenciosa();
         }
-        protocolo.chama([&] { return bib.RetornoAliquotas(m_aliquotasImpressora); });
-    } else if (p.iModeloImpressora == 88) {
-        // O componente é preparado antes da primeira leitura: inativo, ele recusaria o número de série.
-        SelecionaModeloImpressoraACBr(p.ACBrECF1, 88);
-        p.numeroserieimpressora = p.ACBrECF1.NumSerie();
-        p.ACBrECF1.AbreCupom(FormataCPFCNPJ(documento));
-        p.CupomInternoAberto = false;
     }
+    m_aliquotasImpressora = impressora.aliquotasProgramadas();
 }
 
 std::vector<QString> TfrmFecharVenda::validaAliquotas()
@@ -173,13 +142,13 @@ std::vector<QString> TfrmFecharVenda::validaAliquotas()
     return aliquotas;
 }
 
-void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
+void TfrmFecharVenda::vendeItens(ImpressoraDoFechamento& impressora,
+                                 const std::vector<QString>& aliquotas)
 {
     TfrmPrincipal& p = m_principal;
     Tdm& dm = p.dm();
-    const bool viaBiblioteca = ViaBiblioteca(p.iModeloImpressora);
     const JanelaDeEspera espera(p.protocolo(), QStringLiteral("Aguardando Impressora Fiscal"),
-                                viaBiblioteca);
+                                impressora.mostraEsperaNosItens());
     fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
     itens.close();
     itens.open();
@@ -198,33 +167,18 @@ void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
                                   "cpe.id_produto) where ( cp.st_produto_ativo is null or "
                                   "cp.st_produto_ativo <> 'N') and cp.id_produto = :produto"),
                    {{"produto", fb::Value(itens.fieldByName("ID_PRODUTO").asInteger())}});
-        const QString codigo = produto.fieldByName("cd_produto").asString();
-        const QString descricao = produto.fieldByName("nm_produto_reduzido").asString().trimmed();
-        const double quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
-        const Currency unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
+        ItemDoCupom item;
+        item.codigo = produto.fieldByName("cd_produto").asString();
+        item.descricao = produto.fieldByName("nm_produto_reduzido").asString().trimmed();
+        item.unidade = produto.fieldByName("ds_unidade").asString();
+        item.quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
+        item.unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
         // Cada item vai com a sua própria tributação, a que a conferência achou para ele.
-        const QString aliquota = n < aliquotas.size() ? aliquotas[n] : p.Aliquota;
-        if (viaBiblioteca) {
-            BibliotecaBematech& bib = p.protocolo().biblioteca();
-            const QString qt = DoubleParaTexto(quantidade);
-            const QString preco = Centavos(unitario);
-            const QString desconto = FormatFloat(QStringLiteral("#0.00"), p.ValorDesconto);
-            p.protocolo().chama(
-                [&] {
-                    return bib.VendeItem(codigo, descricao, aliquota, QStringLiteral("I"), qt,
-                                         p.Decimal, preco, p.TipoDesconto, desconto);
-                },
-                ProtocoloImpressora::Espera::SemJanela);
-        } else {
-            QString codigoECF = aliquota;
-            if (codigoECF != u"II" && codigoECF != u"SS" && codigoECF != u"FF")
-                codigoECF = ConverteValorSQL(DoubleParaTexto(TextoParaDouble(codigoECF)));
-            p.ACBrECF1.VendeItem(codigo.trimmed(), descricao, codigoECF,
-                                 TextoParaDouble(TfrmPrincipal::TiraPontos(FormatFloat(p.sMascaraQtde, quantidade))),
-                                 TextoParaDouble(TfrmPrincipal::TiraPontos(FormatFloat(p.sMascaraValor, unitario))),
-                                 p.ValorDesconto.toDouble(), produto.fieldByName("ds_unidade").asString().trimmed(),
-                                 QStringLiteral("$"), QStringLiteral("D"), -1);
-        }
+        item.aliquota = n < aliquotas.size() ? aliquotas[n] : p.Aliquota;
+        item.casas = p.Decimal;
+        item.tipoDesconto = p.TipoDesconto;
+        item.desconto = p.ValorDesconto;
+        impressora.vendeItem(item);
         cVALOR_OUTROS_TRIBUTOS += itens.fieldByName("VL_OUTROS_TRIBUTOS").asCurrency();
         cVALOR_OUTROS_TRIBUTOS_EST += itens.fieldByName("VL_OUTROS_TRIBUTOS_EST").asCurrency();
     }
@@ -241,11 +195,10 @@ void TfrmFecharVenda::vendeItens(const std::vector<QString>& aliquotas)
 
 // ---------------------------------------------------------------- passos 8 a 15
 
-bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
+bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero, bool fiscal)
 {
     TfrmPrincipal& p = m_principal;
     Tdm& dm = p.dm();
-    const bool fiscal = Fiscal(p.iModeloImpressora);
     fb::Query& nf = dm.IBQ_NF_COMERCIO;
     if (!nf.active())
         nf.open();
@@ -312,35 +265,17 @@ bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero)
     return true;
 }
 
-void TfrmFecharVenda::fechaCupom()
+void TfrmFecharVenda::fechaCupom(ImpressoraDoFechamento& impressora)
 {
-    TfrmPrincipal& p = m_principal;
-    if (ViaBiblioteca(p.iModeloImpressora)) {
-        ProtocoloImpressora& protocolo = p.protocolo();
-        BibliotecaBematech& bib = protocolo.biblioteca();
-        const JanelaDeEspera espera(protocolo, QStringLiteral("Aguarde o Fechamento"));
-        const QString forma = lkFormaPagto->currentText().left(15);
-        protocolo.chama(
-            [&] {
-                return bib.FechaCupom(forma, QStringLiteral("D"), QStringLiteral("$"),
-                                      Centavos(Valor(ceDesconto)), Centavos(Valor(ceLiquido)), QString());
-            },
-            ProtocoloImpressora::Espera::SemJanela);
-    } else if (p.iModeloImpressora == 88) {
-        p.ACBrECF1.SubtotalizaCupom(-Valor(ceDesconto).toDouble(), QString());
-        p.ACBrECF1.InfoRodapeCupom.Imposto.ValorAproximado =
-            (cVALOR_OUTROS_TRIBUTOS + cVALOR_OUTROS_TRIBUTOS_EST).toDouble();
-        p.ACBrECF1.InfoRodapeCupom.Imposto.Fonte = QStringLiteral("IBPT");
-        fb::Query q(p.dm().banco(), p.dm().transacao());
-        p.dm().AbreSQL(q, QStringLiteral(" select CD_CHAVE_IBPT from tab_parametro where id_parametro = 1"));
-        sTextoLei = QStringLiteral("Trib aprox R$: ") +
-                    FormatFloat(QStringLiteral("#,###,##0.00"), cVALOR_OUTROS_TRIBUTOS) +
-                    QStringLiteral(" Fed, ") +
-                    FormatFloat(QStringLiteral("#,###,##0.00"), cVALOR_OUTROS_TRIBUTOS_EST) +
-                    QStringLiteral(" Est ") + QStringLiteral("Fonte: IBPT ") +
-                    (q.isEmpty() ? QString() : q.fieldByName("CD_CHAVE_IBPT").asString());
-        p.ACBrECF1.ECF().FechaCupom(sTextoLei.toLatin1(), 0);
-    }
+    FechamentoDoCupom f;
+    f.forma = lkFormaPagto->currentText();
+    f.desconto = Valor(ceDesconto);
+    f.liquido = Valor(ceLiquido);
+    f.tributosFederais = cVALOR_OUTROS_TRIBUTOS;
+    f.tributosEstaduais = cVALOR_OUTROS_TRIBUTOS_EST;
+    const QString rodape = impressora.fechaCupom(f);
+    if (!rodape.isEmpty())
+        sTextoLei = rodape;
 }
 
 void TfrmFecharVenda::geraContasAReceber()
@@ -385,23 +320,19 @@ void TfrmFecharVenda::limpaTelaDeVenda()
 void TfrmFecharVenda::FechaOperacao()
 {
     TfrmPrincipal& p = m_principal;
-    const int modelo = p.iModeloImpressora;
+    const std::unique_ptr<ImpressoraDoFechamento> impressora =
+        ImpressoraDoModelo(p.iModeloImpressora, p.protocolo(), p.ACBrECF1, p.dm(), p.sMascaraQtde,
+                           p.sMascaraValor);
+    const bool fiscal = impressora->fiscal();
     Numeracao numero;
-    if (!Fiscal(modelo))
+    if (!fiscal)
         numero = numeraDocumento();
     p.protocolo().iRetorno = 0;
     p.DataAberturaCupom = p.relogio().hoje();
-    m_aliquotasImpressora = QString(79, u' ');
-    abreCupom();
-    if (Fiscal(modelo)) {
-        vendeItens(validaAliquotas());
-        if (ViaBiblioteca(modelo)) {
-            BibliotecaBematech& bib = p.protocolo().biblioteca();
-            p.cNumeroCupom = QString(6, u' ');
-            p.protocolo().chama([&] { return bib.NumeroCupom(p.cNumeroCupom); });
-        } else {
-            p.cNumeroCupom = p.ACBrECF1.NumCupom();
-        }
+    abreCupom(*impressora);
+    if (fiscal) {
+        vendeItens(*impressora, validaAliquotas());
+        p.cNumeroCupom = impressora->numeroDoCupom();
     }
 
     // Daqui em diante o cupom já está na impressora: aconteça o que acontecer, a tela fecha e o
@@ -421,10 +352,10 @@ void TfrmFecharVenda::FechaOperacao()
             p.mmBobina->appendPlainText(QString());
         // O cupom fecha antes de a operação ser gravada como fechada: uma recusa da impressora
         // não deixa no banco uma venda fechada que o cupom não fechou.
-        fechaCupom();
+        fechaCupom(*impressora);
         // Sem a linha da operação não há o que calcular nem de onde tirar as contas a receber.
-        const bool gravada = gravaOperacao(numero);
-        if (gravada && Fiscal(modelo)) {
+        const bool gravada = gravaOperacao(numero, fiscal);
+        if (gravada && fiscal) {
             p.Calcular();
             // O líquido que o cálculo deixou na linha da operação vai para o banco.
             fb::Query& nf = p.dm().IBQ_NF_COMERCIO;

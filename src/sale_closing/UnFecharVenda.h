@@ -8,6 +8,7 @@
 #include <vector>
 
 class ComboPesquisa;
+class ImpressoraDoFechamento;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -117,11 +118,12 @@ private:
         int numero = 0;
     };
     Numeracao numeraDocumento();
-    void abreCupom();
+    void abreCupom(ImpressoraDoFechamento& impressora);
     std::vector<QString> validaAliquotas();
-    void vendeItens(const std::vector<QString>& aliquotas);
-    bool gravaOperacao(const Numeracao& numero); // falso quando a operação não foi achada
-    void fechaCupom();
+    void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas);
+    // falso quando a operação não foi achada
+    bool gravaOperacao(const Numeracao& numero, bool fiscal);
+    void fechaCupom(ImpressoraDoFechamento& impressora);
     void geraContasAReceber();
     void limpaTelaDeVenda();
 

@@ -1,0 +1,171 @@
+#include "ImpressoraDoFechamento.h"
+
+#include "ACBrECF.h"
+#include "BibliotecaBematech.h"
+#include "ConversaoBr.h"
+#include "Documentos.h"
+#include "FormatFloat.h"
+#include "ProtocoloImpressora.h"
+#include "Query.h"
+#include "Tdm.h"
+#include "Texto.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Valor em centavos como a biblioteca recebe: só dígitos.
+QString Centavos(Currency valor)
+{
+    return QString::number(qRound64(valor.toDouble() * 100));
+}
+
+// Modelos 38 e 39: a biblioteca do fabricante, cada chamada pelo protocolo.
+class ImpressoraBematech : public ImpressoraDoFechamento {
+public:
+    explicit ImpressoraBematech(ProtocoloImpressora& protocolo) : m_protocolo(protocolo) {}
+
+    bool identificaNaPrimeiraVenda() const override { return true; }
+    bool mostraEsperaNosItens() const override { return true; }
+
+    CupomAberto abreCupom(const QString& documento, bool clienteInformado) override
+    {
+        if (clienteInformado) {
+            const QString cpf = documento.isEmpty() ? QStringLiteral("00000000000") : documento;
+            m_protocolo.chamaUmaVez([&] { return bib().AbreCupom(cpf); });
+        }
+        return {};
+    }
+    QDate dataDaImpressora() override
+    {
+        QString data, hora;
+        m_protocolo.chama([&] { return bib().DataHoraImpressora(data, hora); });
+        const QDate dia = QDate::fromString(data.left(6), QStringLiteral("ddMMyy"));
+        return dia.isValid() ? dia.addYears(100) : QDate(1900, 1, 1);
+    }
+    QString aliquotasProgramadas() override
+    {
+        QString aliquotas(79, u' ');
+        m_protocolo.chama([&] { return bib().RetornoAliquotas(aliquotas); });
+        return aliquotas;
+    }
+    void vendeItem(const ItemDoCupom& item) override
+    {
+        const QString qt = DoubleParaTexto(item.quantidade);
+        const QString preco = Centavos(item.unitario);
+        const QString desconto = FormatFloat(QStringLiteral("#0.00"), item.desconto);
+        m_protocolo.chama(
+            [&] {
+                return bib().VendeItem(item.codigo, item.descricao, item.aliquota,
+                                       QStringLiteral("I"), qt, item.casas, preco,
+                                       item.tipoDesconto, desconto);
+            },
+            ProtocoloImpressora::Espera::SemJanela);
+    }
+    QString numeroDoCupom() override
+    {
+        QString numero(6, u' ');
+        m_protocolo.chama([&] { return bib().NumeroCupom(numero); });
+        return numero;
+    }
+    QString fechaCupom(const FechamentoDoCupom& f) override
+    {
+        const JanelaDeEspera espera(m_protocolo, QStringLiteral("Aguarde o Fechamento"));
+        m_protocolo.chama(
+            [&] {
+                return bib().FechaCupom(f.forma.left(15), QStringLiteral("D"), QStringLiteral("$"),
+                                        Centavos(f.desconto), Centavos(f.liquido), QString());
+            },
+            ProtocoloImpressora::Espera::SemJanela);
+        return QString();
+    }
+
+private:
+    BibliotecaBematech& bib() { return m_protocolo.biblioteca(); }
+    ProtocoloImpressora& m_protocolo;
+};
+
+// Modelo 88: o componente, que avisa os próprios erros.
+class ImpressoraACBr : public ImpressoraDoFechamento {
+public:
+    ImpressoraACBr(TACBrECF& componente, Tdm& dm, QString mascaraQuantidade, QString mascaraValor)
+        : m_componente(componente), m_dm(dm), m_mascaraQuantidade(std::move(mascaraQuantidade)),
+          m_mascaraValor(std::move(mascaraValor))
+    {
+    }
+
+    CupomAberto abreCupom(const QString& documento, bool) override
+    {
+        // O componente é preparado antes da primeira leitura: inativo, ele recusaria o número
+        // de série.
+        SelecionaModeloImpressoraACBr(m_componente, 88);
+        CupomAberto aberto;
+        aberto.numeroSerie = m_componente.NumSerie();
+        m_componente.AbreCupom(FormataCPFCNPJ(documento));
+        aberto.substituiCupomInterno = true;
+        return aberto;
+    }
+    void vendeItem(const ItemDoCupom& item) override
+    {
+        QString codigo = item.aliquota;
+        if (codigo != u"II" && codigo != u"SS" && codigo != u"FF")
+            codigo = ConverteValorSQL(DoubleParaTexto(TextoParaDouble(codigo)));
+        m_componente.VendeItem(
+            item.codigo.trimmed(), item.descricao, codigo,
+            TextoParaDouble(RetiraPontos(FormatFloat(m_mascaraQuantidade, item.quantidade))),
+            TextoParaDouble(RetiraPontos(FormatFloat(m_mascaraValor, item.unitario))),
+            item.desconto.toDouble(),
+            item.unidade.trimmed(), QStringLiteral("$"), QStringLiteral("D"), -1);
+    }
+    QString numeroDoCupom() override { return m_componente.NumCupom(); }
+    QString fechaCupom(const FechamentoDoCupom& f) override
+    {
+        m_componente.SubtotalizaCupom(-f.desconto.toDouble(), QString());
+        m_componente.InfoRodapeCupom.Imposto.ValorAproximado =
+            (f.tributosFederais + f.tributosEstaduais).toDouble();
+        m_componente.InfoRodapeCupom.Imposto.Fonte = QStringLiteral("IBPT");
+        fb::Query q(m_dm.banco(), m_dm.transacao());
+        m_dm.AbreSQL(q, QStringLiteral(" select CD_CHAVE_IBPT from tab_parametro where id_parametro = 1"));
+        const QString texto =
+            QStringLiteral("Trib aprox R$: ") +
+            FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosFederais) + QStringLiteral(" Fed, ") +
+            FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosEstaduais) + QStringLiteral(" Est ") +
+            QStringLiteral("Fonte: IBPT ") +
+            (q.isEmpty() ? QString() : q.fieldByName("CD_CHAVE_IBPT").asString());
+        m_componente.ECF().FechaCupom(texto.toLatin1(), 0);
+        return texto;
+    }
+
+private:
+    TACBrECF& m_componente;
+    Tdm& m_dm;
+    QString m_mascaraQuantidade;
+    QString m_mascaraValor;
+};
+
+// Os outros modelos: nenhuma impressora fiscal.
+class SemImpressoraFiscal : public ImpressoraDoFechamento {
+public:
+    bool fiscal() const override { return false; }
+    CupomAberto abreCupom(const QString&, bool) override { return {}; }
+    void vendeItem(const ItemDoCupom&) override
+    {
+        throw std::logic_error("venda de item sem impressora fiscal");
+    }
+    QString numeroDoCupom() override { return QString(); }
+    QString fechaCupom(const FechamentoDoCupom&) override { return QString(); }
+};
+
+} // namespace
+
+std::unique_ptr<ImpressoraDoFechamento> ImpressoraDoModelo(int modelo, ProtocoloImpressora& protocolo,
+                                                          TACBrECF& componente, Tdm& dm,
+                                                          const QString& mascaraQuantidade,
+                                                          const QString& mascaraValor)
+{
+    if (modelo == 38 || modelo == 39)
+        return std::make_unique<ImpressoraBematech>(protocolo);
+    if (modelo == 88)
+        return std::make_unique<ImpressoraACBr>(componente, dm, mascaraQuantidade, mascaraValor);
+    return std::make_unique<SemImpressoraFiscal>();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class ProtocoloImpressora;
+class TACBrECF;
+class Tdm;
+
+// Um item como o cupom o recebe.
+struct ItemDoCupom {
+    QString codigo;
+    QString descricao;
+    QString aliquota; // o código de tributação da classificação ("18,00", "II", "FF", "0000"...)
+    QString unidade;
+    double quantidade = 0;
+    Currency unitario;
+    int casas = 2;                          // decimais do preço unitário
+    QString tipoDesconto = QStringLiteral("$"); // desconto do item em valor
+    Currency desconto;
+};
+
+// O fechamento do cupom: forma, desconto e líquido, e os tributos aproximados do rodapé.
+struct FechamentoDoCupom {
+    QString forma;
+    Currency desconto;
+    Currency liquido;
+    Currency tributosFederais;
+    Currency tributosEstaduais;
+};
+
+// O que a abertura do cupom deixa para a venda.
+struct CupomAberto {
+    std::optional<QString> numeroSerie; // quando a impressora o informa na abertura
+    bool substituiCupomInterno = false; // o cupom da impressora toma o lugar do interno
+};
+
+// A impressora do caminho de fechamento: o caminho é escrito uma vez e fala só com esta
+// interface. Há três: a biblioteca do fabricante sob o protocolo (modelos 38 e 39), o componente
+// (modelo 88) e nenhuma (os outros modelos: o documento é numerado pela tabela e nada se imprime).
+class ImpressoraDoFechamento {
+public:
+    virtual ~ImpressoraDoFechamento() = default;
+
+    // Falso sem impressora fiscal: o caminho numera o documento e não chama o resto.
+    virtual bool fiscal() const { return true; }
+    // A identificação da impressora na primeira venda do caixa (loja, caixa, série e a
+    // recuperação de um cupom deixado aberto) vale para esta impressora?
+    virtual bool identificaNaPrimeiraVenda() const { return false; }
+    // Os itens vão com a janela de espera na frente?
+    virtual bool mostraEsperaNosItens() const { return false; }
+
+    // Abre o cupom; com o cliente informado, o documento dele (ou zeros) vai no cupom.
+    virtual CupomAberto abreCupom(const QString& documento, bool clienteInformado) = 0;
+    // A data do relógio da impressora; inválida quando esta impressora não a confere.
+    virtual QDate dataDaImpressora() { return QDate(); }
+    // As alíquotas programadas, como a biblioteca as devolve ("1800,1200,..."), ou brancos.
+    virtual QString aliquotasProgramadas() { return QString(79, u' '); }
+    virtual void vendeItem(const ItemDoCupom& item) = 0;
+    virtual QString numeroDoCupom() = 0;
+    // Fecha o cupom e devolve o texto de rodapé impresso (vazio quando não há).
+    virtual QString fechaCupom(const FechamentoDoCupom& fechamento) = 0;
+};
+
+// A impressora do modelo configurado no caixa. O protocolo, o componente e o módulo de dados
+// devem viver mais que ela; as máscaras são as de quantidade e valor do parâmetro da loja.
+std::unique_ptr<ImpressoraDoFechamento> ImpressoraDoModelo(int modelo, ProtocoloImpressora& protocolo,
+                                                          TACBrECF& componente, Tdm& dm,
+                                                          const QString& mascaraQuantidade,
+                                                          const QString& mascaraValor);
