@@ -1,9 +1,10 @@
 #pragma once
 
 // O caixa das medidas: uma pasta de programa com o INI do servidor apontando para o banco de
-// medida (pelo motor embutido ou por um servidor) e o INI local com as configurações dadas, e a
-// tela de abertura já conectada com o administrador.
+// medida (pelo motor embutido ou por um servidor) e o INI local com as configurações dadas, e o
+// caixa já conectado pela tela de abertura com o administrador. A tela morre antes do caixa.
 #include "ArquivoIni.h"
+#include "Caixa.h"
 #include "Caminhos.h"
 #include "FimDaAplicacao.h"
 #include "IniLocal.h"
@@ -30,18 +31,20 @@ struct CaixaDeMedida {
         IniLocal local(NomeIniLocal(executavel));
         local.gravaNomeArquivoIniServidor(ini.caminho());
         local.gravaConfiguracoes(c);
-        splash = std::make_unique<TfrmSplash>(executavel, mensagens, fim, relogio);
+        caixa = std::make_unique<Caixa>(executavel, mensagens, fim, relogio);
+        splash = std::make_unique<TfrmSplash>(executavel, caixa->conexao, caixa->sessao,
+                                              mensagens, fim, relogio);
         splash->FormShow();
-        if (!splash->IBD_Teste.connected())
+        if (!caixa->conexao.IBD_Teste.connected())
             throw std::runtime_error("sem conexão: " + mensagens.textos().join(' ').toStdString());
-        splash->codusuario = 1;
+        caixa->sessao.codusuario = 1;
     }
-    ~CaixaDeMedida() { splash->IBD_Teste.disconnect(); }
 
     QTemporaryDir programa;
     MensagensGravadas mensagens;
     FimDaAplicacao fim;
     RelogioSistema relogio;
+    std::unique_ptr<Caixa> caixa;
     std::unique_ptr<TfrmSplash> splash;
 };
 

@@ -29,17 +29,16 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
     QTemporaryDir impressora;
     qputenv("ECF_EMULADOR_DIR", impressora.path().toUtf8());
     medida::CaixaDeMedida caixa(arquivo, servidor, ConfiguracoesDemo()); // modelo 38
-    TfrmSplash& splash = *caixa.splash;
     MensagensGravadas& mensagens = caixa.mensagens;
     BibliotecaBematech biblioteca(QStringLiteral(PDV_BIBLIOTECA_ECF));
     for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
         biblioteca.ProgramaAliquota(a, 0);
     double ms = 0;
     {
-        TfrmPrincipal principal(splash, mensagens, caixa.fim, caixa.relogio, &biblioteca, QString(),
-                                impressora.path());
-        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen, caixa.relogio);
-        principal.defineDm(dm);
+        Caixa& c = *caixa.caixa;
+        TfrmPrincipal principal(c.conexao, c.sessao, c.dm, c.caminhoExecutavel, caixa.mensagens,
+                                caixa.fim, caixa.relogio, &biblioteca, QString(), impressora.path());
+        Tdm& dm = c.dm;
         principal.FormActivate();
         principal.iNaturezaOperacao = 1;
         // sem a pergunta da venda atípica: ninguém responde a ela aqui

@@ -40,13 +40,12 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos,
     ConfiguracoesCaixa c = ConfiguracoesDemo();
     c.impressora = 0; // o registro não fala com a impressora
     medida::CaixaDeMedida caixa(arquivo, servidor, c);
-    TfrmSplash& splash = *caixa.splash;
     Medidas m;
     {
-        TfrmPrincipal principal(splash, caixa.mensagens, caixa.fim, caixa.relogio, nullptr,
-                                "sem impressora", caixa.programa.path());
-        Tdm dm(splash.IBD_Teste, *splash.IBTransaction1, principal.IBT_Gen, caixa.relogio);
-        principal.defineDm(dm);
+        Caixa& c = *caixa.caixa;
+        TfrmPrincipal principal(c.conexao, c.sessao, c.dm, c.caminhoExecutavel, caixa.mensagens,
+                                caixa.fim, caixa.relogio, nullptr, "sem impressora", caixa.programa.path());
+        Tdm& dm = c.dm;
         principal.FormActivate();
         principal.iNaturezaOperacao = 1; // com regras de ICMS, como depois do primeiro fechamento
 

@@ -5,24 +5,18 @@
 #include "IniLocal.h"
 #include "LocalImpressora.h"
 #include "Principal.h"
-#include "Tdm.h"
 #include "UnSplash.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
-Aplicacao::Aplicacao(QString caminhoExecutavel) : m_caminhoExecutavel(std::move(caminhoExecutavel))
+Aplicacao::Aplicacao(QString caminhoExecutavel)
+    : m_caminhoExecutavel(std::move(caminhoExecutavel)),
+      m_caixa(m_caminhoExecutavel, m_mensagens, m_fim, m_relogio)
 {
 }
 
-Aplicacao::~Aplicacao()
-{
-    // o módulo de dados usa a transação da tela principal; a tela principal, a conexão da
-    // tela de abertura
-    m_dm.reset();
-    m_principal.reset();
-    m_splash.reset();
-}
+Aplicacao::~Aplicacao() = default;
 
 void Aplicacao::carregaImpressora()
 {
@@ -40,19 +34,17 @@ void Aplicacao::carregaImpressora()
 
 int Aplicacao::executa()
 {
-    m_splash = std::make_unique<TfrmSplash>(m_caminhoExecutavel, m_mensagens, m_fim, m_relogio);
+    m_splash = std::make_unique<TfrmSplash>(m_caminhoExecutavel, m_caixa.conexao, m_caixa.sessao,
+                                            m_mensagens, m_fim, m_relogio);
     m_splash->exec();
     if (m_fim.pedido())
         return 0;
     m_splash->hide();
 
     carregaImpressora();
-    m_principal = std::make_unique<TfrmPrincipal>(*m_splash, m_mensagens, m_fim, m_relogio,
-                                                  m_biblioteca.get(), m_motivoSemBiblioteca,
-                                                  m_pastaImpressora);
-    m_dm = std::make_unique<Tdm>(m_splash->IBD_Teste, *m_splash->IBTransaction1,
-                                 m_principal->IBT_Gen, m_relogio);
-    m_principal->defineDm(*m_dm);
+    m_principal = std::make_unique<TfrmPrincipal>(
+        m_caixa.conexao, m_caixa.sessao, m_caixa.dm, m_caminhoExecutavel, m_mensagens, m_fim,
+        m_relogio, m_biblioteca.get(), m_motivoSemBiblioteca, m_pastaImpressora);
     m_splash->hide();
     m_principal->show();
     if (m_fim.pedido())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Caixa.h"
 #include "FimDaAplicacao.h"
 #include "MensagensQt.h"
 #include "Relogio.h"
@@ -8,15 +9,15 @@
 #include <memory>
 
 class BibliotecaBematech;
-class Tdm;
 class TfrmPrincipal;
 class TfrmSplash;
 
-// A raiz de composição: cria, na ordem da entrada do programa, a tela de abertura (dona da
-// conexão e da sessão), a tela principal (dona da venda e da impressora) e o módulo de dados, e
-// entrega a cada um o que usa: mensagens, pedido de fim, relógio, biblioteca da impressora.
+// A entrada do programa: monta o caixa (conexão, sessão, módulo de dados) com os serviços do
+// sistema, mostra a tela de abertura, carrega a biblioteca da impressora e cria a tela principal
+// (dona da venda e da impressora), entregando a cada um o que usa.
 //
-// Vida útil: tudo o que ela cria vive até o fim do programa e é destruído na ordem inversa.
+// Vida útil: tudo o que ela cria vive até o fim do programa; os membros são destruídos na ordem
+// inversa da declaração, as janelas antes do caixa que elas usam.
 class Aplicacao {
 public:
     explicit Aplicacao(QString caminhoExecutavel);
@@ -32,10 +33,10 @@ private:
     MensagensQt m_mensagens;
     FimDaAplicacao m_fim;
     RelogioSistema m_relogio;
+    Caixa m_caixa;
     std::unique_ptr<TfrmSplash> m_splash;
     std::unique_ptr<BibliotecaBematech> m_biblioteca;
     QString m_motivoSemBiblioteca;
     QString m_pastaImpressora;
     std::unique_ptr<TfrmPrincipal> m_principal;
-    std::unique_ptr<Tdm> m_dm;
 };

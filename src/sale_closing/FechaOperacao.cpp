@@ -24,7 +24,6 @@
 #include "Texto.h"
 #include "Transaction.h"
 #include "UnCaixaEscolha.h"
-#include "UnSplash.h"
 #include "UnidadeDeTrabalho.h"
 
 #include <QCheckBox>

@@ -12,7 +12,6 @@
 #include "Tdm.h"
 #include "TotaisFechamento.h"
 #include "UnSelecionarCliente.h"
-#include "UnSplash.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -336,7 +335,7 @@ void TfrmFecharVenda::FormActivate()
     lbFecharCupom->setEnabled(Valor(cePreco) > Currency());
     Mostra(ceLiquido, Valor(cePreco) - Valor(ceDesconto));
 
-    AberturaImpressora(dm, m_principal.splash().codusuario, m_principal.iModeloImpressora);
+    AberturaImpressora(dm, m_principal.sessao().codusuario, m_principal.iModeloImpressora);
     m_sincronizando = true;
     dm.IBQ_TAB_NAT_OPERACAO.close();
     lkNatOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
@@ -373,7 +372,7 @@ void TfrmFecharVenda::FormActivate()
     }
     const bool comercial =
         UmValor(dm, QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
-                        QString::number(m_principal.splash().codusuario)).toString() == u"S";
+                        QString::number(m_principal.sessao().codusuario)).toString() == u"S";
     lkCodigoVendedor->setEnabled(comercial);
     cbVendedor->setEnabled(comercial);
 

@@ -22,7 +22,6 @@
 #include "UnQuantidade.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnOutrasFuncoes.h"
-#include "UnSplash.h"
 #include "UnidadeDeTrabalho.h"
 
 #include <QApplication>
@@ -64,17 +63,19 @@ QLabel* titulo(QWidget* pai, const QString& texto)
 
 } // namespace
 
-TfrmPrincipal::TfrmPrincipal(TfrmSplash& splash, Mensagens& mensagens, FimDaAplicacao& fim,
-                             Relogio& relogio, BibliotecaBematech* biblioteca,
-                             const QString& motivoSemBiblioteca, const QString& pastaImpressora,
-                             QWidget* pai)
-    : QWidget(pai), IBQ_Gen(splash.IBD_Teste, *splash.IBTransaction1),
-      IBQ_Pesquisa(splash.IBD_Teste, *splash.IBTransaction1),
-      IBQParamentro(splash.IBD_Teste, *splash.IBTransaction1),
-      Proc_GenId_Nf_Comercio(splash.IBD_Teste, *splash.IBTransaction1),
-      IBT_Gen(splash.IBD_Teste, fb::Transaction::Lock::NoWait), ACBrECF1(pastaImpressora),
-      m_splash(splash), m_mensagens(mensagens), m_fim(fim), m_relogio(relogio),
-      m_biblioteca(biblioteca),
+TfrmPrincipal::TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, Tdm& dm,
+                             const QString& caminhoExecutavel, Mensagens& mensagens,
+                             FimDaAplicacao& fim, Relogio& relogio,
+                             BibliotecaBematech* biblioteca, const QString& motivoSemBiblioteca,
+                             const QString& pastaImpressora, QWidget* pai)
+    : QWidget(pai), IBQ_Gen(conexao.IBD_Teste, conexao.IBTransaction1),
+      IBQ_Pesquisa(conexao.IBD_Teste, conexao.IBTransaction1),
+      IBQParamentro(conexao.IBD_Teste, conexao.IBTransaction1),
+      Proc_GenId_Nf_Comercio(conexao.IBD_Teste, conexao.IBTransaction1),
+      IBT_Gen(conexao.IBT_Gen), ACBrECF1(pastaImpressora), m_conexao(conexao), m_sessao(sessao),
+      m_caminhoExecutavel(caminhoExecutavel), m_mensagens(mensagens), m_fim(fim),
+      m_relogio(relogio), m_biblioteca(biblioteca), m_dm(dm),
+      m_calculoICMS(std::make_unique<CalculoICMS>(dm, mensagens)),
       m_protocolo(std::make_unique<ProtocoloImpressora>(biblioteca, mensagens, *this, fim,
                                                         motivoSemBiblioteca))
 {
@@ -84,13 +85,6 @@ TfrmPrincipal::TfrmPrincipal(TfrmSplash& splash, Mensagens& mensagens, FimDaApli
 
 TfrmPrincipal::~TfrmPrincipal() = default;
 
-Tdm& TfrmPrincipal::dm()
-{
-    if (!m_dm)
-        throw std::logic_error("módulo de dados ainda não criado");
-    return *m_dm;
-}
-
 void TfrmPrincipal::encerraAplicacao()
 {
     m_fim.pede();
@@ -98,7 +92,7 @@ void TfrmPrincipal::encerraAplicacao()
 
 QString TfrmPrincipal::caminhoIniLocal() const
 {
-    return NomeIniLocal(m_splash.caminhoExecutavel());
+    return NomeIniLocal(m_caminhoExecutavel);
 }
 
 void TfrmPrincipal::montaTela()
@@ -248,16 +242,16 @@ void TfrmPrincipal::FormActivate()
             return;
         teste = QStringLiteral("ok"); // uma vez só, mesmo que algo abaixo falhe
         idNFComercio = 0;
-        if (m_splash.IBD_Teste.connected()) {
+        if (m_conexao.IBD_Teste.connected()) {
             const QString figura =
-                QDir(QFileInfo(m_splash.caminhoExecutavel()).absolutePath()).filePath("tarmelipdv.jpg");
+                QDir(QFileInfo(m_caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
             if (QFileInfo::exists(figura))
                 mostraFigura(QPixmap(figura));
             mmBobina->clear();
             idNFComercio = 0;
             cNumeroCupom.clear();
             CupomInternoAberto = false;
-            setWindowTitle(m_splash.windowTitle() + QStringLiteral(" - ") + m_splash.RazaoSocial);
+            setWindowTitle(QStringLiteral("Tarmeli PDV - ") + m_sessao.RazaoSocial);
             try {
                 LeConfiguracoes();
             } catch (const std::exception&) {
@@ -372,11 +366,11 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
 {
     bool administrativo = false, comercial = false;
     {
-        fb::Query qryPesquisa(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+        fb::Query qryPesquisa(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
         dm().AbreSQL(qryPesquisa,
                      QStringLiteral(" select ST_ADMINISTRATIVO, ST_COMERCIAL from sis_usuario "
                                     "where id_usuario = ") +
-                         QString::number(m_splash.codusuario));
+                         QString::number(m_sessao.codusuario));
         administrativo = qryPesquisa.fieldByName("ST_ADMINISTRATIVO").asString() == u"S";
         comercial = qryPesquisa.fieldByName("ST_COMERCIAL").asString() == u"S";
     }
@@ -489,7 +483,7 @@ void TfrmPrincipal::teclaF12()
     }
     IBQ_Gen.close();
     IBQ_Gen.setSql(QStringLiteral(" select st_financeiro from sis_usuario where id_usuario = ") +
-                   QString::number(m_splash.codusuario));
+                   QString::number(m_sessao.codusuario));
     IBQ_Gen.open();
     if (IBQ_Gen.fieldByName("st_financeiro").asString() != u"S") {
         m_mensagens.aviso(QStringLiteral("Usuário sem permissão para confirmar o recebimento."));
@@ -507,12 +501,6 @@ void TfrmPrincipal::LimpaEntrada()
     lbUnitario->setText(QStringLiteral("0,00"));
     lbTotal1->setText(QStringLiteral("0,00"));
     lbDescricao->clear();
-}
-
-void TfrmPrincipal::defineDm(Tdm& dm)
-{
-    m_dm = &dm;
-    m_calculoICMS = std::make_unique<CalculoICMS>(dm, m_mensagens);
 }
 
 QString TfrmPrincipal::TiraPontos(const QString& texto)
@@ -538,7 +526,7 @@ QString TfrmPrincipal::MostraFotoProduto(const QString& codigo)
 {
     if (codigo.isEmpty())
         return QString();
-    const QString nome = PastaComBarra(m_splash.localarquivoiniteste) +
+    const QString nome = PastaComBarra(m_sessao.localarquivoiniteste) +
                          QStringLiteral("Produtos") + QDir::separator() + codigo +
                          QStringLiteral(".JPG");
     bExibeImage = QFileInfo::exists(nome);
@@ -555,7 +543,7 @@ void TfrmPrincipal::ExibeFotoProduto(const QString& codigo)
     }
     // foto ausente ou arquivo corrompido: a figura padrão, se houver
     const QString figura =
-        QDir(QFileInfo(m_splash.caminhoExecutavel()).absolutePath()).filePath("tarmelipdv.jpg");
+        QDir(QFileInfo(m_caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
     if (imagem.load(figura))
         mostraFigura(imagem);
 }
@@ -574,7 +562,7 @@ void TfrmPrincipal::GravaLog(int iEventoLog)
     log.insert();
     log.fieldByName("ID_LOG_EVENTO").setAsInteger(iEventoLog);
     log.fieldByName("DH_LOG_EVENTO").setAsDateTime(m_relogio.agora());
-    log.fieldByName("ID_LOG_USUARIO").setAsInteger(m_splash.codusuario);
+    log.fieldByName("ID_LOG_USUARIO").setAsInteger(m_sessao.codusuario);
     log.fieldByName("ID_LOG_REGISTRO").setAsInteger(idNFComercio);
     fb::Query& nf = dm().IBQ_NF_COMERCIO;
     const bool temOperacao = nf.active() && !nf.isEmpty();
@@ -653,7 +641,7 @@ void TfrmPrincipal::CancelaNF()
 
 void TfrmPrincipal::CancelaOperacaoGravada(int id)
 {
-    fb::Query q(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    fb::Query q(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     UnidadeDeTrabalho unidade(q.transaction()); // os três passos ou nenhum
     const char* comandos[] = {"delete from mov_nf_comercio_item where id_nf_comercio = :id",
                               "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = :id",

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "ACBrECF.h"
+#include "ConexaoCaixa.h"
 #include "Currency.h"
 #include "IniLocal.h"
 #include "ProtocoloImpressora.h"
 #include "Query.h"
+#include "SessaoCaixa.h"
 #include "StoredProc.h"
-#include "Transaction.h"
 
 #include <QDate>
 #include <QWidget>
@@ -20,7 +21,6 @@ class Mensagens;
 class Relogio;
 class CalculoICMS;
 class Tdm;
-class TfrmSplash;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,21 +41,23 @@ struct FormaPagamento {
 // biblioteca e componente do modelo 88) e as rotinas que várias telas usam. As outras telas leem
 // e escrevem estes campos diretamente.
 //
-// Vida útil: do fim do login até o fim do programa. A tela de abertura (conexão e sessão), o
-// módulo de dados, as mensagens, o pedido de fim, o relógio e a biblioteca da impressora devem
-// viver mais que ela.
+// Vida útil: do fim do login até o fim do programa. A conexão e a sessão do caixa, o módulo de
+// dados, as mensagens, o pedido de fim, o relógio e a biblioteca da impressora devem viver mais
+// que ela.
 class TfrmPrincipal : public QWidget, public CaixaDaImpressora {
     Q_OBJECT
 public:
-    TfrmPrincipal(TfrmSplash& splash, Mensagens& mensagens, FimDaAplicacao& fim, Relogio& relogio,
-                  BibliotecaBematech* biblioteca, const QString& motivoSemBiblioteca,
-                  const QString& pastaImpressora, QWidget* pai = nullptr);
+    TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, Tdm& dm,
+                  const QString& caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim,
+                  Relogio& relogio, BibliotecaBematech* biblioteca,
+                  const QString& motivoSemBiblioteca, const QString& pastaImpressora,
+                  QWidget* pai = nullptr);
     ~TfrmPrincipal() override;
 
-    // O módulo de dados é criado logo depois da tela (ele usa IBT_Gen, que é dela).
-    void defineDm(Tdm& dm);
-    Tdm& dm();
-    TfrmSplash& splash() { return m_splash; }
+    Tdm& dm() { return m_dm; }
+    ConexaoCaixa& conexao() { return m_conexao; }
+    const SessaoCaixa& sessao() const { return m_sessao; }
+    const QString& caminhoExecutavel() const { return m_caminhoExecutavel; }
     Mensagens& mensagens() { return m_mensagens; }
     Relogio& relogio() { return m_relogio; }
     ProtocoloImpressora& protocolo() { return *m_protocolo; }
@@ -136,7 +138,7 @@ public:
     fb::Query IBQ_Pesquisa;
     fb::Query IBQParamentro;
     fb::StoredProc Proc_GenId_Nf_Comercio;
-    fb::Transaction IBT_Gen;
+    fb::Transaction& IBT_Gen; // a transação geral do caixa
     TACBrECF ACBrECF1;
     std::vector<FormaPagamento> cdsFormas;
 
@@ -217,12 +219,14 @@ private:
                       const std::function<void()>& desfaz);
     void paraComLimpeza(const char* mensagem);
 
-    TfrmSplash& m_splash;
+    ConexaoCaixa& m_conexao;
+    SessaoCaixa& m_sessao;
+    QString m_caminhoExecutavel;
     Mensagens& m_mensagens;
     FimDaAplicacao& m_fim;
     Relogio& m_relogio;
     BibliotecaBematech* m_biblioteca;
-    Tdm* m_dm = nullptr;
-    std::unique_ptr<CalculoICMS> m_calculoICMS; // com o módulo de dados
+    Tdm& m_dm;
+    std::unique_ptr<CalculoICMS> m_calculoICMS;
     std::unique_ptr<ProtocoloImpressora> m_protocolo;
 };

@@ -13,7 +13,6 @@
 #include "Relogio.h"
 #include "Tdm.h"
 #include "Texto.h"
-#include "UnSplash.h"
 #include "UnidadeDeTrabalho.h"
 
 #include <QLabel>
@@ -56,7 +55,7 @@ QString TfrmPrincipal::ClassificaICMS(int Produto)
 
 Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Quantidade)
 {
-    fb::Query IBQ_Aux(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    fb::Query IBQ_Aux(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     IBQ_Aux.setSql(QStringLiteral("select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq "
                                   "where id_produto = :produto order by qt_minima"));
     IBQ_Aux.paramByName("produto").setAsInteger(IdProduto.toInt());
@@ -71,14 +70,14 @@ Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Qu
 Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
                                           double Quantidade)
 {
-    fb::Query IBQ_Aux(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    fb::Query IBQ_Aux(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
                                   "where t.id_nat_operacao= :natureza"));
     IBQ_Aux.paramByName("natureza").setAsInteger(IdNatOper.toInt());
     IBQ_Aux.open();
     const int tipo = IBQ_Aux.fieldByName("id_tp_preco").asInteger();
-    fb::Query IBQ_Produto(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    fb::Query IBQ_Produto(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     IBQ_Produto.setSql(
         QStringLiteral("select p.id_produto, p.cd_produto, p.nm_produto, case when p.vl_compra  <> "
                        "0 then p.vl_compra  else 0 end as vl_compra, case when p.vl_custo   <> 0 "
@@ -102,7 +101,7 @@ Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QStrin
 Currency TfrmPrincipal::AliquotaIBPT(const QString& coluna, const QString& ncm,
                                      const QString& tabela, const QString& estado)
 {
-    fb::Query q(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    fb::Query q(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     q.setSql(QStringLiteral(" select ID_NCM_NBS, PO_ALIQ_NAC, PO_ALIQ_IMP, PO_ALIQ_EST, "
                             "PO_ALIQ_MUN from tab_ncm_nbs where cd_ncm_nbs = :ncm and cd_tabela "
                             "in (:tabela) and sg_estado = :estado"));
@@ -373,7 +372,7 @@ void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
 
 bool TfrmPrincipal::gravaKit(Currency precoKit)
 {
-    fb::Query qryComposicaoProduto(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    fb::Query qryComposicaoProduto(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     dm().AbreSQL(qryComposicaoProduto,
                  QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
                                 "tpmp.id_materia_prima, tpmp.qt_utilizada, tpmp.po_materia_prima, "
@@ -414,7 +413,7 @@ void TfrmPrincipal::GravaRegistroBanco()
             throw ParadaSilenciosa(); // nada gravado
     }
 
-    fb::Query qryPesquisa(m_splash.IBD_Teste, *m_splash.IBTransaction1);
+    fb::Query qryPesquisa(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     dm().AbreSQL(qryPesquisa, QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
     const bool converteKit = qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
     const Currency precoKit = TextoParaCurrency(TiraPontos(lbUnitario->text()));

@@ -9,7 +9,6 @@
 #include "Principal.h"
 #include "PromocaoVigente.h"
 #include "Texto.h"
-#include "UnSplash.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -20,8 +19,8 @@
 
 TfrmConfirmaOperacao::TfrmConfirmaOperacao(TfrmPrincipal& principal, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::WindowStaysOnTopHint),
-      IBQ_Gen(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
-      IBQ_Parametro(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
+      IBQ_Gen(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_Parametro(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
       m_principal(principal)
 {
     IBQ_Parametro.setSql(QStringList{"select fm_mascara_valor, fm_mascara_quantidade, st_alterar_preco",

@@ -9,7 +9,6 @@
 #include "Principal.h"
 #include "Tdm.h"
 #include "Texto.h"
-#include "UnSplash.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -21,7 +20,7 @@
 
 int TipoDePrecoDaNatureza(TfrmPrincipal& principal)
 {
-    fb::Query IBQ_Aux(principal.splash().IBD_Teste, *principal.splash().IBTransaction1);
+    fb::Query IBQ_Aux(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1);
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
                                   "where t.id_nat_operacao= ") +
@@ -32,7 +31,7 @@ int TipoDePrecoDaNatureza(TfrmPrincipal& principal)
 
 TfrmConsultaPreco::TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai)
     : QDialog(pai),
-      IBQ_ProdutoValorQtd(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
+      IBQ_ProdutoValorQtd(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
       m_principal(principal)
 {
     setObjectName("frmConsultaPreco");

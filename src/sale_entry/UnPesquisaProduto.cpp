@@ -10,7 +10,6 @@
 #include "Texto.h"
 #include "UnConfirmaOperacao.h"
 #include "UnConsultaPreco.h"
-#include "UnSplash.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,11 +41,11 @@ QTableView* grade(QWidget* pai, const char* nome, ModeloGrade* modelo)
 
 TfrmPesquisaProduto::TfrmPesquisaProduto(TfrmPrincipal& principal, QWidget* pai)
     : QWidget(pai, Qt::Window),
-      IBQ_FABRICANTE(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
-      IBQ_TP_PRODUTO(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
-      IBQ_GRUPO_PRODUTO(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
-      IBQ_APLICACAO(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
-      IBQ_ProdutoValorQtd(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
+      IBQ_FABRICANTE(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_TP_PRODUTO(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_GRUPO_PRODUTO(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_APLICACAO(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_ProdutoValorQtd(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
       m_principal(principal)
 {
     IBQ_FABRICANTE.setSql(

@@ -10,7 +10,6 @@
 #include "Tdm.h"
 #include "Texto.h"
 #include "UnErroSistema.h"
-#include "UnSplash.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +23,7 @@
 #include <QVBoxLayout>
 
 TfrmConfiguracoesGerais::TfrmConfiguracoesGerais(TfrmPrincipal& principal, QWidget* pai)
-    : QDialog(pai), qrMotivoFinanc(principal.splash().IBD_Teste, *principal.splash().IBTransaction1),
+    : QDialog(pai), qrMotivoFinanc(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
       m_principal(principal)
 {
     qrMotivoFinanc.setSql(QStringList{
@@ -174,7 +173,7 @@ void TfrmConfiguracoesGerais::FormActivate()
     meHistorico->setText(p.sHistoricoFinanceiro);
     ckbReceberFechamento->setChecked(p.sReceberFechamento == u"S");
 
-    AberturaImpressora(dm, m_principal.splash().codusuario, p.iModeloImpressora);
+    AberturaImpressora(dm, m_principal.sessao().codusuario, p.iModeloImpressora);
     cbTipoOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
 }
 
@@ -224,7 +223,7 @@ void TfrmConfiguracoesGerais::Salvar()
         throw ParadaSilenciosa();
     }
     const int modelo = cbModeloImpressora->temEscolha() ? cbModeloImpressora->chave() : 0;
-    AberturaImpressora(m_principal.dm(), m_principal.splash().codusuario, modelo);
+    AberturaImpressora(m_principal.dm(), m_principal.sessao().codusuario, modelo);
 
     ConfiguracoesCaixa c;
     c.impressora = modelo;

@@ -40,11 +40,13 @@ QString senhaFirebird()
 
 } // namespace
 
-TfrmSplash::TfrmSplash(const QString& caminhoExecutavel, Mensagens& mensagens,
-                       FimDaAplicacao& fim, Relogio& relogio, QWidget* pai)
-    : QDialog(pai), IBTransaction1(std::make_unique<fb::Transaction>(IBD_Teste)),
-      IBQ_Login(IBD_Teste, *IBTransaction1), IBQ_EXISTE_USUARIO(IBD_Teste, *IBTransaction1),
-      IBQ_AlteraSenha(IBD_Teste, *IBTransaction1), m_caminhoExecutavel(caminhoExecutavel),
+TfrmSplash::TfrmSplash(const QString& caminhoExecutavel, ConexaoCaixa& conexao,
+                       SessaoCaixa& sessao, Mensagens& mensagens, FimDaAplicacao& fim,
+                       Relogio& relogio, QWidget* pai)
+    : QDialog(pai), IBQ_Login(conexao.IBD_Teste, conexao.IBTransaction1),
+      IBQ_EXISTE_USUARIO(conexao.IBD_Teste, conexao.IBTransaction1),
+      IBQ_AlteraSenha(conexao.IBD_Teste, conexao.IBTransaction1),
+      m_caminhoExecutavel(caminhoExecutavel), m_conexao(conexao), m_sessao(sessao),
       m_mensagens(mensagens), m_fim(fim), m_relogio(relogio)
 {
     IBQ_Login.setSql(QStringList{"select id_gr_usuario, id_usuario", "from sis_usuario"});
@@ -208,10 +210,10 @@ void TfrmSplash::FormShow()
     if (m_fim.pedido())
         return encerra();
     {
-        fb::Query parametros(IBD_Teste, *IBTransaction1);
+        fb::Query parametros(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
         parametros.setSql("select * from TAB_PARAMETRO");
         parametros.open();
-        RazaoSocial = parametros.fieldByName("NM_EMPRESA").asString();
+        m_sessao.RazaoSocial = parametros.fieldByName("NM_EMPRESA").asString();
     }
     setWindowTitle(QStringLiteral("Tarmeli PDV"));
     status(QStringLiteral("Identificação do Usuário para Entrar no Sistema"));
@@ -228,10 +230,10 @@ void TfrmSplash::FormShow()
             w->show();
     } else if (!IBQ_EXISTE_USUARIO.isEmpty()) {
         IBQ_EXISTE_USUARIO.last(); // campos escondidos, preenchidos pelo último usuário
-        grupousuario = IBQ_EXISTE_USUARIO.fieldByName("ID_GR_USUARIO").asInteger();
-        codusuario = IBQ_EXISTE_USUARIO.fieldByName("ID_USUARIO").asInteger();
-        loginusuario = IBQ_EXISTE_USUARIO.fieldByName("NM_USUARIO").asString();
-        meUsuario->setText(loginusuario);
+        m_sessao.grupousuario = IBQ_EXISTE_USUARIO.fieldByName("ID_GR_USUARIO").asInteger();
+        m_sessao.codusuario = IBQ_EXISTE_USUARIO.fieldByName("ID_USUARIO").asInteger();
+        m_sessao.loginusuario = IBQ_EXISTE_USUARIO.fieldByName("NM_USUARIO").asString();
+        meUsuario->setText(m_sessao.loginusuario);
         meSenha->setText(IBQ_EXISTE_USUARIO.fieldByName("DS_SENHA").asString());
         status(QStringLiteral("Selecione a opção desejada"));
     }
@@ -265,12 +267,12 @@ void TfrmSplash::ProcuraLocalIniServidor()
     const IniLocal ini(NomeIniLocal(m_caminhoExecutavel));
     localiniservidor = ini.nomeArquivoIniServidor();
     if (!localiniservidor.isEmpty()) {
-        localarquivoiniteste = localiniservidor;
+        m_sessao.localarquivoiniteste = localiniservidor;
         return;
     }
-    TfrmLocalIni dialogo(m_mensagens, pasta, localarquivoiniteste, erroconexao, this);
+    TfrmLocalIni dialogo(m_mensagens, pasta, m_sessao.localarquivoiniteste, erroconexao, this);
     dialogo.exec();
-    if (localarquivoiniteste.isEmpty())
+    if (m_sessao.localarquivoiniteste.isEmpty())
         m_fim.pede();
 }
 
@@ -281,25 +283,25 @@ void TfrmSplash::ConectaBanco()
     status(QStringLiteral("Aguarde Conexão..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        IBD_Teste.disconnect();
-        const IniServidor ini = IniServidor::le(localarquivoiniteste);
+        m_conexao.IBD_Teste.disconnect();
+        const IniServidor ini = IniServidor::le(m_sessao.localarquivoiniteste);
         servidor = ini.servidor;
         path = ini.path;
         name = ini.name;
         if (name.isEmpty())
             throw fb::Error(QStringLiteral("INI do servidor sem o nome do banco"));
-        IBD_Teste.connect(ini.nomeBanco(), usuarioFirebird(), senhaFirebird());
+        m_conexao.IBD_Teste.connect(ini.nomeBanco(), usuarioFirebird(), senhaFirebird());
     } catch (const std::exception&) {
         RegistraFalhaEngolida("a conexão ao banco falhou e o programa termina");
         QApplication::restoreOverrideCursor();
         erroconexao = 10;
         m_mensagens.erro(
             QStringLiteral("Dados do arquivo de inicialização incorreto ou servidor inativo..."));
-        IBD_Teste.disconnect();
+        m_conexao.IBD_Teste.disconnect();
         m_fim.pede();
         return;
     }
-    IniLocal(NomeIniLocal(m_caminhoExecutavel)).gravaNomeArquivoIniServidor(localarquivoiniteste);
+    IniLocal(NomeIniLocal(m_caminhoExecutavel)).gravaNomeArquivoIniServidor(m_sessao.localarquivoiniteste);
     QApplication::restoreOverrideCursor();
 }
 
@@ -332,9 +334,9 @@ void TfrmSplash::bttEntrarClick()
         sql += QStringLiteral("\n and ds_senha is null ");
     IBQ_Login.setSql(sql);
     IBQ_Login.open();
-    grupousuario = IBQ_Login.fieldByName("ID_GR_USUARIO").asInteger();
-    codusuario = IBQ_Login.fieldByName("ID_USUARIO").asInteger();
-    loginusuario = meUsuario->text();
+    m_sessao.grupousuario = IBQ_Login.fieldByName("ID_GR_USUARIO").asInteger();
+    m_sessao.codusuario = IBQ_Login.fieldByName("ID_USUARIO").asInteger();
+    m_sessao.loginusuario = meUsuario->text();
     if (IBQ_Login.isEmpty()) {
         falhaDeIdentificacao(QStringLiteral("Usuário ou Senha incorreta !"), nullptr);
         return;
@@ -359,9 +361,9 @@ void TfrmSplash::bttEntrarClick()
     IBQ_AlteraSenha.close();
     IBQ_AlteraSenha.setSql(QStringLiteral(" update sis_usuario set  ds_senha = ") +
                            AspasSQL(mskNovaSenha->text()) +
-                           QStringLiteral(" where id_usuario = ") + QString::number(codusuario));
+                           QStringLiteral(" where id_usuario = ") + QString::number(m_sessao.codusuario));
     IBQ_AlteraSenha.execSQL();
-    IBTransaction1->commitRetaining(); // o "Commit" que torna a troca permanente
+    m_conexao.IBTransaction1.commitRetaining(); // o "Commit" que torna a troca permanente
     accept();
 }
 
@@ -408,6 +410,6 @@ void TfrmSplash::btnCancelarClick()
 
 void TfrmSplash::bttSairClick()
 {
-    IBD_Teste.disconnect();
+    m_conexao.IBD_Teste.disconnect();
     encerra();
 }

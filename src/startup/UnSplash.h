@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Database.h"
+#include "ConexaoCaixa.h"
 #include "Query.h"
-#include "Transaction.h"
+#include "SessaoCaixa.h"
 
 #include <QDialog>
 #include <memory>
@@ -15,15 +15,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// A tela de abertura: acha os arquivos de configuração, conecta ao banco e identifica o operador
-// (ou troca a senha dele). Depois do login ela só se esconde: é dona da conexão IBD_Teste, da
-// transação IBTransaction1 que todas as consultas usam e dos valores da sessão que as outras
-// telas leem. Vive até o fim do programa.
+// A tela de abertura: acha os arquivos de configuração, conecta o caixa ao banco (IBD_Teste) e
+// identifica o operador (ou troca a senha dele), preenchendo a sessão. A conexão e a sessão são
+// do caixa, que as cria antes dela e as mantém depois que ela some.
+//
+// Vida útil: a conexão, a sessão, as mensagens, o pedido de fim e o relógio devem viver mais
+// que ela.
 class TfrmSplash : public QDialog {
     Q_OBJECT
 public:
-    TfrmSplash(const QString& caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim,
-               Relogio& relogio, QWidget* pai = nullptr);
+    TfrmSplash(const QString& caminhoExecutavel, ConexaoCaixa& conexao, SessaoCaixa& sessao,
+               Mensagens& mensagens, FimDaAplicacao& fim, Relogio& relogio, QWidget* pai = nullptr);
     ~TfrmSplash() override;
 
     // Os passos de abertura (também chamados ao mostrar a tela).
@@ -35,9 +37,6 @@ public:
     void btnCancelarClick();
     void bttSairClick();
 
-    // Conexão e sessão, lidas pelas outras telas.
-    fb::Database IBD_Teste;
-    std::unique_ptr<fb::Transaction> IBTransaction1;
     fb::Query IBQ_Login;
     fb::Query IBQ_EXISTE_USUARIO;
     fb::Query IBQ_AlteraSenha;
@@ -47,12 +46,7 @@ public:
     bool atualizaprograma = false;
     QString localiniservidor;
     bool AlterarSenha = false;
-    QString localarquivoiniteste;
-    int grupousuario = 0;
-    int codusuario = 0;
     int erroconexao = 0;
-    QString loginusuario;
-    QString RazaoSocial;
 
     QString caminhoExecutavel() const { return m_caminhoExecutavel; }
 
@@ -90,6 +84,8 @@ private:
     void status(const QString& texto);
 
     QString m_caminhoExecutavel;
+    ConexaoCaixa& m_conexao;
+    SessaoCaixa& m_sessao;
     Mensagens& m_mensagens;
     FimDaAplicacao& m_fim;
     Relogio& m_relogio;

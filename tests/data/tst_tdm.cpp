@@ -10,8 +10,8 @@ class ModuloDados : public TelaPrincipalTeste {
 protected:
     int conta(const QString& tabela)
     {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
+        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
+        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
         q.setSql("select count(*) from " + tabela);
         q.open();
         return q.field(0).asInteger();
@@ -34,7 +34,7 @@ TEST_F(ModuloDados, AdicionaIDVazioMaximoENegativo)
 
 TEST_F(ModuloDados, AbreSQLEExecutaSQLUsamATransacaoGeral)
 {
-    fb::Query q(splash->IBD_Teste, *splash->IBTransaction1);
+    fb::Query q(p.caixa->conexao.IBD_Teste, p.caixa->conexao.IBTransaction1);
     dm->AbreSQL(q, "select count(*) from tab_cidade");
     EXPECT_EQ(&q.transaction(), &principal->IBT_Gen);
     EXPECT_EQ(q.field(0).asInteger(), 16);
@@ -82,7 +82,7 @@ TEST_F(ModuloDados, CadaInsertLargoGravaLinhaSoComChaveENaoNulos)
             q.fieldByName(campo).setValue(valor);
         q.post();
         EXPECT_NO_THROW(q.applyUpdates()) << c.tabela;
-        splash->IBTransaction1->commitRetaining();
+        p.caixa->conexao.IBTransaction1.commitRetaining();
         EXPECT_EQ(conta(c.tabela), antes + 1) << c.tabela;
     }
 }

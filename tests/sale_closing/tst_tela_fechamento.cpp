@@ -456,7 +456,7 @@ protected:
     // O número da transação de trabalho (IBTransaction1): muda só num commit de verdade.
     int numeroDaTransacao()
     {
-        fb::Query q(splash->IBD_Teste, *splash->IBTransaction1);
+        fb::Query q(p.caixa->conexao.IBD_Teste, p.caixa->conexao.IBTransaction1);
         q.setSql("select current_transaction from rdb$database");
         q.open();
         return q.field(0).asInteger();

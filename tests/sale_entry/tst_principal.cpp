@@ -109,7 +109,7 @@ TEST_F(TelaVenda, EscLimpaAEntrada)
 
 TEST_F(TelaVenda, F6ConfereItensAntesDoDireito)
 {
-    splash->codusuario = 5; // sem direito comercial
+    p.caixa->sessao.codusuario = 5; // sem direito comercial
     solta(Qt::Key_F6);
     EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Não existem itens para cancelar.")});
     principal->itematual = 2;
@@ -120,10 +120,10 @@ TEST_F(TelaVenda, F6ConfereItensAntesDoDireito)
 
 TEST_F(TelaVenda, F7ConfereODireitoAntesDaOperacao)
 {
-    splash->codusuario = 5;
+    p.caixa->sessao.codusuario = 5;
     solta(Qt::Key_F7);
     EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Usuário sem permissão para cancelar a operação.")});
-    splash->codusuario = 2; // comercial
+    p.caixa->sessao.codusuario = 2; // comercial
     solta(Qt::Key_F7);
     EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Não existe nenhuma operação aberta."));
 }
@@ -137,7 +137,7 @@ TEST_F(TelaVenda, F8F11EF12RecusamComAsMensagens)
     principal->lbTotal2->setText("10,00");
     solta(Qt::Key_F12);
     principal->lbTotal2->setText("0,00");
-    splash->codusuario = 2; // sem direito financeiro
+    p.caixa->sessao.codusuario = 2; // sem direito financeiro
     solta(Qt::Key_F12);
     EXPECT_EQ(avisos(),
               QStringList({"Cancele esta operação antes de copiar uma outra operação",
@@ -189,7 +189,7 @@ TEST_F(TelaVenda, F9DoAdministradorAbreOMenuMesmoComShift)
 
 TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
 {
-    splash->codusuario = 2;
+    p.caixa->sessao.codusuario = 2;
     p.mensagens.respondePergunta(false);
     solta(Qt::Key_F9);
     EXPECT_FALSE(p.fim.pedido());

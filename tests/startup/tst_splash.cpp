@@ -22,7 +22,8 @@ class Abertura : public ::testing::Test {
 protected:
     void abre()
     {
-        splash = std::make_unique<TfrmSplash>(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+        splash = std::make_unique<TfrmSplash>(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao,
+                                              p.mensagens, p.fim, p.relogio);
         splash->FormShow();
     }
     void entra(const char* usuario, const char* senha)
@@ -34,8 +35,8 @@ protected:
     }
     QString senhaNoBanco(int id)
     {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
+        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
+        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
         q.setSql(QStringLiteral("select ds_senha from sis_usuario where id_usuario = %1").arg(id));
         q.open();
         return q.field(0).asString();
@@ -50,9 +51,9 @@ protected:
 TEST_F(Abertura, ConectaPeloIniDoServidorELeAEmpresa)
 {
     abre();
-    EXPECT_TRUE(splash->IBD_Teste.connected());
+    EXPECT_TRUE(p.caixa->conexao.IBD_Teste.connected());
     EXPECT_EQ(splash->windowTitle(), "Tarmeli PDV");
-    EXPECT_EQ(splash->RazaoSocial, QString::fromUtf8("TARMELI COMÉRCIO DE UTILIDADES LTDA"));
+    EXPECT_EQ(p.caixa->sessao.RazaoSocial, QString::fromUtf8("TARMELI COMÉRCIO DE UTILIDADES LTDA"));
     EXPECT_EQ(splash->sb->text(), QString::fromUtf8("Identificação do Usuário para Entrar no Sistema"));
     EXPECT_FALSE(splash->meUsuario->isHidden());
     EXPECT_TRUE(splash->bttEntrar->isEnabled());
@@ -66,9 +67,9 @@ TEST_F(Abertura, LoginComSenhaDigitadaEmMaiusculas)
     entra("admin", "ADMIN"); // o campo da senha põe tudo em minúsculas
     EXPECT_EQ(splash->meSenha->text(), "admin");
     EXPECT_EQ(splash->result(), QDialog::Accepted);
-    EXPECT_EQ(splash->codusuario, 1);
-    EXPECT_EQ(splash->grupousuario, 1);
-    EXPECT_EQ(splash->loginusuario, "admin");
+    EXPECT_EQ(p.caixa->sessao.codusuario, 1);
+    EXPECT_EQ(p.caixa->sessao.grupousuario, 1);
+    EXPECT_EQ(p.caixa->sessao.loginusuario, "admin");
     EXPECT_FALSE(p.fim.pedido());
 }
 
@@ -81,7 +82,7 @@ TEST_F(Abertura, SenhaVaziaSoEntraQuemNaoTemSenha)
     EXPECT_EQ(p.mensagens.registros().size(), 2u);
     entra("estagiario", "");
     EXPECT_EQ(splash->result(), QDialog::Accepted);
-    EXPECT_EQ(splash->codusuario, 5);
+    EXPECT_EQ(p.caixa->sessao.codusuario, 5);
 }
 
 TEST_F(Abertura, AspasDigitadasNaoMudamOComando)
@@ -89,7 +90,7 @@ TEST_F(Abertura, AspasDigitadasNaoMudamOComando)
     abre();
     entra("x' or '1'='1", "x' or '1'='1");
     EXPECT_NE(splash->result(), QDialog::Accepted);
-    EXPECT_EQ(splash->codusuario, 0);
+    EXPECT_EQ(p.caixa->sessao.codusuario, 0);
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Usuário ou Senha incorreta !")});
 }
 
@@ -135,7 +136,7 @@ TEST_F(Abertura, TrocaDeSenhaEEntradaSemNovoLogin)
     splash->mskConfirmaSenha->setText("NovaSenha");
     QTest::keyClick(splash.get(), Qt::Key_Return);
     EXPECT_EQ(splash->result(), QDialog::Accepted);
-    EXPECT_EQ(splash->codusuario, 2);
+    EXPECT_EQ(p.caixa->sessao.codusuario, 2);
     EXPECT_EQ(senhaNoBanco(2), "NovaSenha"); // guardada como digitada
 }
 
@@ -158,7 +159,7 @@ TEST_F(Abertura, SairDesconectaEEncerra)
 {
     abre();
     QTest::keyClick(splash.get(), Qt::Key_Escape);
-    EXPECT_FALSE(splash->IBD_Teste.connected());
+    EXPECT_FALSE(p.caixa->conexao.IBD_Teste.connected());
     EXPECT_TRUE(p.fim.pedido());
 }
 
@@ -166,7 +167,8 @@ TEST(AberturaSemConfiguracao, DialogoDoBancoGravaOIniDoServidorEscolhido)
 {
     ProgramaTeste p(ProgramaTeste::SemIniServidor);
     p.mensagens.respondeArquivo(QDir(p.banco.pasta()).filePath("tarmeli.fdb"));
-    TfrmSplash splash(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+    TfrmSplash splash(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao, p.mensagens, p.fim,
+                      p.relogio);
     DriverModal driver;
     driver.depois([](QWidget* janela) {
         auto* d = qobject_cast<TfrmLocalIni*>(janela);
@@ -175,28 +177,30 @@ TEST(AberturaSemConfiguracao, DialogoDoBancoGravaOIniDoServidorEscolhido)
         d->bttPesquisar->click();
     });
     splash.FormShow();
-    EXPECT_TRUE(splash.IBD_Teste.connected());
-    EXPECT_EQ(splash.localarquivoiniteste, p.iniServidor());
+    EXPECT_TRUE(p.caixa->conexao.IBD_Teste.connected());
+    EXPECT_EQ(p.caixa->sessao.localarquivoiniteste, p.iniServidor());
     EXPECT_EQ(p.iniLocal().nomeArquivoIniServidor(), p.iniServidor());
 }
 
 TEST(AberturaSemConfiguracao, FecharODialogoEncerraOPrograma)
 {
     ProgramaTeste p(ProgramaTeste::SemIniServidor);
-    TfrmSplash splash(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+    TfrmSplash splash(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao, p.mensagens, p.fim,
+                      p.relogio);
     DriverModal driver;
     driver.depois([](QWidget* janela) { qobject_cast<TfrmLocalIni*>(janela)->BitBtn2->click(); });
     splash.FormShow();
     EXPECT_TRUE(p.fim.pedido());
     EXPECT_EQ(splash.erroconexao, 10);
-    EXPECT_FALSE(splash.IBD_Teste.connected());
+    EXPECT_FALSE(p.caixa->conexao.IBD_Teste.connected());
 }
 
 TEST(AberturaSemConfiguracao, CaminhoErradoNoIniDoServidorDaErroEEncerra)
 {
     ProgramaTeste p;
     ArquivoIni(p.iniServidor()).writeString("Database", "path", "/nao/existe/");
-    TfrmSplash splash(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+    TfrmSplash splash(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao, p.mensagens, p.fim,
+                      p.relogio);
     splash.FormShow();
     EXPECT_TRUE(p.fim.pedido());
     EXPECT_EQ(splash.erroconexao, 10);
@@ -210,7 +214,8 @@ TEST(AberturaSemConfiguracao, ServidorForaDoArDaOMesmoErro)
 {
     ProgramaTeste p;
     ArquivoIni(p.iniServidor()).writeString("Database", "servidor", "127.0.0.1/3999");
-    TfrmSplash splash(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+    TfrmSplash splash(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao, p.mensagens, p.fim,
+                      p.relogio);
     splash.FormShow();
     EXPECT_TRUE(p.fim.pedido());
     EXPECT_EQ(p.mensagens.textos(),
@@ -224,13 +229,14 @@ TEST(AberturaSemConfiguracao, AvisoDeBackupAntigo)
     ib.writeString("Parametros", "MensagemAlerta", "S");
     ib.writeString("Parametros", "DiasMensagem", "7");
     ib.writeString("Parametros", "UltimoBackup", "01/12/2026 23:00");
-    TfrmSplash splash(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+    TfrmSplash splash(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao, p.mensagens, p.fim,
+                      p.relogio);
     splash.FormShow();
     ASSERT_FALSE(p.mensagens.registros().empty());
     EXPECT_EQ(p.mensagens.registros().at(0).texto,
               QString::fromUtf8("ATENÇÃO: O Backup da Base de dados não está atualizado há 11 dias"));
     EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Informacao);
-    EXPECT_TRUE(splash.IBD_Teste.connected());
+    EXPECT_TRUE(p.caixa->conexao.IBD_Teste.connected());
 }
 
 TEST(AberturaSemConfiguracao, BancoSemUsuariosDeIdPositivoEntraPeloUltimo)
@@ -245,10 +251,11 @@ TEST(AberturaSemConfiguracao, BancoSemUsuariosDeIdPositivoEntraPeloUltimo)
                                "nm_usuario, ds_senha) values (0, 9, 'unico', 'UNICO', 'segredo')");
         tr.commit();
     }
-    TfrmSplash splash(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+    TfrmSplash splash(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao, p.mensagens, p.fim,
+                      p.relogio);
     splash.FormShow();
     EXPECT_TRUE(splash.meUsuario->isHidden());
     EXPECT_EQ(splash.meUsuario->text(), "UNICO");
-    EXPECT_EQ(splash.grupousuario, 9);
+    EXPECT_EQ(p.caixa->sessao.grupousuario, 9);
     EXPECT_EQ(splash.sb->text(), QString::fromUtf8("Selecione a opção desejada"));
 }

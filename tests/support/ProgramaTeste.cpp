@@ -22,10 +22,12 @@ ProgramaTeste::ProgramaTeste(Opcao opcao)
         local.gravaNomeArquivoIniServidor(iniServidor());
     if (opcao != SemConfiguracoes)
         local.gravaConfiguracoes(ConfiguracoesDemo());
+    caixa = std::make_unique<Caixa>(caminhoExecutavel(), mensagens, fim, relogio);
 }
 
 ProgramaTeste::~ProgramaTeste()
 {
+    caixa.reset();
     qunsetenv("ECF_EMULADOR_DIR");
 }
 

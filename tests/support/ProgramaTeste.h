@@ -6,6 +6,7 @@
 // nova com o relógio no momento dos testes e os serviços de teste (mensagens gravadas, relógio
 // parado, pedido de fim).
 #include "BancoTeste.h"
+#include "Caixa.h"
 #include "FimDaAplicacao.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
@@ -13,6 +14,7 @@
 #include "Relogio.h"
 
 #include <QTemporaryDir>
+#include <memory>
 
 namespace teste {
 
@@ -35,6 +37,11 @@ public:
 
 private:
     QTemporaryDir m_pasta;
+
+public:
+    // O caixa (conexão, sessão, módulo de dados) com os serviços de teste acima; criado por
+    // último e destruído primeiro.
+    std::unique_ptr<Caixa> caixa;
 };
 
 } // namespace teste

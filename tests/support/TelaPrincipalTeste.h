@@ -24,17 +24,18 @@ protected:
 
     void SetUp() override
     {
-        splash = std::make_unique<TfrmSplash>(p.caminhoExecutavel(), p.mensagens, p.fim, p.relogio);
+        Caixa& c = *p.caixa;
+        splash = std::make_unique<TfrmSplash>(p.caminhoExecutavel(), c.conexao, c.sessao,
+                                              p.mensagens, p.fim, p.relogio);
         splash->FormShow();
-        ASSERT_TRUE(splash->IBD_Teste.connected());
-        splash->codusuario = 1; // admin
+        ASSERT_TRUE(c.conexao.IBD_Teste.connected());
+        c.sessao.codusuario = 1; // admin
         biblioteca = std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF));
-        principal = std::make_unique<TfrmPrincipal>(*splash, p.mensagens, p.fim, p.relogio,
+        principal = std::make_unique<TfrmPrincipal>(c.conexao, c.sessao, c.dm, p.caminhoExecutavel(),
+                                                    p.mensagens, p.fim, p.relogio,
                                                     biblioteca.get(), QString(),
                                                     p.pastaImpressora.path());
-        dm = std::make_unique<Tdm>(splash->IBD_Teste, *splash->IBTransaction1,
-                                   principal->IBT_Gen, p.relogio);
-        principal->defineDm(*dm);
+        dm = &c.dm;
     }
     void TearDown() override
     {
@@ -43,7 +44,6 @@ protected:
             if (w != principal.get() && w->isVisible())
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dm.reset();
         principal.reset();
         splash.reset();
     }
@@ -64,8 +64,8 @@ protected:
     // Um comando numa transação própria, confirmada: o que outro caixa ou a retaguarda faria.
     void executa(const QString& sql)
     {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
+        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
+        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
         q.setSql(sql);
         q.execSQL();
         tr.commit();
@@ -73,8 +73,8 @@ protected:
     // O primeiro campo da primeira linha, lido numa transação própria.
     QString valor(const QString& sql)
     {
-        fb::Transaction tr(splash->IBD_Teste);
-        fb::Query q(splash->IBD_Teste, tr);
+        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
+        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
         q.setSql(sql);
         q.open();
         return q.field(0).asString();
@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<TfrmSplash> splash;
     std::unique_ptr<BibliotecaBematech> biblioteca;
     std::unique_ptr<TfrmPrincipal> principal;
-    std::unique_ptr<Tdm> dm;
+    Tdm* dm = nullptr; // o do caixa
 };
 
 } // namespace teste
