@@ -36,11 +36,11 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
     double ms = 0;
     {
         Caixa& c = *caixa.caixa;
-        TfrmPrincipal principal(c.conexao, c.sessao, c.dm, c.caminhoExecutavel, caixa.mensagens,
+        TfrmPrincipal principal(c.conexao, c.sessao, c.venda, c.dm, c.caminhoExecutavel, caixa.mensagens,
                                 caixa.fim, caixa.relogio, &biblioteca, QString(), impressora.path());
         Tdm& dm = c.dm;
         principal.FormActivate();
-        principal.iNaturezaOperacao = 1;
+        principal.estado.iNaturezaOperacao = 1;
         // sem a pergunta da venda atípica: ninguém responde a ela aqui
         dm.ExecutaSQL(dm.IBQ_GEN, "update tab_nat_operacao set st_confirmar_atipica = 'N' "
                                   "where id_nat_operacao = 1", true);
@@ -60,7 +60,7 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
             TfrmFecharVenda tela(principal);
             fb::Query& soma = dm.IBQ_SOMA_ITENS;
             soma.close();
-            soma.paramByName("idnfcomercio").setAsInteger(principal.idNFComercio);
+            soma.paramByName("idnfcomercio").setAsInteger(principal.estado.idNFComercio);
             soma.open();
             TfrmFecharVenda::Mostra(tela.cePreco, soma.fieldByName("TOTAL").asCurrency());
             tela.FormShow();
@@ -69,7 +69,7 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
             if (!tela.ConfereFechamento())
                 throw std::runtime_error("fechamento recusado: " + mensagens.textos().join(' ').toStdString());
             tela.FechaOperacao();
-            if (principal.idNFComercio != 0)
+            if (principal.estado.idNFComercio != 0)
                 throw std::runtime_error("a venda não fechou: " + mensagens.textos().join(' ').toStdString());
         };
         vende();

@@ -43,11 +43,11 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos,
     Medidas m;
     {
         Caixa& c = *caixa.caixa;
-        TfrmPrincipal principal(c.conexao, c.sessao, c.dm, c.caminhoExecutavel, caixa.mensagens,
+        TfrmPrincipal principal(c.conexao, c.sessao, c.venda, c.dm, c.caminhoExecutavel, caixa.mensagens,
                                 caixa.fim, caixa.relogio, nullptr, "sem impressora", caixa.programa.path());
         Tdm& dm = c.dm;
         principal.FormActivate();
-        principal.iNaturezaOperacao = 1; // com regras de ICMS, como depois do primeiro fechamento
+        principal.estado.iNaturezaOperacao = 1; // com regras de ICMS, como depois do primeiro fechamento
 
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> id(1, produtos);

@@ -43,7 +43,7 @@ int Aplicacao::executa()
 
     carregaImpressora();
     m_principal = std::make_unique<TfrmPrincipal>(
-        m_caixa.conexao, m_caixa.sessao, m_caixa.dm, m_caminhoExecutavel, m_mensagens, m_fim,
+        m_caixa.conexao, m_caixa.sessao, m_caixa.venda, m_caixa.dm, m_caminhoExecutavel, m_mensagens, m_fim,
         m_relogio, m_biblioteca.get(), m_motivoSemBiblioteca, m_pastaImpressora);
     m_splash->hide();
     m_principal->show();

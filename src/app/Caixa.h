@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConexaoCaixa.h"
+#include "EstadoVenda.h"
 #include "SessaoCaixa.h"
 #include "Tdm.h"
 
@@ -11,7 +12,7 @@ class Mensagens;
 class Relogio;
 
 // O caixa montado antes de qualquer janela: a conexão com o banco e as duas transações, a sessão
-// do operador e o módulo de dados, na ordem em que dependem uns dos outros. A tela de abertura
+// do operador, a venda em curso e o módulo de dados, na ordem em que dependem uns dos outros. A tela de abertura
 // conecta e preenche a sessão; a tela principal e os testes recebem as partes.
 //
 // Vida útil: a do programa. A destruição segue a ordem inversa da declaração (o módulo de dados
@@ -30,5 +31,6 @@ public:
     Relogio& relogio;
     ConexaoCaixa conexao;
     SessaoCaixa sessao;
+    EstadoVenda venda;
     Tdm dm{conexao.IBD_Teste, conexao.IBTransaction1, conexao.IBT_Gen, relogio};
 };

@@ -97,7 +97,7 @@ void TfrmOutrasFuncoes::SairDoSistema()
     Mensagens& m = m_principal.mensagens();
     if (!m.pergunta(QStringLiteral("Sair do Sistema ?")))
         return;
-    if (m_principal.idNFComercio >= 1) {
+    if (m_principal.estado.idNFComercio >= 1) {
         m.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é necessário "
                                "cancelar a operação atual."));
         reject();

@@ -60,7 +60,7 @@ TfrmFecharVenda::Numeracao TfrmFecharVenda::numeraDocumento()
     }
     // Uma operação que já tem número o mantém e não gasta outro.
     fb::Query& nf = dm.IBQ_NF_COMERCIO;
-    if (nf.active() && nf.locate("ID_NF_COMERCIO", p.idNFComercio) &&
+    if (nf.active() && nf.locate("ID_NF_COMERCIO", p.estado.idNFComercio) &&
         nf.fieldByName("NR_NOTA_FISCAL").asInteger() == 0) {
         fb::Query numero(dm.banco(), dm.transacao());
         numero.setSql(QStringLiteral("update tab_num_documento set no_proximo_num = no_proximo_num + 1 "
@@ -81,13 +81,13 @@ void TfrmFecharVenda::abreCupom(ImpressoraDoFechamento& impressora)
     const QString documento = procuraCliente().DocumentoCliente(itCodCliente);
     const CupomAberto aberto = impressora.abreCupom(documento, !edCNPJ->text().trimmed().isEmpty());
     if (aberto.numeroSerie)
-        p.numeroserieimpressora = *aberto.numeroSerie;
+        p.estado.numeroserieimpressora = *aberto.numeroSerie;
     if (aberto.substituiCupomInterno)
-        p.CupomInternoAberto = false;
-    if (impressora.identificaNaPrimeiraVenda() && p.primeiravenda)
+        p.estado.CupomInternoAberto = false;
+    if (impressora.identificaNaPrimeiraVenda() && p.estado.primeiravenda)
         IniciaImpressora();
     if (const QDate dataImpressora = impressora.dataDaImpressora(); dataImpressora.isValid()) {
-        p.DataAberturaCupom = dataImpressora;
+        p.estado.DataAberturaCupom = dataImpressora;
         if (p.relogio().hoje() != dataImpressora) {
             p.mensagens().aviso(QStringLiteral("Data da Impressora esta diferente da data do Computador."));
             throw ParadaSilenciosa();
@@ -100,10 +100,10 @@ std::vector<QString> TfrmFecharVenda::validaAliquotas()
 {
     TfrmPrincipal& p = m_principal;
     Tdm& dm = p.dm();
-    p.idNFComercioUltimoCupomFiscal = p.idNFComercio;
+    p.estado.idNFComercioUltimoCupomFiscal = p.estado.idNFComercio;
     fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
     itens.close();
-    itens.paramByName("id_nf_comercio").setAsInteger(p.idNFComercio);
+    itens.paramByName("id_nf_comercio").setAsInteger(p.estado.idNFComercio);
     itens.open();
     std::vector<QString> aliquotas;
     bool achou = true;
@@ -112,20 +112,20 @@ std::vector<QString> TfrmFecharVenda::validaAliquotas()
         icms.CarregaParametros(p.iNossaEmpresa, p.iTipoOPeracao);
         const bool tributa = icms.sOperacaoTributaICMS == u"S";
         if (tributa) {
-            p.Aliquota = p.ClassificaICMS(itens.fieldByName("ID_PRODUTO").asInteger());
-            if (p.Aliquota.isEmpty()) {
+            p.estado.Aliquota = p.ClassificaICMS(itens.fieldByName("ID_PRODUTO").asInteger());
+            if (p.estado.Aliquota.isEmpty()) {
                 p.mensagens().aviso(QStringLiteral("O Produto ") + itens.fieldByName("NO_ITEM").asString() +
                                     QStringLiteral(" não possui Regra de ICMS cadastrado"));
                 throw ParadaSilenciosa();
             }
         } else {
-            p.Aliquota = QStringLiteral("0000");
+            p.estado.Aliquota = QStringLiteral("0000");
         }
-        aliquotas.push_back(p.Aliquota);
+        aliquotas.push_back(p.estado.Aliquota);
         achou = tributa;
         if (!tributa) {
             double valor = 0;
-            TentaTextoParaDouble(p.Aliquota, valor);
+            TentaTextoParaDouble(p.estado.Aliquota, valor);
             for (QString resto = m_aliquotasImpressora.trimmed(); !resto.isEmpty(); resto = resto.mid(5))
                 if (resto.left(4).toInt() / 100.0 == valor)
                     achou = true;
@@ -133,7 +133,7 @@ std::vector<QString> TfrmFecharVenda::validaAliquotas()
     }
     if (!achou) {
         double valor = 0;
-        TentaTextoParaDouble(p.Aliquota, valor);
+        TentaTextoParaDouble(p.estado.Aliquota, valor);
         p.mensagens().aviso(QStringLiteral("Aliquota ") + FormatFloat(QStringLiteral("#0.00 %"), valor) +
                             QStringLiteral(" não cadastrada na impressora fiscal."));
         throw ParadaSilenciosa();
@@ -155,9 +155,9 @@ void TfrmFecharVenda::vendeItens(ImpressoraDoFechamento& impressora,
     fb::Query produto(dm.banco(), dm.transacao());
     size_t n = 0;
     for (itens.first(); !itens.eof(); itens.next(), ++n) {
-        p.Decimal = 2;
-        p.TipoDesconto = QStringLiteral("$");
-        p.ValorDesconto = Currency();
+        p.estado.Decimal = 2;
+        p.estado.TipoDesconto = QStringLiteral("$");
+        p.estado.ValorDesconto = Currency();
         dm.AbreSQL(produto,
                    QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
                                   "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto, "
@@ -173,15 +173,15 @@ void TfrmFecharVenda::vendeItens(ImpressoraDoFechamento& impressora,
         item.quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
         item.unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
         // Cada item vai com a sua própria tributação, a que a conferência achou para ele.
-        item.aliquota = n < aliquotas.size() ? aliquotas[n] : p.Aliquota;
-        item.casas = p.Decimal;
-        item.tipoDesconto = p.TipoDesconto;
-        item.desconto = p.ValorDesconto;
+        item.aliquota = n < aliquotas.size() ? aliquotas[n] : p.estado.Aliquota;
+        item.casas = p.estado.Decimal;
+        item.tipoDesconto = p.estado.TipoDesconto;
+        item.desconto = p.estado.ValorDesconto;
         impressora.vendeItem(item);
         cVALOR_OUTROS_TRIBUTOS += itens.fieldByName("VL_OUTROS_TRIBUTOS").asCurrency();
         cVALOR_OUTROS_TRIBUTOS_EST += itens.fieldByName("VL_OUTROS_TRIBUTOS_EST").asCurrency();
     }
-    VerificaVendaAtipica(dm, p.idNFComercio, [this](const QString& pergunta) {
+    VerificaVendaAtipica(dm, p.estado.idNFComercio, [this](const QString& pergunta) {
         TfrmCaixaEscolha escolha(m_principal.mensagens(), this);
         escolha.mmTexto->setPlainText(QString(pergunta).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
         escolha.edtValor->setMaxLength(1);
@@ -201,12 +201,12 @@ bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero, bool fiscal)
     fb::Query& nf = dm.IBQ_NF_COMERCIO;
     if (!nf.active())
         nf.open();
-    if (!nf.locate("ID_NF_COMERCIO", p.idNFComercio))
+    if (!nf.locate("ID_NF_COMERCIO", p.estado.idNFComercio))
         return false;
     nf.edit();
     fb::Query& soma = dm.IBQ_SOMA_ITENS;
     soma.close();
-    soma.paramByName("idnfcomercio").setAsInteger(p.idNFComercio);
+    soma.paramByName("idnfcomercio").setAsInteger(p.estado.idNFComercio);
     soma.open();
     const Currency produtos = soma.fieldByName("TOTAL").asCurrency();
     auto define = [&](const char* coluna, const fb::Value& valor) {
@@ -241,14 +241,14 @@ bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero, bool fiscal)
         define(coluna, "N");
     if (nf.fieldByName("DS_PEDIDO_CLIENTE").asString().trimmed().isEmpty())
         define("DS_PEDIDO_CLIENTE",
-               QStringLiteral("NC") + QString::number(p.idNFComercio).right(3).rightJustified(3, u'0'));
+               QStringLiteral("NC") + QString::number(p.estado.idNFComercio).right(3).rightJustified(3, u'0'));
     if (lkTabelaFrete->temEscolha())
         define("ID_FRETE", lkTabelaFrete->chave());
     if (fiscal)
-        define("NR_NOTA_FISCAL", p.cNumeroCupom.trimmed().toInt());
+        define("NR_NOTA_FISCAL", p.estado.cNumeroCupom.trimmed().toInt());
     else if (nf.fieldByName("NR_NOTA_FISCAL").asInteger() == 0)
         define("NR_NOTA_FISCAL", numero.numero);
-    define("NO_PDV_SERIE", p.numeroserieimpressora);
+    define("NO_PDV_SERIE", p.estado.numeroserieimpressora);
     for (const char* coluna : {"VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST",
                                "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
         define(coluna, Currency());
@@ -256,7 +256,7 @@ bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero, bool fiscal)
                                  "Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) as peso_liquido from "
                                  "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
                                  "mci.id_produto) where mci.id_nf_comercio = :id"),
-               {{"id", fb::Value(p.idNFComercio)}});
+               {{"id", fb::Value(p.estado.idNFComercio)}});
     define("VL_TOTAL_PESO_LIQ", q.fieldByName("peso_liquido").value());
     define("VL_TOTAL_PESO_BRUT", q.fieldByName("peso_bruto").value());
     GravaEConfirma(nf);
@@ -288,17 +288,17 @@ void TfrmFecharVenda::geraContasAReceber()
     if (q.fieldByName("st_financeiro").asString() != u"S")
         return;
     GeracaoParcelas parcelas(dm.banco(), dm.transacao());
-    const OperacaoFinanceira op = OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), p.idNFComercio);
+    const OperacaoFinanceira op = OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), p.estado.idNFComercio);
     if (!lkPlanoPagamento->isHidden()) {
         parcelas.GerarParcelas(op, Valor(cePrimeiraParcela), lkFormaPagto->chave());
         return;
     }
     std::vector<EntradaPagamento> formas;
-    for (const FormaPagamento& f : p.cdsFormas)
+    for (const FormaPagamento& f : p.estado.cdsFormas)
         formas.push_back({f.idForma, f.dtVencimento, Currency::fromDouble(f.VlrRecebido), f.codBanco,
                           f.NumeroCheque});
     parcelas.GerarParcelasDiversaFormasPagamento(op, formas, Currency::fromDouble(pagamento.itValorTroco),
-                                                 Currency::fromDouble(p.itValorTotalDinheiro),
+                                                 Currency::fromDouble(p.estado.itValorTotalDinheiro),
                                                  p.iMotivoFinanc, p.relogio().agora());
 }
 
@@ -306,12 +306,13 @@ void TfrmFecharVenda::limpaTelaDeVenda()
 {
     TfrmPrincipal& p = m_principal;
     p.LimpaEntrada();
-    p.lbTotal2->setText(QStringLiteral("0,00"));
-    p.sSubTotal = QStringLiteral("0");
-    p.ultimoidNFComercio = p.idNFComercio;
-    p.idNFComercio = 0;
+    p.estado.total = Currency();
+    p.mostraTotal();
+    p.estado.sSubTotal = QStringLiteral("0");
+    p.estado.ultimoidNFComercio = p.estado.idNFComercio;
+    p.estado.idNFComercio = 0;
     p.mmBobina->clear();
-    p.CupomInternoAberto = false;
+    p.estado.CupomInternoAberto = false;
     p.ExibeFotoProduto(QString());
     p.protocolo().fechaAguarde();
 }
@@ -320,18 +321,18 @@ void TfrmFecharVenda::FechaOperacao()
 {
     TfrmPrincipal& p = m_principal;
     const std::unique_ptr<ImpressoraDoFechamento> impressora =
-        ImpressoraDoModelo(p.iModeloImpressora, p.protocolo(), p.ACBrECF1, p.dm(), p.sMascaraQtde,
-                           p.sMascaraValor);
+        ImpressoraDoModelo(p.iModeloImpressora, p.protocolo(), p.ACBrECF1, p.dm(), p.estado.sMascaraQtde,
+                           p.estado.sMascaraValor);
     const bool fiscal = impressora->fiscal();
     Numeracao numero;
     if (!fiscal)
         numero = numeraDocumento();
     p.protocolo().iRetorno = 0;
-    p.DataAberturaCupom = p.relogio().hoje();
+    p.estado.DataAberturaCupom = p.relogio().hoje();
     abreCupom(*impressora);
     if (fiscal) {
         vendeItens(*impressora, validaAliquotas());
-        p.cNumeroCupom = impressora->numeroDoCupom();
+        p.estado.cNumeroCupom = impressora->numeroDoCupom();
     }
 
     // Daqui em diante o cupom já está na impressora: aconteça o que acontecer, a tela fecha e o
@@ -387,15 +388,15 @@ void TfrmFecharVenda::IniciaImpressora()
         protocolo.chama([&] { return bib.NumeroCaixa(buffer); });
         buffer += QString(15, u' ');
         protocolo.chama([&] { return bib.NumeroSerie(buffer); });
-        p.numeroserieimpressora = buffer;
+        p.estado.numeroserieimpressora = buffer;
         protocolo.FlagsBematech();
         if (protocolo.sFlagCupomAberto == u"L") {
-            p.cNumeroCupom = QString(6, u' ');
-            protocolo.chama([&] { return bib.NumeroCupom(p.cNumeroCupom); });
+            p.estado.cNumeroCupom = QString(6, u' ');
+            protocolo.chama([&] { return bib.NumeroCupom(p.estado.cNumeroCupom); });
             fb::Query& busca = p.dm().IBQ_RETORNA_ID_CUPOM;
             busca.close();
             busca.paramByName("idempresa").setAsInteger(p.iNossaEmpresa);
-            busca.paramByName("nrnotafiscal").setAsInteger(p.cNumeroCupom.trimmed().toInt());
+            busca.paramByName("nrnotafiscal").setAsInteger(p.estado.cNumeroCupom.trimmed().toInt());
             busca.paramByName("dsserienf").setAsString(p.sSerieCupom);
             busca.paramByName("iddestinatarioremetente").setAsInteger(p.iCliente);
             busca.paramByName("idnossopedido").setAsString(QString());
@@ -403,7 +404,7 @@ void TfrmFecharVenda::IniciaImpressora()
             const int achada = busca.isEmpty() ? 0 : busca.fieldByName("id_nf_comercio").asInteger();
             if (achada >= 1) {
                 p.mensagens().aviso(QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
-                                        p.cNumeroCupom + QStringLiteral(" será cancelado."),
+                                        p.estado.cNumeroCupom + QStringLiteral(" será cancelado."),
                                     QStringLiteral("Mensagem para cancelamento do Cupom"));
                 protocolo.chama([&] { return bib.CancelaCupom(); });
                 // A operação cancelada é a do cupom que ficou aberto, não a venda que se fecha agora.
@@ -413,5 +414,5 @@ void TfrmFecharVenda::IniciaImpressora()
     } catch (...) {
         RegistraFalhaEngolida("a identificação da impressora ficou incompleta");
     }
-    p.primeiravenda = false;
+    p.estado.primeiravenda = false;
 }

@@ -640,7 +640,7 @@ bool TfrmFecharVenda::ConfereFechamento()
             foco->setFocus();
         return false;
     };
-    if (modoDiversasFormas() && m_principal.cdsFormas.empty()) {
+    if (modoDiversasFormas() && m_principal.estado.cdsFormas.empty()) {
         m.simples(QStringLiteral("Informe as formas de pagamentos da operação"));
         return recusa(btDetalhesPagamento);
     }
@@ -662,7 +662,7 @@ bool TfrmFecharVenda::ConfereFechamento()
         return recusa(lkNatOperacao);
     }
     escreveNoRegistro("ID_DESTINATARIO_REMETENTE", itCodCliente);
-    m_principal.iNaturezaOperacao = lkNatOperacao->chave();
+    m_principal.estado.iNaturezaOperacao = lkNatOperacao->chave();
 
     fb::Query natureza(m_principal.dm().banco(), m_principal.dm().transacao());
     natureza.setSql(QStringLiteral("select id_opcao_acao, st_verifica_minimo from tab_nat_operacao "

@@ -208,7 +208,7 @@ void TfrmFormasPagamento::Incluir()
         return;
     const int idForma = lkFormaPagto->chave();
     const double valor = TextoParaDouble(TfrmPrincipal::TiraPontos(CurrencyEdit1->text()));
-    std::vector<FormaPagamento>& formas = m_principal.cdsFormas;
+    std::vector<FormaPagamento>& formas = m_principal.estado.cdsFormas;
     auto dinheiro = std::find_if(formas.begin(), formas.end(),
                                  [](const FormaPagamento& f) { return f.idForma == FormaDinheiro; });
     if (idForma == FormaDinheiro && dinheiro != formas.end()) {
@@ -226,7 +226,7 @@ void TfrmFormasPagamento::Incluir()
                                 [](const FormaPagamento& x) { return x.idForma == FormaDinheiro; });
     }
     if (idForma == FormaDinheiro)
-        m_principal.itValorTotalDinheiro = dinheiro->VlrRecebido;
+        m_principal.estado.itValorTotalDinheiro = dinheiro->VlrRecebido;
     m_valores.itValorRecebido += valor;
     AtualizaResumo();
     LimpaCampos();
@@ -240,7 +240,7 @@ void TfrmFormasPagamento::Incluir()
 
 void TfrmFormasPagamento::Excluir()
 {
-    std::vector<FormaPagamento>& formas = m_principal.cdsFormas;
+    std::vector<FormaPagamento>& formas = m_principal.estado.cdsFormas;
     if (formas.empty())
         return;
     const int linha = std::clamp(grade->currentRow(), 0, static_cast<int>(formas.size()) - 1);
@@ -251,7 +251,7 @@ void TfrmFormasPagamento::Excluir()
                                           QStringLiteral("Confirmação")))
         return;
     if (f.idForma == FormaDinheiro)
-        m_principal.itValorTotalDinheiro -= f.VlrRecebido;
+        m_principal.estado.itValorTotalDinheiro -= f.VlrRecebido;
     m_valores.itValorRecebido -= f.VlrRecebido;
     formas.erase(formas.begin() + linha);
     AtualizaResumo();
@@ -285,7 +285,7 @@ void TfrmFormasPagamento::AtualizaResumo()
 
 void TfrmFormasPagamento::mostraGrade()
 {
-    const std::vector<FormaPagamento>& formas = m_principal.cdsFormas;
+    const std::vector<FormaPagamento>& formas = m_principal.estado.cdsFormas;
     grade->setRowCount(static_cast<int>(formas.size()));
     for (int i = 0; i < grade->rowCount(); ++i) {
         const FormaPagamento& f = formas[static_cast<size_t>(i)];

@@ -63,7 +63,7 @@ QLabel* titulo(QWidget* pai, const QString& texto)
 
 } // namespace
 
-TfrmPrincipal::TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, Tdm& dm,
+TfrmPrincipal::TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, EstadoVenda& estado, Tdm& dm,
                              const QString& caminhoExecutavel, Mensagens& mensagens,
                              FimDaAplicacao& fim, Relogio& relogio,
                              BibliotecaBematech* biblioteca, const QString& motivoSemBiblioteca,
@@ -72,7 +72,8 @@ TfrmPrincipal::TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, Tdm& dm
       IBQ_Pesquisa(conexao.IBD_Teste, conexao.IBTransaction1),
       IBQParamentro(conexao.IBD_Teste, conexao.IBTransaction1),
       Proc_GenId_Nf_Comercio(conexao.IBD_Teste, conexao.IBTransaction1),
-      IBT_Gen(conexao.IBT_Gen), ACBrECF1(pastaImpressora), m_conexao(conexao), m_sessao(sessao),
+      IBT_Gen(conexao.IBT_Gen), ACBrECF1(pastaImpressora), estado(estado), m_conexao(conexao),
+      m_sessao(sessao),
       m_caminhoExecutavel(caminhoExecutavel), m_mensagens(mensagens), m_fim(fim),
       m_relogio(relogio), m_biblioteca(biblioteca), m_dm(dm),
       m_calculoICMS(std::make_unique<CalculoICMS>(dm, mensagens)),
@@ -228,7 +229,7 @@ void TfrmPrincipal::showEvent(QShowEvent* e)
 
 void TfrmPrincipal::FormShow()
 {
-    dQuantidade = 1;
+    estado.dQuantidade = 1;
 }
 
 void TfrmPrincipal::FormActivate()
@@ -237,20 +238,20 @@ void TfrmPrincipal::FormActivate()
     try {
         if (const QScreen* tela = QGuiApplication::primaryScreen())
             move(tela->availableGeometry().topLeft());
-        primeiravenda = true;
+        estado.primeiravenda = true;
         if (teste == u"ok")
             return;
         teste = QStringLiteral("ok"); // uma vez só, mesmo que algo abaixo falhe
-        idNFComercio = 0;
+        estado.idNFComercio = 0;
         if (m_conexao.IBD_Teste.connected()) {
             const QString figura =
                 QDir(QFileInfo(m_caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
             if (QFileInfo::exists(figura))
                 mostraFigura(QPixmap(figura));
             mmBobina->clear();
-            idNFComercio = 0;
-            cNumeroCupom.clear();
-            CupomInternoAberto = false;
+            estado.idNFComercio = 0;
+            estado.cNumeroCupom.clear();
+            estado.CupomInternoAberto = false;
             setWindowTitle(QStringLiteral("Tarmeli PDV - ") + m_sessao.RazaoSocial);
             try {
                 LeConfiguracoes();
@@ -268,8 +269,8 @@ void TfrmPrincipal::FormActivate()
         IBQ_Gen.close();
         IBQ_Gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
         IBQ_Gen.open();
-        sMascaraQtde = IBQ_Gen.fieldByName("fm_mascara_quantidade").asString();
-        sMascaraValor = IBQ_Gen.fieldByName("fm_mascara_valor").asString();
+        estado.sMascaraQtde = IBQ_Gen.fieldByName("fm_mascara_quantidade").asString();
+        estado.sMascaraValor = IBQ_Gen.fieldByName("fm_mascara_valor").asString();
         IBQParamentro.close();
         IBQParamentro.open();
     } catch (...) {
@@ -295,9 +296,9 @@ void TfrmPrincipal::aplicaConfiguracoes(const ConfiguracoesCaixa& c)
                                       "id_nat_operacao = ") +
                        QString::number(iTipoOPeracao));
         IBQ_Gen.open();
-        sNomeImpressao = IBQ_Gen.fieldByName("nm_impressao").asString();
-        sST_ESTOQUE_DISPONIVEL = IBQ_Gen.fieldByName("st_estoque_disponivel").asString();
-        sST_VERIFICA_ESTOQUE = IBQ_Gen.fieldByName("st_verifica_estoque").asString();
+        estado.sNomeImpressao = IBQ_Gen.fieldByName("nm_impressao").asString();
+        estado.sST_ESTOQUE_DISPONIVEL = IBQ_Gen.fieldByName("st_estoque_disponivel").asString();
+        estado.sST_VERIFICA_ESTOQUE = IBQ_Gen.fieldByName("st_verifica_estoque").asString();
     }
     iNossaEmpresa = c.empresa;
     iCidade = c.cidade;
@@ -406,7 +407,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
         break;
     }
     case Qt::Key_F6:
-        if (itematual == 0)
+        if (estado.itematual == 0)
             para("Não existem itens para cancelar.");
         if (!comercial)
             para("Usuário sem permissão para cancelar o ítem.");
@@ -418,11 +419,11 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
     case Qt::Key_F7:
         if (!comercial)
             para("Usuário sem permissão para cancelar a operação.");
-        if (idNFComercio == 0)
+        if (estado.idNFComercio == 0)
             para("Não existe nenhuma operação aberta.");
         break;
     case Qt::Key_F8:
-        if (idNFComercio != 0)
+        if (estado.idNFComercio != 0)
             para("Cancele esta operação antes de copiar uma outra operação");
         break;
     case Qt::Key_F11:
@@ -445,7 +446,7 @@ void TfrmPrincipal::teclaF9(bool administrativo)
     }
     if (!m_mensagens.pergunta(QStringLiteral("Sair do Sistema ?")))
         return;
-    if (idNFComercio >= 1) {
+    if (estado.idNFComercio >= 1) {
         m_mensagens.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é "
                                          "necessário cancelar a operação atual."));
         close(); // recusado
@@ -458,18 +459,19 @@ void TfrmPrincipal::teclaF9(bool administrativo)
 
 void TfrmPrincipal::teclaF11()
 {
-    if (lbTotal2->text() == u"0,00") {
+    if (estado.total == Currency()) {
         m_mensagens.aviso(QStringLiteral("Nenhum item vendido."));
         throw ParadaSilenciosa();
     }
     fb::Query& soma = dm().IBQ_SOMA_ITENS;
     soma.close();
-    soma.paramByName("idnfcomercio").setAsInteger(idNFComercio);
+    soma.paramByName("idnfcomercio").setAsInteger(estado.idNFComercio);
     soma.open();
     const Currency total = soma.fieldByName("TOTAL").asCurrency();
-    if (total != TextoParaCurrency(TiraPontos(lbTotal2->text())))
+    if (total != estado.total)
         m_mensagens.aviso(QStringLiteral("O valor total da operação foi recalculado."));
-    lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), total));
+    estado.total = total;
+    mostraTotal();
     TfrmFecharVenda fechamento(*this, this);
     TfrmFecharVenda::Mostra(fechamento.cePreco, total);
     fechamento.exec();
@@ -477,7 +479,7 @@ void TfrmPrincipal::teclaF11()
 
 void TfrmPrincipal::teclaF12()
 {
-    if (lbTotal2->text() != u"0,00") {
+    if (estado.total != Currency()) {
         m_mensagens.aviso(QStringLiteral("Feche a operação atual antes de confirmar o recebimento."));
         throw ParadaSilenciosa();
     }
@@ -497,7 +499,7 @@ void TfrmPrincipal::LimpaEntrada()
 {
     meCodigo->clear();
     lbQuantidade->setText(QStringLiteral("1"));
-    dQuantidade = 1;
+    estado.dQuantidade = 1;
     lbUnitario->setText(QStringLiteral("0,00"));
     lbTotal1->setText(QStringLiteral("0,00"));
     lbDescricao->clear();
@@ -508,13 +510,18 @@ QString TfrmPrincipal::TiraPontos(const QString& texto)
     return RetiraPontos(texto);
 }
 
+void TfrmPrincipal::mostraTotal()
+{
+    lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), estado.total));
+}
+
 void TfrmPrincipal::AtualizaValores()
 {
     const Currency item =
-        Currency::fromDouble(TextoParaDouble(TiraPontos(lbUnitario->text())) * dQuantidade);
+        Currency::fromDouble(TextoParaDouble(TiraPontos(lbUnitario->text())) * estado.dQuantidade);
     lbTotal1->setText(FormatFloat(QStringLiteral("###,#0.00"), item));
-    const Currency total = TextoParaCurrency(TiraPontos(lbTotal2->text())) + item;
-    lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), total));
+    estado.total = estado.total + item;
+    mostraTotal();
 }
 
 int TfrmPrincipal::AdicionaID(const QString& tabela, const QString& campo)
@@ -529,8 +536,8 @@ QString TfrmPrincipal::MostraFotoProduto(const QString& codigo)
     const QString nome = PastaComBarra(m_sessao.localarquivoiniteste) +
                          QStringLiteral("Produtos") + QDir::separator() + codigo +
                          QStringLiteral(".JPG");
-    bExibeImage = QFileInfo::exists(nome);
-    return bExibeImage ? nome : QString();
+    estado.bExibeImage = QFileInfo::exists(nome);
+    return estado.bExibeImage ? nome : QString();
 }
 
 void TfrmPrincipal::ExibeFotoProduto(const QString& codigo)
@@ -563,7 +570,7 @@ void TfrmPrincipal::GravaLog(int iEventoLog)
     log.fieldByName("ID_LOG_EVENTO").setAsInteger(iEventoLog);
     log.fieldByName("DH_LOG_EVENTO").setAsDateTime(m_relogio.agora());
     log.fieldByName("ID_LOG_USUARIO").setAsInteger(m_sessao.codusuario);
-    log.fieldByName("ID_LOG_REGISTRO").setAsInteger(idNFComercio);
+    log.fieldByName("ID_LOG_REGISTRO").setAsInteger(estado.idNFComercio);
     fb::Query& nf = dm().IBQ_NF_COMERCIO;
     const bool temOperacao = nf.active() && !nf.isEmpty();
     const QDate emissao = temOperacao ? nf.fieldByName("DT_EMISSAO").asDate() : QDate();
@@ -585,7 +592,7 @@ void TfrmPrincipal::apagaRegistrosDaOperacao(fb::Query& consulta)
     const QString guardado = consulta.sql();
     const int onde = guardado.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
     consulta.setSql((onde < 0 ? guardado : guardado.left(onde)) +
-                    QStringLiteral(" where id_nf_comercio = ") + QString::number(idNFComercio));
+                    QStringLiteral(" where id_nf_comercio = ") + QString::number(estado.idNFComercio));
     try {
         UnidadeDeTrabalho unidade(consulta.transaction());
         consulta.open();
@@ -604,7 +611,7 @@ void TfrmPrincipal::apagaRegistrosDaOperacao(fb::Query& consulta)
 
 void TfrmPrincipal::CancelaNF()
 {
-    if (idNFComercio <= 0)
+    if (estado.idNFComercio <= 0)
         return;
     TfrmAguardeFechamento aguarde(this);
     std::exception_ptr falha;
@@ -615,7 +622,7 @@ void TfrmPrincipal::CancelaNF()
         fb::Query& nf = dm().IBQ_NF_COMERCIO;
         if (!nf.active())
             nf.open();
-        if (nf.locate("id_nf_comercio", idNFComercio)) {
+        if (nf.locate("id_nf_comercio", estado.idNFComercio)) {
             if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
                 nf.edit();
             nf.fieldByName("ID_ST_NF").setAsInteger(4);
@@ -629,12 +636,13 @@ void TfrmPrincipal::CancelaNF()
     }
     // a tela fica limpa mesmo quando um passo falhou; a falha é mostrada depois
     aguarde.hide();
-    idNFComercio = 0;
+    estado.idNFComercio = 0;
     LimpaEntrada();
-    lbTotal2->setText(QStringLiteral("0,00"));
-    sSubTotal = QStringLiteral("0");
+    estado.total = Currency();
+    mostraTotal();
+    estado.sSubTotal = QStringLiteral("0");
     mmBobina->clear();
-    CupomInternoAberto = false;
+    estado.CupomInternoAberto = false;
     if (falha)
         std::rethrow_exception(falha);
 }
@@ -663,16 +671,16 @@ void TfrmPrincipal::CancelaCupom()
     mmBobina->appendPlainText(traco);
     for (int i = 0; i < 4; ++i)
         mmBobina->appendPlainText(QString());
-    sSubTotal = QStringLiteral("0");
-    if (idNFComercio == 0)
-        idNFComercio = ultimoidNFComercio;
+    estado.sSubTotal = QStringLiteral("0");
+    if (estado.idNFComercio == 0)
+        estado.idNFComercio = estado.ultimoidNFComercio;
     try {
         CancelaNF();
     } catch (...) {
-        idNFComercio = 0;
+        estado.idNFComercio = 0;
         throw;
     }
-    idNFComercio = 0;
+    estado.idNFComercio = 0;
 }
 
 void TfrmPrincipal::mostraPainel(const QString& texto)

@@ -3,6 +3,7 @@
 #include "ACBrECF.h"
 #include "ConexaoCaixa.h"
 #include "Currency.h"
+#include "EstadoVenda.h"
 #include "IniLocal.h"
 #include "ProtocoloImpressora.h"
 #include "Query.h"
@@ -26,28 +27,19 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPixmap;
 
-// Uma forma de pagamento da venda que está sendo fechada.
-struct FormaPagamento {
-    int idForma = 0;
-    QString DesForma;
-    QDate dtVencimento;
-    double VlrRecebido = 0;
-    QString codBanco;
-    QString NumeroCheque;
-};
-
-// A tela de venda, janela principal do caixa e dona do estado da venda: a operação aberta, o
-// contador de itens, as configurações do caixa lidas do INI local, a impressora (protocolo da
-// biblioteca e componente do modelo 88) e as rotinas que várias telas usam. As outras telas leem
-// e escrevem estes campos diretamente.
+// A tela de venda, janela principal do caixa: mostra a venda em curso (o EstadoVenda do caixa:
+// operação aberta, itens, total), guarda as configurações do caixa lidas do INI local e a
+// impressora (protocolo da biblioteca e componente do modelo 88), e tem as rotinas que várias
+// telas usam.
 //
-// Vida útil: do fim do login até o fim do programa. A conexão e a sessão do caixa, o módulo de
-// dados, as mensagens, o pedido de fim, o relógio e a biblioteca da impressora devem viver mais
+// Vida útil: do fim do login até o fim do programa. A conexão, a sessão e a venda do caixa, o
+// módulo de dados, as mensagens, o pedido de fim, o relógio e a biblioteca da impressora devem
+// viver mais
 // que ela.
 class TfrmPrincipal : public QWidget, public CaixaDaImpressora {
     Q_OBJECT
 public:
-    TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, Tdm& dm,
+    TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, EstadoVenda& estado, Tdm& dm,
                   const QString& caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim,
                   Relogio& relogio, BibliotecaBematech* biblioteca,
                   const QString& motivoSemBiblioteca, const QString& pastaImpressora,
@@ -69,6 +61,8 @@ public:
     void FormActivate();
     void FormShow();
     void AtualizaValores();
+    // lbTotal2 mostra o total da venda (estado.total).
+    void mostraTotal();
     static QString TiraPontos(const QString& texto);
     // Largura da bobina na tela, em colunas.
     static constexpr int ColunasBobina = 47;
@@ -116,7 +110,7 @@ public:
 
     // ---- CaixaDaImpressora
     int modeloImpressora() const override { return iModeloImpressora; }
-    int operacaoAberta() const override { return idNFComercio; }
+    int operacaoAberta() const override { return estado.idNFComercio; }
     void mostraPainel(const QString& texto) override;
     QWidget* janela() override { return this; }
 
@@ -140,36 +134,12 @@ public:
     fb::StoredProc Proc_GenId_Nf_Comercio;
     fb::Transaction& IBT_Gen; // a transação geral do caixa
     TACBrECF ACBrECF1;
-    std::vector<FormaPagamento> cdsFormas;
 
-    // ---- estado da venda
-    int idNFComercio = 0;
-    int ultimoidNFComercio = 0;
-    int idNFComercioUltimoCupomFiscal = 0;
-    int itematual = 0;
-    bool CupomInternoAberto = false;
-    int idProduto = 0;
-    int idOrigemMerc = 0;
-    QString sCdProduto;
-    double dQuantidade = 1;
-    QString cNumeroCupom;
-    QString sSubTotal;
-    QDate DataAberturaCupom;
-    bool primeiravenda = false;
-    QString numeroserieimpressora;
-    int iNaturezaOperacao = 0;
-    bool bExibeImage = false;
+    // ---- a venda em curso (do caixa; esta tela a mostra)
+    EstadoVenda& estado;
+    // ---- da própria tela
     bool fecha = false;
     QString teste;
-    double itValorTotalDinheiro = 0;
-    QString Aliquota;
-    int Decimal = 2;
-    QString TipoDesconto;
-    Currency ValorDesconto;
-
-    // ---- campos de trabalho dos tributos
-    int iRegraICMS = 0;
-    QString sCodigoCSOSN;
 
     // ---- configurações do caixa
     int iModeloImpressora = 0;
@@ -187,11 +157,6 @@ public:
     int iVendedorPadrao = 0;
     int iMotivoFinanc = 0;
     QString sReceberFechamento = QStringLiteral("N");
-    QString sNomeImpressao;
-    QString sST_ESTOQUE_DISPONIVEL;
-    QString sST_VERIFICA_ESTOQUE;
-    QString sMascaraQtde;
-    QString sMascaraValor;
 
     // Teclas: a janela vê cada tecla antes dos controles.
     void FormKeyPress(int tecla);

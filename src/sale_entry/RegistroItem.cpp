@@ -41,15 +41,15 @@ double TfrmPrincipal::Arredondar(double Valor, int Dec)
 
 void TfrmPrincipal::Calcular()
 {
-    m_calculoICMS->Calcular({idNFComercio, iNossaEmpresa, iTipoOPeracao, sEstado, DataAberturaCupom});
+    m_calculoICMS->Calcular({estado.idNFComercio, iNossaEmpresa, iTipoOPeracao, sEstado, estado.DataAberturaCupom});
 }
 
 QString TfrmPrincipal::ClassificaICMS(int Produto)
 {
-    const ClassificacaoICMS c = ::ClassificaICMS(dm(), Produto, iNaturezaOperacao, sEstado,
-                                                 m_relogio.hoje(), iRegraICMS);
-    iRegraICMS = c.regra;
-    sCodigoCSOSN = c.csosn;
+    const ClassificacaoICMS c = ::ClassificaICMS(dm(), Produto, estado.iNaturezaOperacao, sEstado,
+                                                 m_relogio.hoje(), estado.iRegraICMS);
+    estado.iRegraICMS = c.regra;
+    estado.sCodigoCSOSN = c.csosn;
     return c.codigo;
 }
 
@@ -119,8 +119,8 @@ void TfrmPrincipal::EscreveCabecalhoBobina()
     const QString traco(ColunasBobina, u'-');
     mmBobina->clear();
     mmBobina->appendPlainText(traco);
-    mmBobina->appendPlainText(AlinhaEsquerda(QString(13, u' ') + sNomeImpressao +
-                                                 QStringLiteral("   ") + cNumeroCupom,
+    mmBobina->appendPlainText(AlinhaEsquerda(QString(13, u' ') + estado.sNomeImpressao +
+                                                 QStringLiteral("   ") + estado.cNumeroCupom,
                                              35));
     mmBobina->appendPlainText(traco);
     mmBobina->appendPlainText(QString::fromUtf8("Ítem  Código      Descricão"));
@@ -134,8 +134,8 @@ void TfrmPrincipal::EscreveItemBobina(int numero, const QString& codigo, const Q
     mmBobina->appendPlainText(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) +
                               u' ' + codigo.rightJustified(13, u'0') + u' ' + nome.left(29));
     mmBobina->appendPlainText(
-        QString(9, u' ') + FormatFloat(sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
-        QStringLiteral(" X ") + FormatFloat(sMascaraValor.trimmed(), unitario).rightJustified(15) +
+        QString(9, u' ') + FormatFloat(estado.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
+        QStringLiteral(" X ") + FormatFloat(estado.sMascaraValor.trimmed(), unitario).rightJustified(15) +
         FormatFloat(QStringLiteral("###,##0.00"), total).rightJustified(15));
 }
 
@@ -151,7 +151,7 @@ void TfrmPrincipal::paraComLimpeza(const char* mensagem)
 
 void TfrmPrincipal::RegistraItem()
 {
-    idProduto = 0;
+    estado.idProduto = 0;
     const QString codigo = meCodigo->text();
     if (codigo.isEmpty()) {
         m_mensagens.aviso(QStringLiteral("Código do produto não informado."));
@@ -173,7 +173,7 @@ void TfrmPrincipal::RegistraItem()
         meCodigo->setFocus();
         throw ParadaSilenciosa();
     }
-    if ((sST_ESTOQUE_DISPONIVEL == u"S" || sST_VERIFICA_ESTOQUE == u"S") &&
+    if ((estado.sST_ESTOQUE_DISPONIVEL == u"S" || estado.sST_VERIFICA_ESTOQUE == u"S") &&
         !IBQ_Gen.fieldByName("ID_PRODUTO").isNull()) {
         IBQ_Pesquisa.close();
         IBQ_Pesquisa.setSql(QStringLiteral(
@@ -183,18 +183,18 @@ void TfrmPrincipal::RegistraItem()
         if (IBQ_Pesquisa.fieldByName("qt_estoque_atual").asCurrency() <
             TextoParaCurrency(TiraPontos(lbQuantidade->text()))) {
             m_mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
-            if (sST_ESTOQUE_DISPONIVEL == u"S")
+            if (estado.sST_ESTOQUE_DISPONIVEL == u"S")
                 throw ParadaSilenciosa();
         }
     }
-    sCdProduto = IBQ_Gen.fieldByName("CD_PRODUTO").asString();
-    idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
-    idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
+    estado.sCdProduto = IBQ_Gen.fieldByName("CD_PRODUTO").asString();
+    estado.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
+    estado.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
     lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString())));
 
     lbUnitario->setText(FormatFloat(
         QStringLiteral("#,##0.00"),
-        RetornaValorVenda(QString::number(iTipoOPeracao), QString::number(idProduto),
+        RetornaValorVenda(QString::number(iTipoOPeracao), QString::number(estado.idProduto),
                           TextoParaDouble(TiraPontos(lbQuantidade->text())))));
 
     const QString descricao = lbDescricao->text();
@@ -206,7 +206,7 @@ void TfrmPrincipal::RegistraItem()
         paraComLimpeza("Preço do produto não informado.");
     AtualizaValores();
     GravaRegistroBanco();
-    ExibeFotoProduto(sCdProduto);
+    ExibeFotoProduto(estado.sCdProduto);
 }
 
 // ---------------------------------------------------------------- gravação
@@ -232,8 +232,8 @@ void TfrmPrincipal::comRepeticao(const QString& textoCancelar, const std::functi
 
 void TfrmPrincipal::abreOperacao()
 {
-    cdsFormas.clear();
-    itValorTotalDinheiro = 0;
+    estado.cdsFormas.clear();
+    estado.itValorTotalDinheiro = 0;
     fb::Query& nf = dm().IBQ_NF_COMERCIO;
     if (!nf.active())
         nf.open();
@@ -261,10 +261,10 @@ void TfrmPrincipal::abreOperacao()
                           "VL_SERVICO", "VL_IPI"})
         nf.fieldByName(c).setAsInteger(0);
     GravaEConfirma(nf);
-    idNFComercio = id;
+    estado.idNFComercio = id;
     GravaLog(1);
-    CupomInternoAberto = true;
-    itematual = 0;
+    estado.CupomInternoAberto = true;
+    estado.itematual = 0;
     EscreveCabecalhoBobina();
 }
 
@@ -287,13 +287,13 @@ void TfrmPrincipal::gravaItemSimples()
     fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
         item.open();
-    const Currency quantidade = Currency::fromDouble(dQuantidade);
+    const Currency quantidade = Currency::fromDouble(estado.dQuantidade);
     const Currency unitario = TextoParaCurrency(TiraPontos(lbUnitario->text()));
     const Currency total =
         Currency::fromDouble(Arredondar(quantidade.toDouble() * unitario.toDouble(), 2));
     item.append();
-    item.fieldByName("ID_NF_COMERCIO").setAsInteger(idNFComercio);
-    item.fieldByName("ID_PRODUTO").setAsInteger(idProduto);
+    item.fieldByName("ID_NF_COMERCIO").setAsInteger(estado.idNFComercio);
+    item.fieldByName("ID_PRODUTO").setAsInteger(estado.idProduto);
     item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
     item.fieldByName("VL_UNITARIO").setAsCurrency(unitario);
     item.fieldByName("VL_TOTAL").setAsCurrency(total);
@@ -301,7 +301,7 @@ void TfrmPrincipal::gravaItemSimples()
     IBQ_Gen.close();
     IBQ_Gen.setSql(QStringLiteral(" select vl_custo, vl_venda, cd_produto, ID_ORIGEM_MERC, "
                                   "DS_CODIGO_IPI from cad_produto where id_produto = :produto"));
-    IBQ_Gen.paramByName("produto").setAsInteger(idProduto);
+    IBQ_Gen.paramByName("produto").setAsInteger(estado.idProduto);
     IBQ_Gen.open();
     const QString ncm = IBQ_Gen.fieldByName("DS_CODIGO_IPI").asString();
     Currency federal, estadual;
@@ -322,19 +322,19 @@ void TfrmPrincipal::gravaItemSimples()
     item.fieldByName("VL_OUTROS_TRIBUTOS_EST").setAsCurrency(estadual);
     item.fieldByName("VL_UNIT_TABELA").setAsCurrency(IBQ_Gen.fieldByName("vl_venda").asCurrency());
     item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(IBQ_Gen.fieldByName("vl_custo").asCurrency());
-    item.fieldByName("ID_ORIGEM_MERC").setAsInteger(idOrigemMerc);
+    item.fieldByName("ID_ORIGEM_MERC").setAsInteger(estado.idOrigemMerc);
     item.fieldByName("NM_PRODUTO").setAsString(lbDescricao->text());
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
     item.fieldByName("VL_IPI").setAsInteger(0);
     item.fieldByName("PO_ALIQ_IPI").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(idProduto)));
+    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(estado.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
-    item.fieldByName("ID_REGRA_ICMS").setAsInteger(iRegraICMS);
-    item.fieldByName("CD_CSOSN").setAsString(sCodigoCSOSN);
-    item.fieldByName("NO_ITEM").setAsInteger(itematual);
+    item.fieldByName("ID_REGRA_ICMS").setAsInteger(estado.iRegraICMS);
+    item.fieldByName("CD_CSOSN").setAsString(estado.sCodigoCSOSN);
+    item.fieldByName("NO_ITEM").setAsInteger(estado.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
-    EscreveItemBobina(itematual, IBQ_Gen.fieldByName("cd_produto").asString(),
+    EscreveItemBobina(estado.itematual, IBQ_Gen.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
@@ -344,14 +344,14 @@ void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
     if (!item.active())
         item.open();
     const Currency quantidade = Currency::fromDouble(
-        composicao.fieldByName("qt_utilizada").asDouble() * dQuantidade);
+        composicao.fieldByName("qt_utilizada").asDouble() * estado.dQuantidade);
     const Currency total = Currency::fromDouble(
         Arredondar(composicao.fieldByName("po_materia_prima").asDouble() * precoKit.toDouble(), 2) *
-        dQuantidade);
+        estado.dQuantidade);
     const Currency unitario =
         quantidade == Currency() ? Currency() : Currency::fromDouble(total.toDouble() / quantidade.toDouble());
     item.append();
-    item.fieldByName("ID_NF_COMERCIO").setAsInteger(idNFComercio);
+    item.fieldByName("ID_NF_COMERCIO").setAsInteger(estado.idNFComercio);
     item.fieldByName("ID_PRODUTO").setAsInteger(composicao.fieldByName("id_materia_prima").asInteger());
     item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
     item.fieldByName("VL_TOTAL").setAsCurrency(total);
@@ -361,12 +361,12 @@ void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
     item.fieldByName("ID_ORIGEM_MERC").setValue(composicao.fieldByName("id_origem_merc").value());
     item.fieldByName("NM_PRODUTO").setAsString(composicao.fieldByName("nm_produto_reduzido").asString());
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(idProduto)));
+    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(estado.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
-    item.fieldByName("NO_ITEM").setAsInteger(itematual);
+    item.fieldByName("NO_ITEM").setAsInteger(estado.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
-    EscreveItemBobina(itematual, composicao.fieldByName("cd_produto").asString(),
+    EscreveItemBobina(estado.itematual, composicao.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
@@ -380,12 +380,12 @@ bool TfrmPrincipal::gravaKit(Currency precoKit)
                                 "cp.vl_custo, cp.vl_venda from tab_produto_materia_prima tpmp "
                                 "inner join cad_produto cp on (cp.id_produto = "
                                 "tpmp.id_materia_prima) where tpmp.id_produto = :produto"),
-                 {{"produto", idProduto}});
+                 {{"produto", estado.idProduto}});
     if (qryComposicaoProduto.isEmpty())
         return false;
     fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
     for (qryComposicaoProduto.first(); !qryComposicaoProduto.eof(); qryComposicaoProduto.next()) {
-        ++itematual;
+        ++estado.itematual;
         comRepeticao(
             QStringLiteral("&Cancelar Item"),
             [&] { gravaComponente(qryComposicaoProduto, precoKit); },
@@ -401,7 +401,7 @@ bool TfrmPrincipal::gravaKit(Currency precoKit)
 
 void TfrmPrincipal::GravaRegistroBanco()
 {
-    if (idNFComercio == 0) {
+    if (estado.idNFComercio == 0) {
         fb::Query& nf = dm().IBQ_NF_COMERCIO;
         comRepeticao(QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
                      [&] {
@@ -418,7 +418,7 @@ void TfrmPrincipal::GravaRegistroBanco()
     const bool converteKit = qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
     const Currency precoKit = TextoParaCurrency(TiraPontos(lbUnitario->text()));
     if (!converteKit || !gravaKit(precoKit)) {
-        ++itematual;
+        ++estado.itematual;
         fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
         comRepeticao(QStringLiteral("&Cancelar Item"), [this] { gravaItemSimples(); },
                      [&] {

@@ -47,7 +47,7 @@ void TfrmCancelaItem::showEvent(QShowEvent* e)
 
 void TfrmCancelaItem::FormActivate()
 {
-    ceItem->setText(QString::number(m_principal.itematual));
+    ceItem->setText(QString::number(m_principal.estado.itematual));
     ceItem->selectAll();
     ceItem->setFocus();
 }
@@ -73,7 +73,7 @@ void TfrmCancelaItem::Confirma()
     Tdm& dm = m_principal.dm();
     fb::Query& gen = dm.IBQ_GEN;
     Mensagens& m = m_principal.mensagens();
-    const QString operacao = QString::number(m_principal.idNFComercio);
+    const QString operacao = QString::number(m_principal.estado.idNFComercio);
     gen.close();
     if (ceItem->text() == u"999") {
         gen.setSql(QStringLiteral(" select count(*) from mov_nf_comercio_item  where "
@@ -86,14 +86,15 @@ void TfrmCancelaItem::Confirma()
             return;
         }
         marcaBobina(QStringLiteral("*** TODOS OS ITENS FORAM CANCELADOS ***"));
-        m_principal.lbTotal2->setText(QStringLiteral("0,00"));
+        m_principal.estado.total = Currency();
+        m_principal.mostraTotal();
         gen.close();
         gen.setSql(QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
                    operacao);
         gen.execSQL();
         // gravado na hora: a tela já mostrou os itens como cancelados
         gen.transaction().commitRetaining();
-        m_principal.itematual = 0;
+        m_principal.estado.itematual = 0;
         accept();
         return;
     }
@@ -127,7 +128,7 @@ void TfrmCancelaItem::Confirma()
         throw ParadaSilenciosa();
     }
     marcaBobina(QStringLiteral("*** ITEM CANCELADO: ") + numero + QStringLiteral(" ***"));
-    const Currency antes = TextoParaCurrency(TfrmPrincipal::TiraPontos(m_principal.lbTotal2->text()));
-    m_principal.lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), antes - total));
+    m_principal.estado.total = m_principal.estado.total - total;
+    m_principal.mostraTotal();
     accept();
 }

@@ -261,7 +261,7 @@ void TfrmConfirmaOperacao::Confirma()
                          FormatFloat(QStringLiteral("###,###,##0.00"), minimo),
                      cePrecoUnit);
         }
-        if ((m_principal.sST_VERIFICA_ESTOQUE == u"S" || m_principal.sST_ESTOQUE_DISPONIVEL == u"S") &&
+        if ((m_principal.estado.sST_VERIFICA_ESTOQUE == u"S" || m_principal.estado.sST_ESTOQUE_DISPONIVEL == u"S") &&
             iidProduto > 0) {
             IBQ_Gen.close();
             IBQ_Gen.setSql(QStringLiteral(" select qt_estoque_atual from cad_produto_estoque where "
@@ -270,7 +270,7 @@ void TfrmConfirmaOperacao::Confirma()
             IBQ_Gen.open();
             if (IBQ_Gen.fieldByName("qt_estoque_atual").asDouble() < numero(ceQuantidade)) {
                 m.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
-                if (m_principal.sST_ESTOQUE_DISPONIVEL == u"S") {
+                if (m_principal.estado.sST_ESTOQUE_DISPONIVEL == u"S") {
                     ceQuantidade->setFocus();
                     throw ParadaSilenciosa();
                 }
@@ -290,7 +290,7 @@ void TfrmConfirmaOperacao::Confirma()
     p.lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString())));
     p.lbUnitario->setText(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
     p.lbQuantidade->setText(FormatFloat(m_mascaraQtde, numero(ceQuantidade)));
-    p.dQuantidade = numero(ceQuantidade);
+    p.estado.dQuantidade = numero(ceQuantidade);
     p.meCodigo->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("cd_produto").asString())));
     const QString descricao = p.lbDescricao->text();
     if (descricao.trimmed().isEmpty()) {
@@ -303,8 +303,8 @@ void TfrmConfirmaOperacao::Confirma()
         p.meCodigo->setFocus();
         para(QString::fromUtf8("Descrição deve começar com letra !"), nullptr);
     }
-    p.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
-    p.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
+    p.estado.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
+    p.estado.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
     if (TextoParaCurrency(RetiraPontos(p.lbUnitario->text())) == Currency()) {
         p.LimpaEntrada();
         para(QString::fromUtf8("Preço do produto não informado."), nullptr);

@@ -41,7 +41,7 @@ TfrmConsultaPreco::TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai)
         "inner join cad_produto p on p.id_produto = pq.id_produto", "where cd_produto =:IdProduto",
         "order by qt_minima"});
     IBQ_ProdutoValorQtd.setDisplayFormat("QT_MINIMA", "###,##0");
-    IBQ_ProdutoValorQtd.setDisplayFormat("PC_VENDA", principal.sMascaraValor.trimmed());
+    IBQ_ProdutoValorQtd.setDisplayFormat("PC_VENDA", principal.estado.sMascaraValor.trimmed());
 
     auto rotulo = [this](const char* nome, const QString& texto, int pontos) {
         auto* l = new QLabel(texto, this);

@@ -200,12 +200,12 @@ void TfrmPesquisaProduto::FormActivate()
 
 void TfrmPesquisaProduto::FormShow()
 {
-    if (m_principal.sST_ESTOQUE_DISPONIVEL == u"S")
+    if (m_principal.estado.sST_ESTOQUE_DISPONIVEL == u"S")
         ckbIncluirSemEstoque->setChecked(false);
     IBQ_ProdutoValorQtd.setDisplayFormat(
         "PC_VENDA", m_principal.IBQParamentro.active()
                         ? m_principal.IBQParamentro.fieldByName("FM_MASCARA_VALOR").asString().trimmed()
-                        : m_principal.sMascaraValor.trimmed());
+                        : m_principal.estado.sMascaraValor.trimmed());
 }
 
 void TfrmPesquisaProduto::umCriterio(QLineEdit* editado)

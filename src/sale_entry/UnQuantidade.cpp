@@ -53,6 +53,6 @@ void TfrmQuantidade::Confirma()
         return;
     }
     m_principal.lbQuantidade->setText(FormatFloat(QStringLiteral("0"), static_cast<double>(quantidade)));
-    m_principal.dQuantidade = quantidade;
+    m_principal.estado.dQuantidade = quantidade;
     accept();
 }

@@ -50,7 +50,7 @@ protected:
     {
         return Currency::fromDouble(valor(QStringLiteral("select sum(qt_produto * vl_unitario) from "
                                                          "mov_nf_comercio_item where id_nf_comercio = %1")
-                                              .arg(principal->idNFComercio))
+                                              .arg(principal->estado.idNFComercio))
                                         .replace(',', '.')
                                         .toDouble());
     }
@@ -264,7 +264,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     t.lkNatOperacao->defineChave(1);
     recusa("Obrigatório  informar o Canal de Divulgação Utilizado.");
     EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_DESTINATARIO_REMETENTE").asInteger(), t.itCodCliente);
-    EXPECT_EQ(principal->iNaturezaOperacao, 1);
+    EXPECT_EQ(principal->estado.iNaturezaOperacao, 1);
     executa("update tab_nat_operacao set id_opcao_acao = -140 where id_nat_operacao = 1");
     p.mensagens.respondePergunta(true);
     p.mensagens.limpa();
@@ -287,11 +287,11 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     const Currency minimo = Currency::fromDouble(
         valor(QStringLiteral("select sum(mci.qt_produto * cp.vl_minimo) from mov_nf_comercio_item mci "
                              "join cad_produto cp on cp.id_produto = mci.id_produto where "
-                             "mci.id_nf_comercio = %1").arg(principal->idNFComercio))
+                             "mci.id_nf_comercio = %1").arg(principal->estado.idNFComercio))
             .replace(',', '.').toDouble());
     const Currency folga = Currency::fromDouble(
         valor(QStringLiteral("select sum(vl_total) from mov_nf_comercio_item where id_nf_comercio = %1")
-                  .arg(principal->idNFComercio)).replace(',', '.').toDouble()) - minimo;
+                  .arg(principal->estado.idNFComercio)).replace(',', '.').toDouble()) - minimo;
     escreve(t.ceDesconto, FormatFloat("0.00", folga + Currency::fromDouble(0.01)));
     recusa(qPrintable(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
                       FormatFloat("###,##0.00", folga) + "."));
@@ -301,7 +301,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
 
     principal->iMotivoFinanc = 0;
     t.lkFormaPagto->defineChave(-10);
-    principal->cdsFormas.push_back({-4, "Dinheiro", p.relogio.hoje(), 100, {}, {}});
+    principal->estado.cdsFormas.push_back({-4, "Dinheiro", p.relogio.hoje(), 100, {}, {}});
     recusa("Não está autorizada a devolução de valor pago a maior");
 }
 
@@ -322,9 +322,9 @@ TEST_F(Fechamento, DetalhesDoPagamentoTrocoDinheiroEExclusao)
     inclui(TfrmFormasPagamento::FormaDinheiro, "30,00");
     EXPECT_EQ(d.CurrencyEdit1->text(), "70,00"); // o restante vem sugerido
     inclui(TfrmFormasPagamento::FormaDinheiro, "20,00");
-    ASSERT_EQ(principal->cdsFormas.size(), 1u);
-    EXPECT_EQ(principal->cdsFormas[0].VlrRecebido, 50);
-    EXPECT_EQ(principal->itValorTotalDinheiro, 50);
+    ASSERT_EQ(principal->estado.cdsFormas.size(), 1u);
+    EXPECT_EQ(principal->estado.cdsFormas[0].VlrRecebido, 50);
+    EXPECT_EQ(principal->estado.itValorTotalDinheiro, 50);
 
     // o fechamento com parte do total é recusado
     p.mensagens.limpa();
@@ -345,9 +345,9 @@ TEST_F(Fechamento, DetalhesDoPagamentoTrocoDinheiroEExclusao)
     d.Excluir();
     EXPECT_EQ(p.mensagens.registros().back().texto, "Excluir pagamento de Dinheiro no valor de 50,00");
     EXPECT_EQ(p.mensagens.registros().back().titulo, QString::fromUtf8("Confirmação"));
-    EXPECT_EQ(principal->itValorTotalDinheiro, 0);
-    ASSERT_EQ(principal->cdsFormas.size(), 1u);
-    EXPECT_EQ(principal->cdsFormas[0].idForma, 1);
+    EXPECT_EQ(principal->estado.itValorTotalDinheiro, 0);
+    ASSERT_EQ(principal->estado.cdsFormas.size(), 1u);
+    EXPECT_EQ(principal->estado.cdsFormas[0].idForma, 1);
     EXPECT_EQ(v.itValorRecebido, 60);
 }
 
@@ -385,7 +385,7 @@ TEST_F(Fechamento, DetalhesDoPagamentoValidacoesEFechamento)
         EXPECT_FALSE(d.ValidaPagamento()) << k.mensagem;
         EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(k.mensagem)});
     }
-    EXPECT_TRUE(principal->cdsFormas.empty());
+    EXPECT_TRUE(principal->estado.cdsFormas.empty());
 
     // o troco é lido de volta do rótulo, sem o separador de milhar
     d.lbVlrTroco->setText("R$ 1.234,56");
@@ -431,7 +431,7 @@ protected:
             biblioteca->ProgramaAliquota(a, 0);
         digita(CodigoDeBarrasDemo(1));
         digita(CodigoDeBarrasDemo(3));
-        id = principal->idNFComercio;
+        id = principal->estado.idNFComercio;
         p.mensagens.limpa();
     }
     void TearDown() override
@@ -497,15 +497,15 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
     EXPECT_GT(numeroDaTransacao(), transacaoAntes);
 
     // a tela de venda volta vazia
-    EXPECT_EQ(principal->idNFComercio, 0);
-    EXPECT_EQ(principal->ultimoidNFComercio, id);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
+    EXPECT_EQ(principal->estado.ultimoidNFComercio, id);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
 
     // a operação fechada, com o número do cupom e os totais
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_GT(daOperacao("nr_nota_fiscal").toInt(), 0);
-    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->cNumeroCupom.trimmed().toInt());
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->estado.cNumeroCupom.trimmed().toInt());
     EXPECT_EQ(daOperacao("vl_produtos"), "46,8");
     EXPECT_EQ(daOperacao("vl_total_nf"), "45,8");
     EXPECT_EQ(daOperacao("vl_desconto"), "1");
@@ -543,7 +543,7 @@ TEST_F(FechaVenda, SemNumeracaoDoDocumentoNaoGravaNada)
     EXPECT_EQ(p.mensagens.textos(),
               QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
                                             "documento na tabela de numeração de documentos.")});
-    EXPECT_EQ(principal->idNFComercio, id); // a venda continua aberta
+    EXPECT_EQ(principal->estado.idNFComercio, id); // a venda continua aberta
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
 }
 
@@ -560,7 +560,7 @@ TEST_F(FechaVenda, DocumentoSemImpressoraTomaONumeroDaTabela)
     EXPECT_EQ(daOperacao("ds_serie_nf").trimmed(), "P");
     EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
               proximo + 1);
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
 }
 
 TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
@@ -580,19 +580,19 @@ TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
                 .arg(principal->iCliente)
                 .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
     abre();
-    principal->primeiravenda = true;
+    principal->estado.primeiravenda = true;
     tela->IniciaImpressora();
-    EXPECT_FALSE(principal->primeiravenda);
+    EXPECT_FALSE(principal->estado.primeiravenda);
     EXPECT_EQ(p.mensagens.textos(),
               QStringList{QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
-                          principal->cNumeroCupom + QString::fromUtf8(" será cancelado.")});
+                          principal->estado.cNumeroCupom + QString::fromUtf8(" será cancelado.")});
     EXPECT_EQ(p.mensagens.registros().at(0).titulo, "Mensagem para cancelamento do Cupom");
     EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 9001"), "4");
-    EXPECT_EQ(principal->idNFComercio, id); // a venda em curso não é tocada
+    EXPECT_EQ(principal->estado.idNFComercio, id); // a venda em curso não é tocada
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
     principal->protocolo().FlagsBematech();
     EXPECT_EQ(principal->protocolo().sFlagCupomAberto, "D");
-    EXPECT_FALSE(principal->numeroserieimpressora.trimmed().isEmpty());
+    EXPECT_FALSE(principal->estado.numeroserieimpressora.trimmed().isEmpty());
 }
 
 TEST_F(FechaVenda, DataDaImpressoraDiferentePara)
@@ -603,7 +603,7 @@ TEST_F(FechaVenda, DataDaImpressoraDiferentePara)
     EXPECT_THROW(t.FechaOperacao(), ParadaSilenciosa);
     EXPECT_EQ(ultima(p.mensagens.textos()),
               QString::fromUtf8("Data da Impressora esta diferente da data do Computador."));
-    EXPECT_EQ(principal->idNFComercio, id);
+    EXPECT_EQ(principal->estado.idNFComercio, id);
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
 }
 
@@ -614,9 +614,9 @@ TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
     ASSERT_TRUE(t.ConfereFechamento());
     t.FechaOperacao();
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
-    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->cNumeroCupom.trimmed().toInt());
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->estado.cNumeroCupom.trimmed().toInt());
     EXPECT_TRUE(t.sTextoLei.startsWith("Trib aprox R$: ")) << t.sTextoLei.toStdString();
     EXPECT_TRUE(t.sTextoLei.contains(" Fed, ")) << t.sTextoLei.toStdString();
     const QString bobina = bobinaDaImpressora();

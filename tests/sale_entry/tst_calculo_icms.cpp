@@ -22,7 +22,7 @@ protected:
         principal->iTipoOPeracao = 1; // natureza 5102
         principal->iNossaEmpresa = 1;
         principal->sEstado = "SP";
-        principal->DataAberturaCupom = p.relogio.hoje();
+        principal->estado.DataAberturaCupom = p.relogio.hoje();
         // produtos 1 a 4 em grupos conhecidos: 18 %, base reduzida 33,33 %, isento, ST com MVA 40 %
         const char* grupos[][3] = {{"1", "1", "22021000"}, {"2", "2", "10063021"},
                                    {"3", "3", "22021000"}, {"4", "6", "22030000"}};
@@ -67,7 +67,7 @@ protected:
         nf.close();
         nf.setSql(QStringLiteral("select * from mov_nf_comercio where id_nf_comercio = %1").arg(id));
         nf.open();
-        principal->idNFComercio = id;
+        principal->estado.idNFComercio = id;
     }
     QString item(int id, int n, const char* coluna)
     {

@@ -30,7 +30,7 @@ protected:
         prontaParaVender();
         p.mensagens.limpa();
     }
-    int itens() { return valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)).toInt(); }
+    int itens() { return valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)).toInt(); }
     void cancela(const QString& numero)
     {
         TfrmCancelaItem tela(*principal);
@@ -60,7 +60,7 @@ TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
     cancela("2");
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Item já cancelado.")});
     digita(CodigoDeBarrasDemo(6));
-    EXPECT_EQ(valor(QStringLiteral("select max(no_item) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "4");
+    EXPECT_EQ(valor(QStringLiteral("select max(no_item) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "4");
 }
 
 TEST_F(DialogosItem, EnterNaHoraCancelaOUltimoE999CancelaTodos)
@@ -71,7 +71,7 @@ TEST_F(DialogosItem, EnterNaHoraCancelaOUltimoE999CancelaTodos)
     EXPECT_EQ(itens(), 1);
     cancela("999");
     EXPECT_EQ(itens(), 0);
-    EXPECT_EQ(principal->itematual, 0);
+    EXPECT_EQ(principal->estado.itematual, 0);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().contains("*** TODOS OS ITENS FORAM CANCELADOS ***"));
     cancela("999");
@@ -100,7 +100,7 @@ TEST_F(DialogosItem, F6AbreOCancelamentoEF4AQuantidade)
     });
     solta(Qt::Key_F4);
     EXPECT_EQ(principal->lbQuantidade->text(), "-2");
-    EXPECT_EQ(principal->dQuantidade, -2);
+    EXPECT_EQ(principal->estado.dQuantidade, -2);
     EXPECT_EQ(p.mensagens.textos(), QStringList{"Quantidade incorreta !"});
 }
 
@@ -119,7 +119,7 @@ TEST_F(DialogosItem, ConsultaDePrecoSoPeloCodigoInterno)
     EXPECT_EQ(tela.lbEstoque->text(), "100,000");
     EXPECT_TRUE(tela.dbGrid->isHidden());
     EXPECT_EQ(tela.meCodigo->selectedText(), CodigoDeBarrasDemo(1));
-    EXPECT_EQ(principal->idNFComercio, 0); // nada registrado
+    EXPECT_EQ(principal->estado.idNFComercio, 0); // nada registrado
 }
 
 TEST_F(DialogosItem, ConsultaComFaixasNoTipoOito)
@@ -208,8 +208,8 @@ TEST_F(DialogosItem, EnterNaGradeLevaAConfirmacaoQueRegistraComDesconto)
     EXPECT_EQ(c->cePrecoTotal->text(), "67,23");
     QTest::keyClick(c, Qt::Key_Return);
     EXPECT_TRUE(principal->isEnabled());
-    EXPECT_EQ(valor(QStringLiteral("select vl_unitario from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "22,41");
-    EXPECT_EQ(valor(QStringLiteral("select qt_produto from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "3");
+    EXPECT_EQ(valor(QStringLiteral("select vl_unitario from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "22,41");
+    EXPECT_EQ(valor(QStringLiteral("select qt_produto from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "3");
 }
 
 namespace {
@@ -270,9 +270,9 @@ TEST_F(Confirmacao, PrecoMinimoDaNatureza)
     editaUnitario(c, "4,99");
     QTest::keyClick(c, Qt::Key_Return);
     EXPECT_EQ(ultima(p.mensagens.textos()), QString::fromUtf8("Não permite preço unitário abaixo de : 5,00"));
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
     editaUnitario(c, "5,00");
     QTest::keyClick(c, Qt::Key_Return);
-    EXPECT_GT(principal->idNFComercio, 0);
+    EXPECT_GT(principal->estado.idNFComercio, 0);
     EXPECT_TRUE(principal->isEnabled());
 }

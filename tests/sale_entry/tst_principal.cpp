@@ -55,9 +55,9 @@ protected:
                        "id_motivo_financ) values (7770, 777, 1, 2, '%1', '%1', 12.5, 1, 1)")
                            .arg(p.relogio.hoje().toString("yyyy-MM-dd")),
                        true);
-        principal->idNFComercio = 777;
-        principal->CupomInternoAberto = true;
-        principal->lbTotal2->setText("12,50");
+        principal->estado.idNFComercio = 777;
+        principal->estado.CupomInternoAberto = true;
+        principal->estado.total = Currency::fromDouble(12.50);
         principal->mmBobina->setPlainText("linha do cupom");
         return 777;
     }
@@ -71,14 +71,14 @@ TEST_F(TelaVenda, AtivacaoLeConfiguracoesMascarasEAbreAPorta)
               QString::fromUtf8("Tarmeli PDV - TARMELI COMÉRCIO DE UTILIDADES LTDA"));
     EXPECT_EQ(principal->iModeloImpressora, 38);
     EXPECT_EQ(principal->iTipoOPeracao, 1);
-    EXPECT_EQ(principal->sNomeImpressao, "CUPOM FISCAL");
-    EXPECT_EQ(principal->sST_VERIFICA_ESTOQUE, "S");
+    EXPECT_EQ(principal->estado.sNomeImpressao, "CUPOM FISCAL");
+    EXPECT_EQ(principal->estado.sST_VERIFICA_ESTOQUE, "S");
     EXPECT_EQ(principal->iFormaPagto, -4);
     EXPECT_EQ(principal->sReceberFechamento, "S");
-    EXPECT_EQ(principal->sMascaraValor, "#,##0.00");
-    EXPECT_EQ(principal->sMascaraQtde, "#,##0.000");
+    EXPECT_EQ(principal->estado.sMascaraValor, "#,##0.00");
+    EXPECT_EQ(principal->estado.sMascaraQtde, "#,##0.000");
     EXPECT_EQ(principal->protocolo().iRetorno, 1); // porta aberta na impressora emulada
-    EXPECT_TRUE(principal->primeiravenda);
+    EXPECT_TRUE(principal->estado.primeiravenda);
     EXPECT_EQ(principal->teste, "ok");
 }
 
@@ -96,12 +96,12 @@ TEST_F(TelaVenda, EscLimpaAEntrada)
 {
     principal->meCodigo->setText("789");
     principal->lbQuantidade->setText("3");
-    principal->dQuantidade = 3;
+    principal->estado.dQuantidade = 3;
     principal->lbDescricao->setText("CAFE");
     QTest::keyClick(principal->meCodigo, Qt::Key_Escape);
     EXPECT_EQ(principal->meCodigo->text(), "");
     EXPECT_EQ(principal->lbQuantidade->text(), "1");
-    EXPECT_EQ(principal->dQuantidade, 1);
+    EXPECT_EQ(principal->estado.dQuantidade, 1);
     EXPECT_EQ(principal->lbUnitario->text(), "0,00");
     EXPECT_EQ(principal->lbTotal1->text(), "0,00");
     EXPECT_EQ(principal->lbDescricao->text(), "");
@@ -112,7 +112,7 @@ TEST_F(TelaVenda, F6ConfereItensAntesDoDireito)
     p.caixa->sessao.codusuario = 5; // sem direito comercial
     solta(Qt::Key_F6);
     EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Não existem itens para cancelar.")});
-    principal->itematual = 2;
+    principal->estado.itematual = 2;
     solta(Qt::Key_F6);
     EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Usuário sem permissão para cancelar o ítem."));
     EXPECT_EQ(p.mensagens.registros().back().icone, Mensagens::Icone::Aviso);
@@ -130,13 +130,13 @@ TEST_F(TelaVenda, F7ConfereODireitoAntesDaOperacao)
 
 TEST_F(TelaVenda, F8F11EF12RecusamComAsMensagens)
 {
-    principal->idNFComercio = 5;
+    principal->estado.idNFComercio = 5;
     solta(Qt::Key_F8);
-    principal->idNFComercio = 0;
+    principal->estado.idNFComercio = 0;
     solta(Qt::Key_F11);
-    principal->lbTotal2->setText("10,00");
+    principal->estado.total = Currency::fromDouble(10.00);
     solta(Qt::Key_F12);
-    principal->lbTotal2->setText("0,00");
+    principal->estado.total = Currency::fromDouble(0.00);
     p.caixa->sessao.codusuario = 2; // sem direito financeiro
     solta(Qt::Key_F12);
     EXPECT_EQ(avisos(),
@@ -148,7 +148,7 @@ TEST_F(TelaVenda, F8F11EF12RecusamComAsMensagens)
 
 TEST_F(TelaVenda, ComUmModificadorAsTeclasNaoFazemNada)
 {
-    principal->idNFComercio = 5;
+    principal->estado.idNFComercio = 5;
     solta(Qt::Key_F8, Qt::ShiftModifier);
     solta(Qt::Key_F11, Qt::AltModifier);
     solta(Qt::Key_F6, Qt::ControlModifier);
@@ -160,7 +160,7 @@ TEST_F(TelaVenda, ComUmModificadorAsTeclasNaoFazemNada)
 TEST_F(TelaVenda, F11RecalculaOTotalPelosItensGravados)
 {
     abreOperacao();
-    principal->lbTotal2->setText("12,49");
+    principal->estado.total = Currency::fromDouble(12.49);
     DriverModal driver;
     QString precoNoFechamento;
     driver.depois([&](QWidget* janela) {
@@ -193,13 +193,13 @@ TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
     p.mensagens.respondePergunta(false);
     solta(Qt::Key_F9);
     EXPECT_FALSE(p.fim.pedido());
-    principal->idNFComercio = 3;
+    principal->estado.idNFComercio = 3;
     p.mensagens.respondePergunta(true);
     solta(Qt::Key_F9);
     EXPECT_FALSE(p.fim.pedido());
     EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Existe uma operação aberta!\rPara sair do sistema "
                                                  "é necessário cancelar a operação atual."));
-    principal->idNFComercio = 0;
+    principal->estado.idNFComercio = 0;
     p.mensagens.respondePergunta(true);
     solta(Qt::Key_F9);
     EXPECT_TRUE(p.fim.pedido());
@@ -210,8 +210,8 @@ TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
 TEST_F(TelaVenda, AtualizaValoresSomaOItemAoTotal)
 {
     principal->lbUnitario->setText("1.234,50");
-    principal->dQuantidade = 2;
-    principal->lbTotal2->setText("1.000,00");
+    principal->estado.dQuantidade = 2;
+    principal->estado.total = Currency::fromDouble(1000.00);
     principal->AtualizaValores();
     EXPECT_EQ(principal->lbTotal1->text(), "2.469,00");
     EXPECT_EQ(principal->lbTotal2->text(), "3.469,00");
@@ -238,10 +238,10 @@ TEST_F(TelaVenda, CancelaNFApagaItensEFinanceiroEMarcaCancelada)
     EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
     EXPECT_EQ(valor("select count(*) from mov_financeiro where id_nf_comercio = 777"), "0");
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
-    EXPECT_FALSE(principal->CupomInternoAberto);
+    EXPECT_FALSE(principal->estado.CupomInternoAberto);
     EXPECT_EQ(dm->IBQ_FINANCEIRO.sql(), "select * from mov_financeiro"); // texto restaurado
 }
 
@@ -260,7 +260,7 @@ TEST_F(TelaVenda, CancelaNFComPassoQueFalhaLimpaATelaEMostraDepois)
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("financeiro protegido"));
     }
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
     EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
@@ -270,11 +270,11 @@ TEST_F(TelaVenda, CancelaNFComPassoQueFalhaLimpaATelaEMostraDepois)
 TEST_F(TelaVenda, CancelaCupomSemOperacaoAbertaCancelaAUltimaFechada)
 {
     abreOperacao();
-    principal->idNFComercio = 0;
-    principal->ultimoidNFComercio = 777;
+    principal->estado.idNFComercio = 0;
+    principal->estado.ultimoidNFComercio = 777;
     principal->CancelaCupom();
-    EXPECT_EQ(principal->idNFComercio, 0);
-    EXPECT_EQ(principal->sSubTotal, "0");
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
+    EXPECT_EQ(principal->estado.sSubTotal, "0");
     EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
 }
 
@@ -282,14 +282,14 @@ TEST_F(TelaVenda, FotoDoProdutoOuFiguraPadrao)
 {
     EXPECT_EQ(principal->MostraFotoProduto(""), "");
     EXPECT_EQ(principal->MostraFotoProduto("7891234000019"), "");
-    EXPECT_FALSE(principal->bExibeImage);
+    EXPECT_FALSE(principal->estado.bExibeImage);
     QDir(p.banco.pasta()).mkdir("Produtos");
     const QString foto = QDir(p.banco.pasta()).filePath("Produtos/7891234000019.JPG");
     QImage imagem(40, 30, QImage::Format_RGB32);
     imagem.fill(Qt::green);
     ASSERT_TRUE(imagem.save(foto, "JPG"));
     EXPECT_EQ(principal->MostraFotoProduto("7891234000019"), foto);
-    EXPECT_TRUE(principal->bExibeImage);
+    EXPECT_TRUE(principal->estado.bExibeImage);
     principal->ExibeFotoProduto("7891234000019");
     EXPECT_EQ(principal->Image1->pixmap().size(), QSize(40, 30));
     // arquivo corrompido: fica a figura padrão (aqui nenhuma), sem quebrar

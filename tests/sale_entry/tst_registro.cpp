@@ -28,7 +28,7 @@ protected:
         return valor(QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio = %2 "
                                     "and no_item = %3")
                          .arg(QString::fromLatin1(coluna))
-                         .arg(principal->idNFComercio)
+                         .arg(principal->estado.idNFComercio)
                          .arg(numero));
     }
 };
@@ -40,10 +40,10 @@ TEST_F(Registro, TresCodigosDigitadosGravamOperacaoItensLogEBobina)
     digita(CodigoDeBarrasDemo(1));          // café 18,90
     digita("FAB-00102");     // código do fabricante do produto 6 (leite 4,99)
     principal->lbQuantidade->setText("3");
-    principal->dQuantidade = 3;
+    principal->estado.dQuantidade = 3;
     digita(CodigoDeBarrasDemo(9));          // cerveja 4,29 × 3
     EXPECT_TRUE(p.mensagens.registros().empty()) << p.mensagens.textos().join("|").toStdString();
-    const int id = principal->idNFComercio;
+    const int id = principal->estado.idNFComercio;
     ASSERT_GT(id, 0);
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
     EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
@@ -56,7 +56,7 @@ TEST_F(Registro, TresCodigosDigitadosGravamOperacaoItensLogEBobina)
     EXPECT_EQ(item(3, "vl_total"), "12,87");
     EXPECT_EQ(item(1, "po_aliq_icms"), "18");    // CST 00 18%
     EXPECT_EQ(item(2, "po_aliq_icms"), "0");     // isento: "II"
-    EXPECT_EQ(principal->itematual, 3);
+    EXPECT_EQ(principal->estado.itematual, 3);
     EXPECT_EQ(principal->lbTotal2->text(), "36,76");
     EXPECT_EQ(principal->meCodigo->text(), "");  // entrada limpa depois de cada item
     const QStringList bobina = principal->mmBobina->toPlainText().split('\n');
@@ -79,7 +79,7 @@ TEST_F(Registro, RecusasDoCaminhoComAsMensagens)
               QStringList({QString::fromUtf8("Código do produto não informado."),
                            QString::fromUtf8("Código do produto não encontrado."),
                            QString::fromUtf8("Código do produto não encontrado.")}));
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
 }
 
 TEST_F(Registro, PrimeiraLetraDaDescricao)
@@ -96,20 +96,20 @@ TEST_F(Registro, PrimeiraLetraDaDescricao)
 
 TEST_F(Registro, EstoqueAvisaEParaSoComEstoqueDisponivel)
 {
-    principal->sST_VERIFICA_ESTOQUE = "S";
-    principal->sST_ESTOQUE_DISPONIVEL = "N";
+    principal->estado.sST_VERIFICA_ESTOQUE = "S";
+    principal->estado.sST_ESTOQUE_DISPONIVEL = "N";
     digita(CodigoDeBarrasDemo(29)); // sem estoque: avisa e grava
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Não Existe estoque suficiente deste produto.")});
-    EXPECT_EQ(principal->itematual, 1);
-    principal->sST_ESTOQUE_DISPONIVEL = "S";
+    EXPECT_EQ(principal->estado.itematual, 1);
+    principal->estado.sST_ESTOQUE_DISPONIVEL = "S";
     digita(CodigoDeBarrasDemo(29));
-    EXPECT_EQ(principal->itematual, 1);
+    EXPECT_EQ(principal->estado.itematual, 1);
     principal->lbQuantidade->setText("5"); // estoque 5 igual à quantidade: passa calado
-    principal->dQuantidade = 5;
+    principal->estado.dQuantidade = 5;
     p.mensagens.limpa();
     digita(CodigoDeBarrasDemo(18));
     EXPECT_TRUE(p.mensagens.registros().empty());
-    EXPECT_EQ(principal->itematual, 2);
+    EXPECT_EQ(principal->estado.itematual, 2);
 }
 
 TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
@@ -125,7 +125,7 @@ TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
     principal->iTipoOPeracao = 7;
     digita(CodigoDeBarrasDemo(11));
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Preço do produto não informado.")});
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
 }
 
 TEST_F(Registro, TributosAproximadosPelaOrigemESemNcm)
@@ -146,7 +146,7 @@ TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
     executa("update tab_parametro set st_converter_produto_composto = 'S'");
     digita(CodigoDeBarrasDemo(1));
     digita(CodigoDeBarrasDemo(30)); // kit 29,90: café 50%, pão 30%, leite 20% (2 unidades)
-    EXPECT_EQ(principal->itematual, 4);
+    EXPECT_EQ(principal->estado.itematual, 4);
     EXPECT_EQ(item(2, "id_produto"), "1");
     EXPECT_EQ(item(2, "vl_total"), "14,95");
     EXPECT_EQ(item(3, "id_produto"), "25");
@@ -156,7 +156,7 @@ TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
     EXPECT_EQ(item(4, "vl_unitario"), "2,99");
     EXPECT_EQ(item(4, "nm_produto"), "LEITE INTEGRAL 1L");
     digita(CodigoDeBarrasDemo(6)); // sem composição: item comum
-    EXPECT_EQ(principal->itematual, 5);
+    EXPECT_EQ(principal->estado.itematual, 5);
 }
 
 TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
@@ -176,14 +176,14 @@ TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
         tela->BitBtn1->click(); // repetir
     });
     digita(CodigoDeBarrasDemo(6));
-    EXPECT_EQ(principal->itematual, 2);
+    EXPECT_EQ(principal->estado.itematual, 2);
     EXPECT_EQ(item(2, "id_produto"), "6");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->idNFComercio)), "2");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "2");
 
     executa("set generator GEN_RECUSA to 0");
     driver.depois([](QWidget* janela) { qobject_cast<TfrmErroSistema*>(janela)->BitBtn2->click(); });
     digita(CodigoDeBarrasDemo(9));
-    EXPECT_EQ(principal->itematual, 3); // o número ficou usado
+    EXPECT_EQ(principal->estado.itematual, 3); // o número ficou usado
     EXPECT_EQ(item(3, "id_produto"), "");
     EXPECT_EQ(principal->meCodigo->text(), CodigoDeBarrasDemo(9)); // a entrada fica como foi digitada
 }
@@ -201,7 +201,7 @@ TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
     });
     const QString antes = valor("select count(*) from mov_nf_comercio");
     digita(CodigoDeBarrasDemo(1));
-    EXPECT_EQ(principal->idNFComercio, 0);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio"), antes);
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where no_item = 1 and id_produto = 1 "
                     "and id_nf_comercio > 31"),

@@ -161,7 +161,7 @@ TEST_F(Menu, SemImpressoraFiscalAsFuncoesDaImpressoraFicamDesabilitadas)
 
 TEST_F(Menu, Tecla9ComOperacaoAbertaAvisaEFechaOMenu)
 {
-    principal->idNFComercio = 9;
+    principal->estado.idNFComercio = 9;
     p.mensagens.respondePergunta(true);
     TfrmOutrasFuncoes menu(*principal);
     QTest::keyRelease(&menu, Qt::Key_9);

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(c.conexao.IBD_Teste.connected());
         c.sessao.codusuario = 1; // admin
         biblioteca = std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF));
-        principal = std::make_unique<TfrmPrincipal>(c.conexao, c.sessao, c.dm, p.caminhoExecutavel(),
+        principal = std::make_unique<TfrmPrincipal>(c.conexao, c.sessao, c.venda, c.dm, p.caminhoExecutavel(),
                                                     p.mensagens, p.fim, p.relogio,
                                                     biblioteca.get(), QString(),
                                                     p.pastaImpressora.path());
@@ -52,7 +52,7 @@ protected:
     void prontaParaVender()
     {
         principal->FormActivate();
-        principal->iNaturezaOperacao = 1;
+        principal->estado.iNaturezaOperacao = 1;
         executa("update tab_parametro set st_converter_produto_composto = 'N'");
     }
     // Um código no campo da tela principal, com Enter: registra o item.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+// Uma forma de pagamento da venda que está sendo fechada.
+struct FormaPagamento {
+    int idForma = 0;
+    QString DesForma;
+    QDate dtVencimento;
+    double VlrRecebido = 0;
+    QString codBanco;
+    QString NumeroCheque;
+};
+
+// O estado da venda em curso no caixa, como dados: a operação aberta, o contador de itens, o
+// item sendo registrado, o cupom, o total da operação, as formas de pagamento do fechamento e os
+// campos de trabalho dos tributos. As telas o mostram e os caminhos o mudam; nenhuma tela guarda
+// uma cópia em texto (o total que lbTotal2 mostra é `total`, nunca o texto do rótulo lido de
+// volta).
+//
+// Vida útil: a do caixa, que é o dono; as telas recebem uma referência.
+struct EstadoVenda {
+    // ---- a operação
+    int idNFComercio = 0;
+    int ultimoidNFComercio = 0;
+    int idNFComercioUltimoCupomFiscal = 0;
+    int itematual = 0;
+    bool CupomInternoAberto = false;
+    Currency total; // total da operação (a soma dos itens gravados)
+    QString sSubTotal;
+    int iNaturezaOperacao = 0;
+
+    // ---- o item sendo registrado
+    int idProduto = 0;
+    int idOrigemMerc = 0;
+    QString sCdProduto;
+    double dQuantidade = 1;
+    bool bExibeImage = false;
+
+    // ---- o cupom e a impressora
+    QString cNumeroCupom;
+    QDate DataAberturaCupom;
+    bool primeiravenda = false;
+    QString numeroserieimpressora;
+    QString Aliquota;
+    int Decimal = 2;
+    QString TipoDesconto;
+    Currency ValorDesconto;
+
+    // ---- o fechamento
+    std::vector<FormaPagamento> cdsFormas;
+    double itValorTotalDinheiro = 0;
+
+    // ---- campos de trabalho dos tributos
+    int iRegraICMS = 0;
+    QString sCodigoCSOSN;
+
+    // ---- da natureza do caixa e do parâmetro da loja, lidos na ativação
+    QString sNomeImpressao;
+    QString sST_ESTOQUE_DISPONIVEL;
+    QString sST_VERIFICA_ESTOQUE;
+    QString sMascaraQtde;
+    QString sMascaraValor;
+};
