@@ -34,8 +34,7 @@ class QPixmap;
 //
 // Vida útil: do fim do login até o fim do programa. A conexão, a sessão e a venda do caixa, o
 // módulo de dados, as mensagens, o pedido de fim, o relógio e a biblioteca da impressora devem
-// viver mais
-// que ela.
+// viver mais que ela.
 class TfrmPrincipal : public QWidget, public CaixaDaImpressora {
     Q_OBJECT
 public:
