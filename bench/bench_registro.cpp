@@ -38,7 +38,7 @@ double mediaMs(const std::function<void()>& f, int vezes)
 Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos, int registros)
 {
     ConfiguracoesCaixa c = ConfiguracoesDemo();
-    c.impressora = 0; // o registro não fala com a impressora
+    c.iModeloImpressora = 0; // o registro não fala com a impressora
     medida::CaixaDeMedida caixa(arquivo, servidor, c);
     Medidas m;
     {

@@ -709,20 +709,20 @@ QString CodigoDeBarrasDemo(int id)
 ConfiguracoesCaixa ConfiguracoesDemo()
 {
     ConfiguracoesCaixa c;
-    c.impressora = 38;
-    c.imprimePedido = 1;
-    c.operacao = demo::NaturezaCupom38;
-    c.empresa = demo::Empresa;
-    c.cidade = demo::CidadeCaixa;
-    c.estado = QStringLiteral("SP");
-    c.cliente = demo::ConsumidorFinal;
-    c.serie = QStringLiteral("1");
-    c.historico = QStringLiteral("VENDA NO CAIXA");
-    c.centroCusto = demo::CentroCustoLoja;
-    c.planoPagamento = demo::PlanoAVista;
-    c.formaPagamento = -4;
-    c.vendedor = demo::VendedorPadrao;
-    c.motivoFinanc = demo::MotivoDevolucao;
-    c.stReceberFechamento = QStringLiteral("S");
+    c.iModeloImpressora = 38;
+    c.iImpressoraPedidoOrcamento = 1;
+    c.iTipoOPeracao = demo::NaturezaCupom38;
+    c.iNossaEmpresa = demo::Empresa;
+    c.iCidade = demo::CidadeCaixa;
+    c.sEstado = QStringLiteral("SP");
+    c.iCliente = demo::ConsumidorFinal;
+    c.sSerieCupom = QStringLiteral("1");
+    c.sHistoricoFinanceiro = QStringLiteral("VENDA NO CAIXA");
+    c.iCentroCusto = demo::CentroCustoLoja;
+    c.iPlanoPagamento = demo::PlanoAVista;
+    c.iFormaPagto = -4;
+    c.iVendedorPadrao = demo::VendedorPadrao;
+    c.iMotivoFinanc = demo::MotivoDevolucao;
+    c.sReceberFechamento = QStringLiteral("S");
     return c;
 }

@@ -51,7 +51,7 @@ void TfrmOutrasFuncoes::showEvent(QShowEvent* e)
 
 void TfrmOutrasFuncoes::FormActivate()
 {
-    if (m_principal.iModeloImpressora == 0)
+    if (m_principal.configuracoes.iModeloImpressora == 0)
         for (QLabel* l : {lb1, lb2, lb4, lb5})
             l->setEnabled(false);
 }
@@ -103,7 +103,7 @@ void TfrmOutrasFuncoes::SairDoSistema()
         reject();
         return;
     }
-    if ((m_principal.iModeloImpressora == 38 || m_principal.iModeloImpressora == 39) &&
+    if ((m_principal.configuracoes.iModeloImpressora == 38 || m_principal.configuracoes.iModeloImpressora == 39) &&
         m_principal.protocolo().temBiblioteca())
         m_principal.protocolo().iRetorno =
             m_principal.protocolo().biblioteca().FechaPortaSerial();

@@ -50,7 +50,7 @@ TfrmFecharVenda::Numeracao TfrmFecharVenda::numeraDocumento()
                                  "tab_num_documento.id_empresa = :empresa AND "
                                  "tab_num_documento.id_modelo_doc = :modelo"),
                {{"serie", fb::Value(n.serie)},
-                {"empresa", fb::Value(p.iNossaEmpresa)},
+                {"empresa", fb::Value(p.configuracoes.iNossaEmpresa)},
                 {"modelo", fb::Value(n.modelo)}});
     n.numero = q.isEmpty() ? 0 : q.fieldByName("no_proximo_num").asInteger();
     if (n.numero == 0) {
@@ -67,7 +67,7 @@ TfrmFecharVenda::Numeracao TfrmFecharVenda::numeraDocumento()
                                      "WHERE ds_serie_nf = :serie AND id_empresa = :empresa AND "
                                      "id_modelo_doc = :modelo"));
         numero.paramByName("serie").setAsString(n.serie.trimmed());
-        numero.paramByName("empresa").setAsInteger(p.iNossaEmpresa);
+        numero.paramByName("empresa").setAsInteger(p.configuracoes.iNossaEmpresa);
         numero.paramByName("modelo").setAsInteger(n.modelo);
         numero.execSQL();
         numero.transaction().commitRetaining();
@@ -109,7 +109,7 @@ std::vector<QString> TfrmFecharVenda::validaAliquotas()
     bool achou = true;
     for (itens.first(); !itens.eof(); itens.next()) {
         CalculoICMS& icms = p.calculoICMS();
-        icms.CarregaParametros(p.iNossaEmpresa, p.iTipoOPeracao);
+        icms.CarregaParametros(p.configuracoes.iNossaEmpresa, p.configuracoes.iTipoOPeracao);
         const bool tributa = icms.sOperacaoTributaICMS == u"S";
         if (tributa) {
             p.estado.Aliquota = p.ClassificaICMS(itens.fieldByName("ID_PRODUTO").asInteger());
@@ -214,7 +214,7 @@ bool TfrmFecharVenda::gravaOperacao(const Numeracao& numero, bool fiscal)
     };
     define("VL_PRODUTOS", produtos);
     define("ID_ST_NF", 3);
-    define("DS_SERIE_NF", fiscal ? p.sSerieCupom : numero.serie);
+    define("DS_SERIE_NF", fiscal ? p.configuracoes.sSerieCupom : numero.serie);
     define("VL_TOTAL_NF", produtos - Valor(ceDesconto) + Valor(ceValorDespesaFinanc) + Valor(ceValorFrete));
     define("VL_DESCONTO", Valor(ceDesconto));
     define("VL_DESC1", Valor(ceDesconto));
@@ -299,7 +299,7 @@ void TfrmFecharVenda::geraContasAReceber()
                           f.NumeroCheque});
     parcelas.GerarParcelasDiversaFormasPagamento(op, formas, Currency::fromDouble(pagamento.itValorTroco),
                                                  Currency::fromDouble(p.estado.itValorTotalDinheiro),
-                                                 p.iMotivoFinanc, p.relogio().agora());
+                                                 p.configuracoes.iMotivoFinanc, p.relogio().agora());
 }
 
 void TfrmFecharVenda::limpaTelaDeVenda()
@@ -321,7 +321,7 @@ void TfrmFecharVenda::FechaOperacao()
 {
     TfrmPrincipal& p = m_principal;
     const std::unique_ptr<ImpressoraDoFechamento> impressora =
-        ImpressoraDoModelo(p.iModeloImpressora, p.protocolo(), p.ACBrECF1, p.dm(), p.estado.sMascaraQtde,
+        ImpressoraDoModelo(p.configuracoes.iModeloImpressora, p.protocolo(), p.ACBrECF1, p.dm(), p.estado.sMascaraQtde,
                            p.estado.sMascaraValor);
     const bool fiscal = impressora->fiscal();
     Numeracao numero;
@@ -395,10 +395,10 @@ void TfrmFecharVenda::IniciaImpressora()
             protocolo.chama([&] { return bib.NumeroCupom(p.estado.cNumeroCupom); });
             fb::Query& busca = p.dm().IBQ_RETORNA_ID_CUPOM;
             busca.close();
-            busca.paramByName("idempresa").setAsInteger(p.iNossaEmpresa);
+            busca.paramByName("idempresa").setAsInteger(p.configuracoes.iNossaEmpresa);
             busca.paramByName("nrnotafiscal").setAsInteger(p.estado.cNumeroCupom.trimmed().toInt());
-            busca.paramByName("dsserienf").setAsString(p.sSerieCupom);
-            busca.paramByName("iddestinatarioremetente").setAsInteger(p.iCliente);
+            busca.paramByName("dsserienf").setAsString(p.configuracoes.sSerieCupom);
+            busca.paramByName("iddestinatarioremetente").setAsInteger(p.configuracoes.iCliente);
             busca.paramByName("idnossopedido").setAsString(QString());
             busca.open();
             const int achada = busca.isEmpty() ? 0 : busca.fieldByName("id_nf_comercio").asInteger();

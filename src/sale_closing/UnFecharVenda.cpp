@@ -313,14 +313,14 @@ void TfrmFecharVenda::showEvent(QShowEvent* e)
 void TfrmFecharVenda::FormShow()
 {
     FormaPagtoChange();
-    grupoRecebimento->setVisible(m_principal.sReceberFechamento == u"S");
+    grupoRecebimento->setVisible(m_principal.configuracoes.sReceberFechamento == u"S");
     ProcuraCliente procura = procuraCliente();
-    edCNPJ->setText(procura.CodigoCliente(m_principal.iCliente));
+    edCNPJ->setText(procura.CodigoCliente(m_principal.configuracoes.iCliente));
     edCNPJ->selectAll();
     // O cliente mostrado já é conhecido: fica escolhido sem precisar sair da caixa, para que o F11
     // nunca grave a operação sem o cliente que está na tela.
-    if (m_principal.iCliente != 0 && !edCNPJ->text().isEmpty()) {
-        itCodCliente = m_principal.iCliente;
+    if (m_principal.configuracoes.iCliente != 0 && !edCNPJ->text().isEmpty()) {
+        itCodCliente = m_principal.configuracoes.iCliente;
         m_textoProcurado = edCNPJ->text();
         lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
         lblNomeCliente->show();
@@ -335,11 +335,11 @@ void TfrmFecharVenda::FormActivate()
     lbFecharCupom->setEnabled(Valor(cePreco) > Currency());
     Mostra(ceLiquido, Valor(cePreco) - Valor(ceDesconto));
 
-    AberturaImpressora(dm, m_principal.sessao().codusuario, m_principal.iModeloImpressora);
+    AberturaImpressora(dm, m_principal.sessao().codusuario, m_principal.configuracoes.iModeloImpressora);
     m_sincronizando = true;
     dm.IBQ_TAB_NAT_OPERACAO.close();
     lkNatOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
-    lkNatOperacao->defineChave(m_principal.iTipoOPeracao);
+    lkNatOperacao->defineChave(m_principal.configuracoes.iTipoOPeracao);
     dm.IBQ_PLANO_PAGAMENTO.close();
     lkPlanoPagamento->carrega(dm.IBQ_PLANO_PAGAMENTO, "ID_PLANO_PAGTO", "NM_PLANO_PAGTO");
     dm.IBQ_TP_PAGTO.close();
@@ -367,8 +367,8 @@ void TfrmFecharVenda::FormActivate()
                                              QString::number(clienteDaOperacao)).toInt();
         if (vendedor != 0)
             escolheVendedor(vendedor);
-        else if (m_principal.iVendedorPadrao != 0)
-            escolheVendedor(m_principal.iVendedorPadrao);
+        else if (m_principal.configuracoes.iVendedorPadrao != 0)
+            escolheVendedor(m_principal.configuracoes.iVendedorPadrao);
     }
     const bool comercial =
         UmValor(dm, QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
@@ -685,7 +685,7 @@ bool TfrmFecharVenda::ConfereFechamento()
         m.aviso(QStringLiteral("Valor da primeira parcela maior que o valor líquido da venda !"));
         return recusa(cePrimeiraParcela);
     }
-    if (modoDiversasFormas() && m_principal.iMotivoFinanc == 0) {
+    if (modoDiversasFormas() && m_principal.configuracoes.iMotivoFinanc == 0) {
         m.aviso(QStringLiteral("Não está autorizada a devolução de valor pago a maior"));
         return false;
     }

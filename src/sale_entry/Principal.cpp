@@ -263,7 +263,7 @@ void TfrmPrincipal::FormActivate()
                 TfrmConfiguracoesGerais configuracoes(*this, this);
                 Guarda(m_mensagens, [&] { configuracoes.exec(); });
             }
-            if ((iModeloImpressora == 38 || iModeloImpressora == 39) && m_biblioteca)
+            if ((configuracoes.iModeloImpressora == 38 || configuracoes.iModeloImpressora == 39) && m_biblioteca)
                 m_protocolo->iRetorno = m_biblioteca->AbrePortaSerial();
         }
         IBQ_Gen.close();
@@ -286,39 +286,39 @@ void TfrmPrincipal::LeConfiguracoes()
 
 void TfrmPrincipal::aplicaConfiguracoes(const ConfiguracoesCaixa& c)
 {
-    iModeloImpressora = c.impressora;
-    iImpressoraPedidoOrcamento = c.imprimePedido;
-    iTipoOPeracao = c.operacao;
-    if (iTipoOPeracao > 0) {
+    configuracoes.iModeloImpressora = c.iModeloImpressora;
+    configuracoes.iImpressoraPedidoOrcamento = c.iImpressoraPedidoOrcamento;
+    configuracoes.iTipoOPeracao = c.iTipoOPeracao;
+    if (configuracoes.iTipoOPeracao > 0) {
         IBQ_Gen.close();
         IBQ_Gen.setSql(QStringLiteral(" select nm_impressao, st_estoque_disponivel, "
                                       "st_verifica_estoque from tab_nat_operacao where "
                                       "id_nat_operacao = ") +
-                       QString::number(iTipoOPeracao));
+                       QString::number(configuracoes.iTipoOPeracao));
         IBQ_Gen.open();
         estado.sNomeImpressao = IBQ_Gen.fieldByName("nm_impressao").asString();
         estado.sST_ESTOQUE_DISPONIVEL = IBQ_Gen.fieldByName("st_estoque_disponivel").asString();
         estado.sST_VERIFICA_ESTOQUE = IBQ_Gen.fieldByName("st_verifica_estoque").asString();
     }
-    iNossaEmpresa = c.empresa;
-    iCidade = c.cidade;
-    sEstado = c.estado;
-    iCliente = c.cliente;
-    sSerieCupom = c.serie;
-    sHistoricoFinanceiro = c.historico;
-    iCentroCusto = c.centroCusto;
-    iPlanoPagamento = c.planoPagamento;
-    iFormaPagto = c.formaPagamento;
-    iVendedorPadrao = c.vendedor;
-    iMotivoFinanc = c.motivoFinanc;
-    sReceberFechamento = c.stReceberFechamento;
+    configuracoes.iNossaEmpresa = c.iNossaEmpresa;
+    configuracoes.iCidade = c.iCidade;
+    configuracoes.sEstado = c.sEstado;
+    configuracoes.iCliente = c.iCliente;
+    configuracoes.sSerieCupom = c.sSerieCupom;
+    configuracoes.sHistoricoFinanceiro = c.sHistoricoFinanceiro;
+    configuracoes.iCentroCusto = c.iCentroCusto;
+    configuracoes.iPlanoPagamento = c.iPlanoPagamento;
+    configuracoes.iFormaPagto = c.iFormaPagto;
+    configuracoes.iVendedorPadrao = c.iVendedorPadrao;
+    configuracoes.iMotivoFinanc = c.iMotivoFinanc;
+    configuracoes.sReceberFechamento = c.sReceberFechamento;
 }
 
 bool TfrmPrincipal::faltaConfiguracao() const
 {
-    return iTipoOPeracao == 0 || iNossaEmpresa == 0 || iCidade == 0 || sEstado.isEmpty() ||
-           iCliente == 0 || sSerieCupom.isEmpty() || sHistoricoFinanceiro.isEmpty() ||
-           iPlanoPagamento == 0 || iFormaPagto == 0;
+    return configuracoes.iTipoOPeracao == 0 || configuracoes.iNossaEmpresa == 0 || configuracoes.iCidade == 0 || configuracoes.sEstado.isEmpty() ||
+           configuracoes.iCliente == 0 || configuracoes.sSerieCupom.isEmpty() || configuracoes.sHistoricoFinanceiro.isEmpty() ||
+           configuracoes.iPlanoPagamento == 0 || configuracoes.iFormaPagto == 0;
 }
 
 // ---------------------------------------------------------------- fechar a janela
@@ -577,7 +577,7 @@ void TfrmPrincipal::GravaLog(int iEventoLog)
     const Currency valor =
         temOperacao ? nf.fieldByName("VL_TOTAL_NF").asCurrency() : Currency();
     log.fieldByName("DS_LOG_OBSERVACAO")
-        .setAsString(QStringLiteral("Documento: ") + sSerieCupom + QStringLiteral(" - ") +
+        .setAsString(QStringLiteral("Documento: ") + configuracoes.sSerieCupom + QStringLiteral(" - ") +
                      QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
                      (emissao.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao)
                                         : QString()) +

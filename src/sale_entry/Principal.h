@@ -108,7 +108,7 @@ public:
     bool faltaConfiguracao() const;
 
     // ---- CaixaDaImpressora
-    int modeloImpressora() const override { return iModeloImpressora; }
+    int modeloImpressora() const override { return configuracoes.iModeloImpressora; }
     int operacaoAberta() const override { return estado.idNFComercio; }
     void mostraPainel(const QString& texto) override;
     QWidget* janela() override { return this; }
@@ -140,22 +140,8 @@ public:
     bool fecha = false;
     QString teste;
 
-    // ---- configurações do caixa
-    int iModeloImpressora = 0;
-    int iImpressoraPedidoOrcamento = 0;
-    int iTipoOPeracao = 0;
-    int iNossaEmpresa = 0;
-    int iCidade = 0;
-    QString sEstado;
-    int iCliente = 0;
-    QString sSerieCupom;
-    QString sHistoricoFinanceiro;
-    int iCentroCusto = 0;
-    int iPlanoPagamento = 0;
-    int iFormaPagto = 0;
-    int iVendedorPadrao = 0;
-    int iMotivoFinanc = 0;
-    QString sReceberFechamento = QStringLiteral("N");
+    // ---- configurações do caixa, lidas do INI local inteiras
+    ConfiguracoesCaixa configuracoes;
 
     // Teclas: a janela vê cada tecla antes dos controles.
     void FormKeyPress(int tecla);

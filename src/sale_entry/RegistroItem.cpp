@@ -41,12 +41,12 @@ double TfrmPrincipal::Arredondar(double Valor, int Dec)
 
 void TfrmPrincipal::Calcular()
 {
-    m_calculoICMS->Calcular({estado.idNFComercio, iNossaEmpresa, iTipoOPeracao, sEstado, estado.DataAberturaCupom});
+    m_calculoICMS->Calcular({estado.idNFComercio, configuracoes.iNossaEmpresa, configuracoes.iTipoOPeracao, configuracoes.sEstado, estado.DataAberturaCupom});
 }
 
 QString TfrmPrincipal::ClassificaICMS(int Produto)
 {
-    const ClassificacaoICMS c = ::ClassificaICMS(dm(), Produto, estado.iNaturezaOperacao, sEstado,
+    const ClassificacaoICMS c = ::ClassificaICMS(dm(), Produto, estado.iNaturezaOperacao, configuracoes.sEstado,
                                                  m_relogio.hoje(), estado.iRegraICMS);
     estado.iRegraICMS = c.regra;
     estado.sCodigoCSOSN = c.csosn;
@@ -194,7 +194,7 @@ void TfrmPrincipal::RegistraItem()
 
     lbUnitario->setText(FormatFloat(
         QStringLiteral("#,##0.00"),
-        RetornaValorVenda(QString::number(iTipoOPeracao), QString::number(estado.idProduto),
+        RetornaValorVenda(QString::number(configuracoes.iTipoOPeracao), QString::number(estado.idProduto),
                           TextoParaDouble(TiraPontos(lbQuantidade->text())))));
 
     const QString descricao = lbDescricao->text();
@@ -243,17 +243,17 @@ void TfrmPrincipal::abreOperacao()
     const QDateTime agora = m_relogio.agora();
     nf.insert();
     nf.fieldByName("ID_NF_COMERCIO").setAsInteger(id);
-    nf.fieldByName("ID_EMPRESA").setAsInteger(iNossaEmpresa);
-    nf.fieldByName("DS_SERIE_NF").setAsString(sSerieCupom);
+    nf.fieldByName("ID_EMPRESA").setAsInteger(configuracoes.iNossaEmpresa);
+    nf.fieldByName("DS_SERIE_NF").setAsString(configuracoes.sSerieCupom);
     nf.fieldByName("ID_ST_NF").setAsInteger(1);
-    nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(iCliente);
-    nf.fieldByName("ID_CIDADE").setAsInteger(iCidade);
-    nf.fieldByName("ID_PLANO_PAGTO").setAsInteger(iPlanoPagamento);
-    nf.fieldByName("ID_TP_PAGTO").setAsInteger(iFormaPagto);
+    nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(configuracoes.iCliente);
+    nf.fieldByName("ID_CIDADE").setAsInteger(configuracoes.iCidade);
+    nf.fieldByName("ID_PLANO_PAGTO").setAsInteger(configuracoes.iPlanoPagamento);
+    nf.fieldByName("ID_TP_PAGTO").setAsInteger(configuracoes.iFormaPagto);
     nf.fieldByName("DT_EMISSAO").setAsDateTime(agora);
     nf.fieldByName("DT_SAIDA_ENTRADA").setAsDateTime(agora);
     nf.fieldByName("ID_SITUACAO_ORCAMENTO").setAsInteger(-1);
-    nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(iTipoOPeracao);
+    nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(configuracoes.iTipoOPeracao);
     nf.fieldByName("ST_FINANCEIRO").setAsString("S");
     nf.fieldByName("ID_TP_MOV_ESTOQUE").setAsInteger(6);
     for (const char* c : {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS",
@@ -311,11 +311,11 @@ void TfrmPrincipal::gravaItemSimples()
             const int o = origem.asInteger();
             const bool nacional = o == 0 || o == 3 || o == 4 || o == 5;
             const Currency aliquota = AliquotaIBPT(nacional ? "PO_ALIQ_NAC" : "PO_ALIQ_IMP", ncm,
-                                                   QStringLiteral("0"), sEstado);
+                                                   QStringLiteral("0"), configuracoes.sEstado);
             federal = Currency::fromDouble(total.toDouble() * aliquota.toDouble() / 100);
         }
         estadual = Currency::fromDouble(
-            total.toDouble() * AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), sEstado).toDouble() /
+            total.toDouble() * AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), configuracoes.sEstado).toDouble() /
             100);
     }
     item.fieldByName("VL_OUTROS_TRIBUTOS").setAsCurrency(federal);

@@ -162,7 +162,7 @@ void TfrmConfirmaOperacao::CarregaProduto()
         if (!ceQuantidade->text().isEmpty())
             cePrecoTabela->setText(FormatFloat(
                 QStringLiteral("#,##0.00"),
-                m_principal.RetornaValorVenda(QString::number(m_principal.iTipoOPeracao),
+                m_principal.RetornaValorVenda(QString::number(m_principal.configuracoes.iTipoOPeracao),
                                               IBQ_Gen.fieldByName("id_produto").asString(),
                                               numero(ceQuantidade))));
     }
@@ -244,11 +244,11 @@ void TfrmConfirmaOperacao::Confirma()
             foco->setFocus();
         throw ParadaSilenciosa();
     };
-    if (m_principal.iTipoOPeracao > 0) {
+    if (m_principal.configuracoes.iTipoOPeracao > 0) {
         IBQ_Gen.close();
         IBQ_Gen.setSql(QStringLiteral(" select st_verifica_minimo from tab_nat_operacao where "
                                       "id_nat_operacao = ") +
-                       QString::number(m_principal.iTipoOPeracao));
+                       QString::number(m_principal.configuracoes.iTipoOPeracao));
         IBQ_Gen.open();
         if (IBQ_Gen.fieldByName("st_verifica_minimo").asString() == u"S") {
             IBQ_Gen.close();

@@ -24,7 +24,7 @@ int TipoDePrecoDaNatureza(TfrmPrincipal& principal)
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
                                   "where t.id_nat_operacao= ") +
-                   QString::number(principal.iTipoOPeracao));
+                   QString::number(principal.configuracoes.iTipoOPeracao));
     IBQ_Aux.open();
     return IBQ_Aux.fieldByName("id_tp_preco").asInteger();
 }
@@ -138,7 +138,7 @@ void TfrmConsultaPreco::Consulta()
         lbValor->setText(FormatFloat(
             QStringLiteral("#,##0.00"),
             m_principal.RetornaValorVenda(
-                QString::number(m_principal.iTipoOPeracao), gen.fieldByName("ID_PRODUTO").asString(),
+                QString::number(m_principal.configuracoes.iTipoOPeracao), gen.fieldByName("ID_PRODUTO").asString(),
                 TextoParaDouble(TfrmPrincipal::TiraPontos(m_principal.lbQuantidade->text())))));
         lbTitValor->show();
         lbTitEstoque->show();

@@ -157,23 +157,23 @@ void TfrmConfiguracoesGerais::FormActivate()
     rxlkMotivo->carrega(qrMotivoFinanc, "ID_MOTIVO_FINANC", "DS_MOTIVO_FINANC");
 
     const TfrmPrincipal& p = m_principal;
-    cbModeloImpressora->defineChave(p.iModeloImpressora);
-    cboImpressoraPedidoOrcamento->setCurrentIndex(p.iImpressoraPedidoOrcamento);
-    cbTipoOperacao->defineChave(p.iTipoOPeracao);
-    cbNossaEmpresa->defineChave(p.iNossaEmpresa);
-    cbCidade->defineChave(p.iCidade);
-    meEstado->setText(p.sEstado);
-    cbCliente->defineChave(p.iCliente);
-    cbCentroCusto->defineChave(p.iCentroCusto);
-    cbPlanoPagamento->defineChave(p.iPlanoPagamento);
-    cbFormaPagto->defineChave(p.iFormaPagto);
-    lkVendedor->defineChave(p.iVendedorPadrao);
-    rxlkMotivo->defineChave(p.iMotivoFinanc);
-    meSerie->setText(p.sSerieCupom);
-    meHistorico->setText(p.sHistoricoFinanceiro);
-    ckbReceberFechamento->setChecked(p.sReceberFechamento == u"S");
+    cbModeloImpressora->defineChave(p.configuracoes.iModeloImpressora);
+    cboImpressoraPedidoOrcamento->setCurrentIndex(p.configuracoes.iImpressoraPedidoOrcamento);
+    cbTipoOperacao->defineChave(p.configuracoes.iTipoOPeracao);
+    cbNossaEmpresa->defineChave(p.configuracoes.iNossaEmpresa);
+    cbCidade->defineChave(p.configuracoes.iCidade);
+    meEstado->setText(p.configuracoes.sEstado);
+    cbCliente->defineChave(p.configuracoes.iCliente);
+    cbCentroCusto->defineChave(p.configuracoes.iCentroCusto);
+    cbPlanoPagamento->defineChave(p.configuracoes.iPlanoPagamento);
+    cbFormaPagto->defineChave(p.configuracoes.iFormaPagto);
+    lkVendedor->defineChave(p.configuracoes.iVendedorPadrao);
+    rxlkMotivo->defineChave(p.configuracoes.iMotivoFinanc);
+    meSerie->setText(p.configuracoes.sSerieCupom);
+    meHistorico->setText(p.configuracoes.sHistoricoFinanceiro);
+    ckbReceberFechamento->setChecked(p.configuracoes.sReceberFechamento == u"S");
 
-    AberturaImpressora(dm, m_principal.sessao().codusuario, p.iModeloImpressora);
+    AberturaImpressora(dm, m_principal.sessao().codusuario, p.configuracoes.iModeloImpressora);
     cbTipoOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
 }
 
@@ -226,21 +226,21 @@ void TfrmConfiguracoesGerais::Salvar()
     AberturaImpressora(m_principal.dm(), m_principal.sessao().codusuario, modelo);
 
     ConfiguracoesCaixa c;
-    c.impressora = modelo;
-    c.imprimePedido = cboImpressoraPedidoOrcamento->currentIndex();
-    c.operacao = cbTipoOperacao->chave();
-    c.empresa = cbNossaEmpresa->chave();
-    c.cidade = cbCidade->chave();
-    c.estado = meEstado->text();
-    c.cliente = cbCliente->chave();
-    c.serie = meSerie->text();
-    c.historico = meHistorico->text();
-    c.planoPagamento = cbPlanoPagamento->chave();
-    c.formaPagamento = cbFormaPagto->chave();
-    c.stReceberFechamento = EscolheTexto(ckbReceberFechamento->isChecked(), "S", "N");
-    c.vendedor = lkVendedor->temEscolha() ? lkVendedor->chave() : 0;
-    c.centroCusto = cbCentroCusto->temEscolha() ? cbCentroCusto->chave() : 0;
-    c.motivoFinanc = rxlkMotivo->temEscolha() ? rxlkMotivo->chave() : 0;
+    c.iModeloImpressora = modelo;
+    c.iImpressoraPedidoOrcamento = cboImpressoraPedidoOrcamento->currentIndex();
+    c.iTipoOPeracao = cbTipoOperacao->chave();
+    c.iNossaEmpresa = cbNossaEmpresa->chave();
+    c.iCidade = cbCidade->chave();
+    c.sEstado = meEstado->text();
+    c.iCliente = cbCliente->chave();
+    c.sSerieCupom = meSerie->text();
+    c.sHistoricoFinanceiro = meHistorico->text();
+    c.iPlanoPagamento = cbPlanoPagamento->chave();
+    c.iFormaPagto = cbFormaPagto->chave();
+    c.sReceberFechamento = EscolheTexto(ckbReceberFechamento->isChecked(), "S", "N");
+    c.iVendedorPadrao = lkVendedor->temEscolha() ? lkVendedor->chave() : 0;
+    c.iCentroCusto = cbCentroCusto->temEscolha() ? cbCentroCusto->chave() : 0;
+    c.iMotivoFinanc = rxlkMotivo->temEscolha() ? rxlkMotivo->chave() : 0;
     IniLocal(m_principal.caminhoIniLocal()).gravaConfiguracoes(c);
     m_principal.LeConfiguracoes();
     accept();

@@ -25,21 +25,21 @@ ConfiguracoesCaixa IniLocal::leConfiguracoes() const
         return m_ini.readString(SecaoConfig, QString::fromLatin1(chave), padrao);
     };
     ConfiguracoesCaixa c;
-    c.impressora = inteiro("impressora");
-    c.imprimePedido = inteiro("ImprimePedido");
-    c.operacao = inteiro("operacao");
-    c.empresa = inteiro("empresa");
-    c.cidade = inteiro("cidade");
-    c.estado = texto("estado");
-    c.cliente = inteiro("cliente");
-    c.serie = texto("serie");
-    c.historico = texto("historico");
-    c.centroCusto = inteiro("centrocusto");
-    c.planoPagamento = inteiro("planopagamento");
-    c.formaPagamento = inteiro("formapagamento");
-    c.vendedor = inteiro("vendedor");
-    c.motivoFinanc = inteiro("motivofinanc");
-    c.stReceberFechamento = texto("st_receber_fechamento", QStringLiteral("N"));
+    c.iModeloImpressora = inteiro("impressora");
+    c.iImpressoraPedidoOrcamento = inteiro("ImprimePedido");
+    c.iTipoOPeracao = inteiro("operacao");
+    c.iNossaEmpresa = inteiro("empresa");
+    c.iCidade = inteiro("cidade");
+    c.sEstado = texto("estado");
+    c.iCliente = inteiro("cliente");
+    c.sSerieCupom = texto("serie");
+    c.sHistoricoFinanceiro = texto("historico");
+    c.iCentroCusto = inteiro("centrocusto");
+    c.iPlanoPagamento = inteiro("planopagamento");
+    c.iFormaPagto = inteiro("formapagamento");
+    c.iVendedorPadrao = inteiro("vendedor");
+    c.iMotivoFinanc = inteiro("motivofinanc");
+    c.sReceberFechamento = texto("st_receber_fechamento", QStringLiteral("N"));
     return c;
 }
 
@@ -52,21 +52,21 @@ void IniLocal::gravaConfiguracoes(const ConfiguracoesCaixa& c)
         m_ini.writeString(SecaoConfig, QString::fromLatin1(chave), v);
     };
     // a ordem em que as configurações gerais sempre gravaram
-    inteiro("impressora", c.impressora);
-    inteiro("ImprimePedido", c.imprimePedido);
-    inteiro("operacao", c.operacao);
-    inteiro("empresa", c.empresa);
-    inteiro("cidade", c.cidade);
-    texto("estado", c.estado);
-    inteiro("cliente", c.cliente);
-    texto("serie", c.serie);
-    texto("historico", c.historico);
-    inteiro("planopagamento", c.planoPagamento);
-    inteiro("formapagamento", c.formaPagamento);
-    texto("st_receber_fechamento", c.stReceberFechamento);
-    inteiro("vendedor", c.vendedor);
-    inteiro("centrocusto", c.centroCusto);
-    inteiro("motivofinanc", c.motivoFinanc);
+    inteiro("impressora", c.iModeloImpressora);
+    inteiro("ImprimePedido", c.iImpressoraPedidoOrcamento);
+    inteiro("operacao", c.iTipoOPeracao);
+    inteiro("empresa", c.iNossaEmpresa);
+    inteiro("cidade", c.iCidade);
+    texto("estado", c.sEstado);
+    inteiro("cliente", c.iCliente);
+    texto("serie", c.sSerieCupom);
+    texto("historico", c.sHistoricoFinanceiro);
+    inteiro("planopagamento", c.iPlanoPagamento);
+    inteiro("formapagamento", c.iFormaPagto);
+    texto("st_receber_fechamento", c.sReceberFechamento);
+    inteiro("vendedor", c.iVendedorPadrao);
+    inteiro("centrocusto", c.iCentroCusto);
+    inteiro("motivofinanc", c.iMotivoFinanc);
 }
 
 QString IniLocal::bibliotecaImpressora() const

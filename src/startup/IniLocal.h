@@ -7,21 +7,21 @@
 // As configurações do caixa guardadas no INI local (seção "Configuracoes"), com os padrões de
 // quando o arquivo ou a chave faltam.
 struct ConfiguracoesCaixa {
-    int impressora = 0;    // modelo da impressora fiscal: 38/39 biblioteca, 88 componente, 0 nenhuma
-    int imprimePedido = 0; // impressora de pedidos: 0 nenhuma, 1 e 2 as portas paralelas
-    int operacao = 0;      // natureza de operação padrão
-    int empresa = 0;
-    int cidade = 0;
-    QString estado;
-    int cliente = 0; // consumidor final
-    QString serie;
-    QString historico;
-    int centroCusto = 0;
-    int planoPagamento = 0;
-    int formaPagamento = 0;
-    int vendedor = 0; // 0: sem vendedor padrão
-    int motivoFinanc = 0;
-    QString stReceberFechamento = QStringLiteral("N");
+    int iModeloImpressora = 0; // impressora fiscal: 38/39 biblioteca, 88 componente, 0 nenhuma
+    int iImpressoraPedidoOrcamento = 0; // pedidos: 0 nenhuma, 1 e 2 as portas paralelas
+    int iTipoOPeracao = 0; // natureza de operação padrão
+    int iNossaEmpresa = 0;
+    int iCidade = 0;
+    QString sEstado;
+    int iCliente = 0; // consumidor final
+    QString sSerieCupom;
+    QString sHistoricoFinanceiro;
+    int iCentroCusto = 0;
+    int iPlanoPagamento = 0;
+    int iFormaPagto = 0;
+    int iVendedorPadrao = 0; // 0: sem vendedor padrão
+    int iMotivoFinanc = 0;
+    QString sReceberFechamento = QStringLiteral("N");
 
     bool operator==(const ConfiguracoesCaixa&) const = default;
 };

@@ -79,13 +79,13 @@ TEST_F(Fechamento, AberturaMostraTotaisBaseDoDescontoClienteEVendedor)
     EXPECT_EQ(t.ceValorBaseDesconto->text(), "18,90"); // o kit fica fora da base
     EXPECT_EQ(t.ceValorTotalOperacao->text(), t.cePreco->text());
     // o cliente mostrado já vale: F11 sem sair da caixa não grava cliente 0
-    EXPECT_EQ(t.itCodCliente, principal->iCliente);
+    EXPECT_EQ(t.itCodCliente, principal->configuracoes.iCliente);
     EXPECT_FALSE(t.lblNomeCliente->isHidden());
     EXPECT_EQ(t.lblNomeCliente->text(), "CONSUMIDOR FINAL");
     // o consumidor final não tem vendedor: fica o vendedor padrão do caixa
-    EXPECT_EQ(t.cbVendedor->chave(), principal->iVendedorPadrao);
-    EXPECT_EQ(t.lkCodigoVendedor->chave(), principal->iVendedorPadrao);
-    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_VENDEDOR").asInteger(), principal->iVendedorPadrao);
+    EXPECT_EQ(t.cbVendedor->chave(), principal->configuracoes.iVendedorPadrao);
+    EXPECT_EQ(t.lkCodigoVendedor->chave(), principal->configuracoes.iVendedorPadrao);
+    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_VENDEDOR").asInteger(), principal->configuracoes.iVendedorPadrao);
     EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
 }
 
@@ -160,7 +160,7 @@ TEST_F(Fechamento, EntregaEntraNoSubTotal)
 
 TEST_F(Fechamento, ClienteComSaldoMarcaSaldoAnteriorERestante)
 {
-    principal->sReceberFechamento = "S";
+    principal->configuracoes.sReceberFechamento = "S";
     TfrmFecharVenda& t = abre();
     EXPECT_FALSE(t.grupoRecebimento->isHidden());
     escreve(t.edCNPJ, valor("select no_cnpj_cpf from cad_pessoa where id_pessoa = 4"));
@@ -299,7 +299,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     p.mensagens.limpa();
     EXPECT_TRUE(t.ConfereFechamento()) << mensagens().join(" | ").toStdString();
 
-    principal->iMotivoFinanc = 0;
+    principal->configuracoes.iMotivoFinanc = 0;
     t.lkFormaPagto->defineChave(-10);
     principal->estado.cdsFormas.push_back({-4, "Dinheiro", p.relogio.hoje(), 100, {}, {}});
     recusa("Não está autorizada a devolução de valor pago a maior");
@@ -512,7 +512,7 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
     EXPECT_EQ(daOperacao("vl_liquido"), "45,8"); // o líquido do cálculo chega ao banco
     EXPECT_EQ(daOperacao("ds_pedido_cliente"),
               "NC" + QString::number(id).right(3).rightJustified(3, '0'));
-    EXPECT_EQ(daOperacao("id_vendedor"), QString::number(principal->iVendedorPadrao));
+    EXPECT_EQ(daOperacao("id_vendedor"), QString::number(principal->configuracoes.iVendedorPadrao));
     // o ICMS da operação: café 18 % de 18,90 = 3,40; arroz reduzido 33,33 % de 27,90 → 18,60 × 18 % = 3,35
     EXPECT_EQ(daOperacao("vl_icms"), "6,75");
     EXPECT_FALSE(daOperacao("vl_despesa_imposto").isEmpty());
@@ -535,7 +535,7 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
 
 TEST_F(FechaVenda, SemNumeracaoDoDocumentoNaoGravaNada)
 {
-    principal->iModeloImpressora = 0;
+    principal->configuracoes.iModeloImpressora = 0;
     executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'RC' where id_nat_operacao = 1");
     TfrmFecharVenda& t = abre();
     ASSERT_TRUE(t.ConfereFechamento());
@@ -549,7 +549,7 @@ TEST_F(FechaVenda, SemNumeracaoDoDocumentoNaoGravaNada)
 
 TEST_F(FechaVenda, DocumentoSemImpressoraTomaONumeroDaTabela)
 {
-    principal->iModeloImpressora = 0;
+    principal->configuracoes.iModeloImpressora = 0;
     executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
     const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
     TfrmFecharVenda& t = abre();
@@ -574,10 +574,10 @@ TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
                            "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
                            "dt_emissao, id_nat_operacao) values (9001, %1, %2, '%3', %4, '', 1, "
                            "'%5', 1)")
-                .arg(principal->iNossaEmpresa)
+                .arg(principal->configuracoes.iNossaEmpresa)
                 .arg(numero.trimmed().toInt())
-                .arg(principal->sSerieCupom)
-                .arg(principal->iCliente)
+                .arg(principal->configuracoes.sSerieCupom)
+                .arg(principal->configuracoes.iCliente)
                 .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
     abre();
     principal->estado.primeiravenda = true;
@@ -609,7 +609,7 @@ TEST_F(FechaVenda, DataDaImpressoraDiferentePara)
 
 TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
 {
-    principal->iModeloImpressora = 88;
+    principal->configuracoes.iModeloImpressora = 88;
     TfrmFecharVenda& t = abre();
     ASSERT_TRUE(t.ConfereFechamento());
     t.FechaOperacao();
@@ -626,7 +626,7 @@ TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
 
 TEST_F(FechaVenda, OperacaoJaNumeradaGuardaONumero)
 {
-    principal->iModeloImpressora = 0;
+    principal->configuracoes.iModeloImpressora = 0;
     executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
     const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
     fb::Query& nf = dm->IBQ_NF_COMERCIO;

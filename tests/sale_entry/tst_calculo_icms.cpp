@@ -19,9 +19,9 @@ protected:
     {
         TelaPrincipalTeste::SetUp();
         principal->FormActivate();
-        principal->iTipoOPeracao = 1; // natureza 5102
-        principal->iNossaEmpresa = 1;
-        principal->sEstado = "SP";
+        principal->configuracoes.iTipoOPeracao = 1; // natureza 5102
+        principal->configuracoes.iNossaEmpresa = 1;
+        principal->configuracoes.sEstado = "SP";
         principal->estado.DataAberturaCupom = p.relogio.hoje();
         // produtos 1 a 4 em grupos conhecidos: 18 %, base reduzida 33,33 %, isento, ST com MVA 40 %
         const char* grupos[][3] = {{"1", "1", "22021000"}, {"2", "2", "10063021"},
@@ -113,7 +113,7 @@ TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
 
 TEST_F(CalculoDoICMS, RegraDePrioridadeUmNaFrenteDaDois)
 {
-    principal->sEstado = "RJ"; // a regra do RJ (prioridade 1, 20 %) passa a geral (prioridade 2, 18 %)
+    principal->configuracoes.sEstado = "RJ"; // a regra do RJ (prioridade 1, 20 %) passa a geral (prioridade 2, 18 %)
     operacao(5002, {{1, 2, 10.00}});
     principal->Calcular();
     EXPECT_EQ(item(5002, 1, "po_aliq_icms"), "20");

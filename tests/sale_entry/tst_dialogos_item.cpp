@@ -124,7 +124,7 @@ TEST_F(DialogosItem, ConsultaDePrecoSoPeloCodigoInterno)
 
 TEST_F(DialogosItem, ConsultaComFaixasNoTipoOito)
 {
-    principal->iTipoOPeracao = 6;
+    principal->configuracoes.iTipoOPeracao = 6;
     TfrmConsultaPreco tela(*principal);
     tela.meCodigo->setText(CodigoDeBarrasDemo(11));
     QTest::keyClick(&tela, Qt::Key_Return);

@@ -69,12 +69,12 @@ TEST_F(TelaVenda, AtivacaoLeConfiguracoesMascarasEAbreAPorta)
 {
     EXPECT_EQ(principal->windowTitle(),
               QString::fromUtf8("Tarmeli PDV - TARMELI COMÉRCIO DE UTILIDADES LTDA"));
-    EXPECT_EQ(principal->iModeloImpressora, 38);
-    EXPECT_EQ(principal->iTipoOPeracao, 1);
+    EXPECT_EQ(principal->configuracoes.iModeloImpressora, 38);
+    EXPECT_EQ(principal->configuracoes.iTipoOPeracao, 1);
     EXPECT_EQ(principal->estado.sNomeImpressao, "CUPOM FISCAL");
     EXPECT_EQ(principal->estado.sST_VERIFICA_ESTOQUE, "S");
-    EXPECT_EQ(principal->iFormaPagto, -4);
-    EXPECT_EQ(principal->sReceberFechamento, "S");
+    EXPECT_EQ(principal->configuracoes.iFormaPagto, -4);
+    EXPECT_EQ(principal->configuracoes.sReceberFechamento, "S");
     EXPECT_EQ(principal->estado.sMascaraValor, "#,##0.00");
     EXPECT_EQ(principal->estado.sMascaraQtde, "#,##0.000");
     EXPECT_EQ(principal->protocolo().iRetorno, 1); // porta aberta na impressora emulada
@@ -221,7 +221,7 @@ TEST_F(TelaVenda, AtualizaValoresSomaOItemAoTotal)
 TEST_F(TelaVenda, GravaLogComOTextoDaObservacao)
 {
     abreOperacao();
-    principal->sSerieCupom = "001";
+    principal->configuracoes.sSerieCupom = "001";
     principal->GravaLog(1);
     EXPECT_EQ(valor("select ds_log_observacao from mov_log_controle where id_log_registro = 777"),
               QString::fromUtf8("Documento: 001 -  - Emissão: 10/12/2026 - Valor: 12,50"));
@@ -327,8 +327,8 @@ TEST_F(TelaVendaSemConfiguracao, AtivacaoAbreAsConfiguracoesGeraisPrimeiro)
     });
     principal->FormActivate();
     EXPECT_EQ(driver.atendidas(), 1);
-    EXPECT_EQ(principal->iTipoOPeracao, 1);
-    EXPECT_EQ(principal->sEstado, "MG");
-    EXPECT_EQ(principal->iFormaPagto, -4);
-    EXPECT_EQ(p.iniLocal().leConfiguracoes().cidade, 6);
+    EXPECT_EQ(principal->configuracoes.iTipoOPeracao, 1);
+    EXPECT_EQ(principal->configuracoes.sEstado, "MG");
+    EXPECT_EQ(principal->configuracoes.iFormaPagto, -4);
+    EXPECT_EQ(p.iniLocal().leConfiguracoes().iCidade, 6);
 }

@@ -122,7 +122,7 @@ TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
         EXPECT_EQ(principal->RetornaValorVenda("6", "11", qt), Currency::fromDouble(preco)) << qt;
     EXPECT_EQ(principal->RetornaValorVenda("7", "11", 1), Currency()); // tipo 7
     EXPECT_EQ(principal->RetornaValorVenda("1", "11", 1), Currency::fromDouble(2.19));
-    principal->iTipoOPeracao = 7;
+    principal->configuracoes.iTipoOPeracao = 7;
     digita(CodigoDeBarrasDemo(11));
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Preço do produto não informado.")});
     EXPECT_EQ(principal->estado.idNFComercio, 0);

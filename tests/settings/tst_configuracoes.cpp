@@ -104,17 +104,17 @@ TEST_F(Configuracoes, SalvarGravaOIniNaOrdemERelêNaTelaPrincipal)
                                 "st_receber_fechamento=S\r\nvendedor=0\r\ncentrocusto=0\r\n"
                                 "motivofinanc=0\r\n";
     EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
-    EXPECT_EQ(principal->iCidade, 1);
-    EXPECT_EQ(principal->sEstado, "SP");
-    EXPECT_EQ(principal->iImpressoraPedidoOrcamento, 2);
-    EXPECT_EQ(principal->sReceberFechamento, "S");
-    EXPECT_EQ(principal->iVendedorPadrao, 0);
+    EXPECT_EQ(principal->configuracoes.iCidade, 1);
+    EXPECT_EQ(principal->configuracoes.sEstado, "SP");
+    EXPECT_EQ(principal->configuracoes.iImpressoraPedidoOrcamento, 2);
+    EXPECT_EQ(principal->configuracoes.sReceberFechamento, "S");
+    EXPECT_EQ(principal->configuracoes.iVendedorPadrao, 0);
 }
 
 TEST_F(Configuracoes, NaturezasDoUsuarioConformeOModelo)
 {
     // o administrador vê as naturezas dos modelos 38, 40 e 43 quando a impressora é a 38
-    principal->iModeloImpressora = 38;
+    principal->configuracoes.iModeloImpressora = 38;
     TfrmConfiguracoesGerais outra(*principal);
     outra.FormActivate();
     QStringList nomes;
@@ -148,7 +148,7 @@ protected:
 
 TEST_F(Menu, SemImpressoraFiscalAsFuncoesDaImpressoraFicamDesabilitadas)
 {
-    principal->iModeloImpressora = 0;
+    principal->configuracoes.iModeloImpressora = 0;
     TfrmOutrasFuncoes menu(*principal);
     menu.FormActivate();
     EXPECT_FALSE(menu.lb1->isEnabled());

@@ -35,8 +35,8 @@ TEST_F(Configuracao, IniLocalAusenteLeOsPadroes)
     EXPECT_EQ(ini.nomeArquivoIniServidor(), "");
     const ConfiguracoesCaixa c = ini.leConfiguracoes();
     EXPECT_EQ(c, ConfiguracoesCaixa{});
-    EXPECT_EQ(c.stReceberFechamento, "N");
-    EXPECT_EQ(c.vendedor, 0);
+    EXPECT_EQ(c.sReceberFechamento, "N");
+    EXPECT_EQ(c.iVendedorPadrao, 0);
     EXPECT_EQ(ini.dispositivoPorta("LPT1"), "/dev/lp0");
     EXPECT_EQ(ini.dispositivoPorta("LPT2"), "/dev/lp1");
 }
@@ -45,21 +45,21 @@ TEST_F(Configuracao, IniLocalGravaELeTodasAsChaves)
 {
     IniLocal ini(nome("tarmelipdv.INI"));
     ConfiguracoesCaixa c;
-    c.impressora = 88;
-    c.imprimePedido = 2;
-    c.operacao = 5;
-    c.empresa = 1;
-    c.cidade = 16;
-    c.estado = "SP";
-    c.cliente = 2;
-    c.serie = "U1";
-    c.historico = "VENDA NO CAIXA 2";
-    c.centroCusto = 3;
-    c.planoPagamento = 2;
-    c.formaPagamento = -10;
-    c.vendedor = 0;
-    c.motivoFinanc = 2;
-    c.stReceberFechamento = "S";
+    c.iModeloImpressora = 88;
+    c.iImpressoraPedidoOrcamento = 2;
+    c.iTipoOPeracao = 5;
+    c.iNossaEmpresa = 1;
+    c.iCidade = 16;
+    c.sEstado = "SP";
+    c.iCliente = 2;
+    c.sSerieCupom = "U1";
+    c.sHistoricoFinanceiro = "VENDA NO CAIXA 2";
+    c.iCentroCusto = 3;
+    c.iPlanoPagamento = 2;
+    c.iFormaPagto = -10;
+    c.iVendedorPadrao = 0;
+    c.iMotivoFinanc = 2;
+    c.sReceberFechamento = "S";
     ini.gravaConfiguracoes(c);
     ini.gravaNomeArquivoIniServidor("/dados/LOJA.ini");
     EXPECT_EQ(IniLocal(nome("tarmelipdv.INI")).leConfiguracoes(), c);
@@ -75,8 +75,8 @@ TEST_F(Configuracao, IniLocalComValorInvalidoLeZero)
 {
     escreve("t.INI", "[Configuracoes]\nimpressora=MP20\nestado=RJ\n");
     const ConfiguracoesCaixa c = IniLocal(nome("t.INI")).leConfiguracoes();
-    EXPECT_EQ(c.impressora, 0);
-    EXPECT_EQ(c.estado, "RJ");
+    EXPECT_EQ(c.iModeloImpressora, 0);
+    EXPECT_EQ(c.sEstado, "RJ");
 }
 
 TEST_F(Configuracao, NomeDoBancoPeloIniDoServidor)
