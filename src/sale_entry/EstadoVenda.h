@@ -39,6 +39,7 @@ struct EstadoVenda {
     int idOrigemMerc = 0;
     QString sCdProduto;
     double dQuantidade = 1;
+    Currency unitario; // o preço unitário que vale, como lbUnitario o mostra
     bool bExibeImage = false;
 
     // ---- o cupom e a impressora

@@ -500,6 +500,7 @@ void TfrmPrincipal::LimpaEntrada()
     meCodigo->clear();
     lbQuantidade->setText(QStringLiteral("1"));
     estado.dQuantidade = 1;
+    estado.unitario = Currency();
     lbUnitario->setText(QStringLiteral("0,00"));
     lbTotal1->setText(QStringLiteral("0,00"));
     lbDescricao->clear();
@@ -510,6 +511,13 @@ QString TfrmPrincipal::TiraPontos(const QString& texto)
     return RetiraPontos(texto);
 }
 
+void TfrmPrincipal::mostraUnitario(const QString& precoFormatado)
+{
+    // O preço que vale é o que o operador vê, nas casas da máscara com que foi formatado.
+    estado.unitario = TextoParaCurrency(RetiraPontos(precoFormatado));
+    lbUnitario->setText(precoFormatado);
+}
+
 void TfrmPrincipal::mostraTotal()
 {
     lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), estado.total));
@@ -518,7 +526,7 @@ void TfrmPrincipal::mostraTotal()
 void TfrmPrincipal::AtualizaValores()
 {
     const Currency item =
-        Currency::fromDouble(TextoParaDouble(TiraPontos(lbUnitario->text())) * estado.dQuantidade);
+        Currency::fromDouble(estado.unitario.toDouble() * estado.dQuantidade);
     lbTotal1->setText(FormatFloat(QStringLiteral("###,#0.00"), item));
     estado.total = estado.total + item;
     mostraTotal();

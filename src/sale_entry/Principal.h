@@ -62,6 +62,9 @@ public:
     void AtualizaValores();
     // lbTotal2 mostra o total da venda (estado.total).
     void mostraTotal();
+    // O preço unitário do item sendo registrado, já formatado pela máscara, em estado.unitario
+    // e em lbUnitario.
+    void mostraUnitario(const QString& precoFormatado);
     static QString TiraPontos(const QString& texto);
     // Largura da bobina na tela, em colunas.
     static constexpr int ColunasBobina = 47;

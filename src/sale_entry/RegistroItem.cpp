@@ -181,7 +181,7 @@ void TfrmPrincipal::RegistraItem()
         IBQ_Pesquisa.paramByName("produto").setAsInteger(IBQ_Gen.fieldByName("ID_PRODUTO").asInteger());
         IBQ_Pesquisa.open();
         if (IBQ_Pesquisa.fieldByName("qt_estoque_atual").asCurrency() <
-            TextoParaCurrency(TiraPontos(lbQuantidade->text()))) {
+            Currency::fromDouble(estado.dQuantidade)) {
             m_mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
             if (estado.sST_ESTOQUE_DISPONIVEL == u"S")
                 throw ParadaSilenciosa();
@@ -192,17 +192,17 @@ void TfrmPrincipal::RegistraItem()
     estado.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
     lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString())));
 
-    lbUnitario->setText(FormatFloat(
-        QStringLiteral("#,##0.00"),
-        RetornaValorVenda(QString::number(configuracoes.iTipoOPeracao), QString::number(estado.idProduto),
-                          TextoParaDouble(TiraPontos(lbQuantidade->text())))));
+    mostraUnitario(FormatFloat(QStringLiteral("#,##0.00"),
+                               RetornaValorVenda(QString::number(configuracoes.iTipoOPeracao),
+                                                 QString::number(estado.idProduto),
+                                                 estado.dQuantidade)));
 
     const QString descricao = lbDescricao->text();
     if (descricao.trimmed().isEmpty())
         paraComLimpeza("Descrição do Produto não informada !");
     if (!LetrasIniciais.contains(descricao.at(0)))
         paraComLimpeza("Descrição deve começar com letra !");
-    if (TextoParaCurrency(TiraPontos(lbUnitario->text())) == Currency())
+    if (estado.unitario == Currency())
         paraComLimpeza("Preço do produto não informado.");
     AtualizaValores();
     GravaRegistroBanco();
@@ -288,7 +288,7 @@ void TfrmPrincipal::gravaItemSimples()
     if (!item.active())
         item.open();
     const Currency quantidade = Currency::fromDouble(estado.dQuantidade);
-    const Currency unitario = TextoParaCurrency(TiraPontos(lbUnitario->text()));
+    const Currency unitario = estado.unitario;
     const Currency total =
         Currency::fromDouble(Arredondar(quantidade.toDouble() * unitario.toDouble(), 2));
     item.append();
@@ -416,7 +416,7 @@ void TfrmPrincipal::GravaRegistroBanco()
     fb::Query qryPesquisa(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
     dm().AbreSQL(qryPesquisa, QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
     const bool converteKit = qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
-    const Currency precoKit = TextoParaCurrency(TiraPontos(lbUnitario->text()));
+    const Currency precoKit = estado.unitario;
     if (!converteKit || !gravaKit(precoKit)) {
         ++estado.itematual;
         fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;

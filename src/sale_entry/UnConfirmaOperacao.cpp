@@ -288,7 +288,7 @@ void TfrmConfirmaOperacao::Confirma()
     IBQ_Gen.open();
     TfrmPrincipal& p = m_principal;
     p.lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString())));
-    p.lbUnitario->setText(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
+    p.mostraUnitario(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
     p.lbQuantidade->setText(FormatFloat(m_mascaraQtde, numero(ceQuantidade)));
     p.estado.dQuantidade = numero(ceQuantidade);
     p.meCodigo->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("cd_produto").asString())));
@@ -305,7 +305,7 @@ void TfrmConfirmaOperacao::Confirma()
     }
     p.estado.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
     p.estado.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
-    if (TextoParaCurrency(RetiraPontos(p.lbUnitario->text())) == Currency()) {
+    if (p.estado.unitario == Currency()) {
         p.LimpaEntrada();
         para(QString::fromUtf8("Preço do produto não informado."), nullptr);
     }

@@ -139,7 +139,7 @@ void TfrmConsultaPreco::Consulta()
             QStringLiteral("#,##0.00"),
             m_principal.RetornaValorVenda(
                 QString::number(m_principal.configuracoes.iTipoOPeracao), gen.fieldByName("ID_PRODUTO").asString(),
-                TextoParaDouble(TfrmPrincipal::TiraPontos(m_principal.lbQuantidade->text())))));
+                m_principal.estado.dQuantidade)));
         lbTitValor->show();
         lbTitEstoque->show();
     } else {

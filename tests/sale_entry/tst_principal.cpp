@@ -209,7 +209,7 @@ TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
 
 TEST_F(TelaVenda, AtualizaValoresSomaOItemAoTotal)
 {
-    principal->lbUnitario->setText("1.234,50");
+    principal->estado.unitario = Currency::fromDouble(1234.50);
     principal->estado.dQuantidade = 2;
     principal->estado.total = Currency::fromDouble(1000.00);
     principal->AtualizaValores();
