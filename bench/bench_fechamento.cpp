@@ -30,14 +30,14 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
     qputenv("ECF_EMULADOR_DIR", impressora.path().toUtf8());
     medida::CaixaDeMedida caixa(arquivo, servidor, ConfiguracoesDemo()); // modelo 38
     MensagensGravadas& mensagens = caixa.mensagens;
-    BibliotecaBematech biblioteca(QStringLiteral(PDV_BIBLIOTECA_ECF));
+    Caixa& c = *caixa.caixa;
+    c.ligaImpressora(std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF)),
+                     QString(), impressora.path());
     for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
-        biblioteca.ProgramaAliquota(a, 0);
+        c.biblioteca()->ProgramaAliquota(a, 0);
     double ms = 0;
     {
-        Caixa& c = *caixa.caixa;
-        TfrmPrincipal principal(c.conexao, c.sessao, c.venda, c.dm, c.caminhoExecutavel, caixa.mensagens,
-                                caixa.fim, caixa.relogio, &biblioteca, QString(), impressora.path());
+        TfrmPrincipal principal(c.servicos());
         Tdm& dm = c.dm;
         principal.FormActivate();
         principal.estado.iNaturezaOperacao = 1;

@@ -43,8 +43,8 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos,
     Medidas m;
     {
         Caixa& c = *caixa.caixa;
-        TfrmPrincipal principal(c.conexao, c.sessao, c.venda, c.dm, c.caminhoExecutavel, caixa.mensagens,
-                                caixa.fim, caixa.relogio, nullptr, "sem impressora", caixa.programa.path());
+        c.ligaImpressora(nullptr, "sem impressora", caixa.programa.path());
+        TfrmPrincipal principal(c.servicos());
         Tdm& dm = c.dm;
         principal.FormActivate();
         principal.estado.iNaturezaOperacao = 1; // com regras de ICMS, como depois do primeiro fechamento

@@ -8,13 +8,11 @@
 #include <QString>
 #include <memory>
 
-class BibliotecaBematech;
 class TfrmPrincipal;
 class TfrmSplash;
 
-// A entrada do programa: monta o caixa (conexão, sessão, módulo de dados) com os serviços do
-// sistema, mostra a tela de abertura, carrega a biblioteca da impressora e cria a tela principal
-// (dona da venda e da impressora), entregando a cada um o que usa.
+// A entrada do programa: monta o caixa com os serviços do sistema, mostra a tela de abertura,
+// liga a impressora do caixa e cria a tela de venda com os serviços dele.
 //
 // Vida útil: tudo o que ela cria vive até o fim do programa; os membros são destruídos na ordem
 // inversa da declaração, as janelas antes do caixa que elas usam.
@@ -27,16 +25,11 @@ public:
     int executa();
 
 private:
-    void carregaImpressora();
-
     QString m_caminhoExecutavel;
     MensagensQt m_mensagens;
     FimDaAplicacao m_fim;
     RelogioSistema m_relogio;
     Caixa m_caixa;
     std::unique_ptr<TfrmSplash> m_splash;
-    std::unique_ptr<BibliotecaBematech> m_biblioteca;
-    QString m_motivoSemBiblioteca;
-    QString m_pastaImpressora;
     std::unique_ptr<TfrmPrincipal> m_principal;
 };

@@ -1,8 +1,51 @@
 #include "Caixa.h"
 
+#include "Caminhos.h"
+#include "LocalImpressora.h"
+
+#include <QFileInfo>
+#include <stdexcept>
+
 Caixa::Caixa(QString caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim,
              Relogio& relogio)
     : caminhoExecutavel(std::move(caminhoExecutavel)), mensagens(mensagens), fim(fim),
       relogio(relogio)
 {
+}
+
+Caixa::~Caixa() = default;
+
+void Caixa::ligaImpressora(std::unique_ptr<BibliotecaBematech> biblioteca,
+                           const QString& motivoSemBiblioteca, const QString& pastaImpressora)
+{
+    m_componente.reset();
+    m_protocolo.reset();
+    m_biblioteca = std::move(biblioteca);
+    m_protocolo = std::make_unique<ProtocoloImpressora>(m_biblioteca.get(), mensagens, m_janelas,
+                                                        fim, motivoSemBiblioteca);
+    m_componente = std::make_unique<TACBrECF>(pastaImpressora);
+}
+
+void Caixa::carregaImpressora()
+{
+    const LocalImpressora local = LocalImpressora::doIni(
+        IniLocal(NomeIniLocal(caminhoExecutavel)), QFileInfo(caminhoExecutavel).absolutePath());
+    std::unique_ptr<BibliotecaBematech> biblioteca;
+    QString motivo;
+    try {
+        biblioteca = std::make_unique<BibliotecaBematech>(local.biblioteca);
+    } catch (const BibliotecaBematech::ErroCarga& e) {
+        // um caixa sem impressora fiscal trabalha sem a biblioteca; os outros veem o motivo
+        // na primeira chamada à impressora
+        motivo = QString::fromUtf8(e.what());
+    }
+    ligaImpressora(std::move(biblioteca), motivo, local.pasta);
+}
+
+ServicosCaixa Caixa::servicos()
+{
+    if (!m_protocolo)
+        throw std::logic_error("A impressora do caixa não foi ligada (Caixa::ligaImpressora)");
+    return ServicosCaixa{mensagens, relogio,     dm,    sessao,        *m_protocolo,
+                         *m_componente, fim,     venda, configuracoes, caminhoExecutavel};
 }

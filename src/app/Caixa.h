@@ -1,29 +1,51 @@
 #pragma once
 
+#include "ACBrECF.h"
+#include "BibliotecaBematech.h"
 #include "ConexaoCaixa.h"
 #include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "JanelasDaImpressoraQt.h"
+#include "ProtocoloImpressora.h"
+#include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "Tdm.h"
 
 #include <QString>
+#include <memory>
 
 class FimDaAplicacao;
 class Mensagens;
 class Relogio;
 
 // O caixa montado antes de qualquer janela: a conexão com o banco e as duas transações, a sessão
-// do operador, a venda em curso e o módulo de dados, na ordem em que dependem uns dos outros. A tela de abertura
-// conecta e preenche a sessão; a tela principal e os testes recebem as partes.
+// do operador, a venda em curso, as configurações, o módulo de dados e a impressora (biblioteca
+// do fabricante, janelas do protocolo, protocolo e componente do modelo 88), na ordem em que
+// dependem uns dos outros. A tela de abertura conecta e preenche a sessão; ligaImpressora monta
+// a impressora depois do login (o INI local diz onde ela está); a tela principal, as outras
+// telas e os testes recebem servicos().
 //
-// Vida útil: a do programa. A destruição segue a ordem inversa da declaração (o módulo de dados
-// antes das transações, as transações antes da conexão); as janelas que usam o caixa morrem
-// antes dele. As mensagens, o pedido de fim e o relógio são serviços injetados (a produção usa
-// os do sistema, os testes os gravados e parados) e devem viver mais que o caixa.
+// Vida útil: a do programa. A destruição segue a ordem inversa da declaração (o componente e o
+// protocolo antes da biblioteca, o módulo de dados antes das transações, as transações antes da
+// conexão); as janelas que usam o caixa morrem antes dele. As mensagens, o pedido de fim e o
+// relógio são serviços injetados (a produção usa os do sistema, os testes os gravados e parados)
+// e devem viver mais que o caixa.
 class Caixa {
 public:
     Caixa(QString caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim, Relogio& relogio);
     Caixa(const Caixa&) = delete;
     Caixa& operator=(const Caixa&) = delete;
+    ~Caixa();
+
+    // A impressora do caixa: a biblioteca carregada (nula num caixa sem ela, com o motivo que
+    // cada chamada mostrará) e a pasta do componente. Chamada uma vez, depois do login.
+    void ligaImpressora(std::unique_ptr<BibliotecaBematech> biblioteca,
+                        const QString& motivoSemBiblioteca, const QString& pastaImpressora);
+    // Lê o INI local: onde estão a biblioteca e a pasta da impressora.
+    void carregaImpressora();
+    // As partes que as telas usam; a impressora já ligada.
+    ServicosCaixa servicos();
+    BibliotecaBematech* biblioteca() { return m_biblioteca.get(); }
 
     const QString caminhoExecutavel;
     Mensagens& mensagens;
@@ -32,5 +54,12 @@ public:
     ConexaoCaixa conexao;
     SessaoCaixa sessao;
     EstadoVenda venda;
+    ConfiguracoesCaixa configuracoes;
     Tdm dm{conexao.IBD_Teste, conexao.IBTransaction1, conexao.IBT_Gen, relogio};
+
+private:
+    std::unique_ptr<BibliotecaBematech> m_biblioteca;
+    JanelasDaImpressoraQt m_janelas;
+    std::unique_ptr<ProtocoloImpressora> m_protocolo;
+    std::unique_ptr<TACBrECF> m_componente;
 };

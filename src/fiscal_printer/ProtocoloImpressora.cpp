@@ -5,8 +5,6 @@
 #include "FimDaAplicacao.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "UnAguardeFechamento.h"
-#include "UnErroSistema.h"
 
 #include <stdexcept>
 
@@ -17,10 +15,10 @@ const QString AguardandoImpressora = QStringLiteral("Aguardando Impressora Fisca
 } // namespace
 
 ProtocoloImpressora::ProtocoloImpressora(BibliotecaBematech* biblioteca, Mensagens& mensagens,
-                                         CaixaDaImpressora& caixa, FimDaAplicacao& fim,
+                                         JanelasDaImpressora& janelas, FimDaAplicacao& fim,
                                          QString motivoSemBiblioteca)
     : m_biblioteca(biblioteca), m_motivoSemBiblioteca(std::move(motivoSemBiblioteca)),
-      m_mensagens(mensagens), m_caixa(caixa), m_fim(fim)
+      m_mensagens(mensagens), m_janelas(janelas), m_fim(fim)
 {
 }
 
@@ -35,18 +33,14 @@ BibliotecaBematech& ProtocoloImpressora::biblioteca()
     return *m_biblioteca;
 }
 
-ProtocoloImpressora::~ProtocoloImpressora() = default;
-
 void ProtocoloImpressora::mostraAguarde(const QString& texto)
 {
-    if (!m_aguarde)
-        m_aguarde = std::make_unique<TfrmAguardeFechamento>(m_caixa.janela());
-    m_aguarde->mostra(texto);
+    m_janelas.mostraAguarde(texto);
 }
 
 void ProtocoloImpressora::fechaAguarde()
 {
-    m_aguarde.reset();
+    m_janelas.fechaAguarde();
 }
 
 void ProtocoloImpressora::chama(const std::function<int()>& funcao, Espera espera)
@@ -78,10 +72,8 @@ void ProtocoloImpressora::AnalisaRetorno()
     // Abaixo de -28 a repetição não teria fim sem o operador: a tela de erro aparece também.
     if (iRetorno > 0)
         return;
-    TfrmErroSistema tela(m_caixa.janela());
-    tela.defineMensagem(MensagemRetorno(iRetorno));
-    tela.exec();
-    if (tela.resposta() == TfrmErroSistema::Resposta::SairDoSistema)
+    if (m_janelas.erroDaImpressora(MensagemRetorno(iRetorno)) ==
+        JanelasDaImpressora::Resposta::SairDoSistema)
         SaiDoSistema();
     if (iRetorno == -999)
         throw ParadaSilenciosa();
@@ -89,14 +81,14 @@ void ProtocoloImpressora::AnalisaRetorno()
 
 void ProtocoloImpressora::VerificaStatusImpressora()
 {
-    m_caixa.mostraPainel(QString());
+    mostraPainel(QString());
     int ack = 0, st1 = 0, st2 = 0;
     iRetorno = biblioteca().RetornoImpressora(ack, st1, st2);
     LeituraBytes leitura;
     if (ack == 6) {
         leitura = AnalisaBytes(st1, st2);
         if (!leitura.painel.isEmpty())
-            m_caixa.mostraPainel(leitura.painel);
+            mostraPainel(leitura.painel);
     }
     if (ack == 21) {
         fechaAguarde();
@@ -125,10 +117,10 @@ void ProtocoloImpressora::FlagsBematech()
 
 void ProtocoloImpressora::SaiDoSistema()
 {
-    if (m_caixa.operacaoAberta() > 0) {
-        const int modelo = m_caixa.modeloImpressora();
+    if (m_caixa && m_caixa->operacaoAberta() > 0) {
+        const int modelo = m_caixa->modeloImpressora();
         if (modelo == 38 || modelo == 39)
-            m_caixa.CancelaNF();
+            m_caixa->CancelaNF();
         if (m_biblioteca) {
             FlagsBematech();
             if (sFlagCupomAberto == u"L")
@@ -143,9 +135,13 @@ void ProtocoloImpressora::SaiDoSistema()
 
 int ProtocoloImpressora::mostraErroBanco(const QString& textoCancelar)
 {
-    TfrmErroSistema tela(m_caixa.janela());
-    tela.modoBancoDeDados(textoCancelar);
-    tela.exec();
-    iRespostaErro = tela.resposta() == TfrmErroSistema::Resposta::Cancelar ? 1 : 0;
+    iRespostaErro =
+        m_janelas.erroDoBanco(textoCancelar) == JanelasDaImpressora::Resposta::Cancelar ? 1 : 0;
     return iRespostaErro;
+}
+
+void ProtocoloImpressora::mostraPainel(const QString& texto)
+{
+    if (m_caixa)
+        m_caixa->mostraPainel(texto);
 }

@@ -2,15 +2,12 @@
 
 #include <QString>
 #include <functional>
-#include <memory>
 
 class BibliotecaBematech;
 class FimDaAplicacao;
 class Mensagens;
-class QWidget;
-class TfrmAguardeFechamento;
 
-// O que o protocolo da impressora usa da tela principal do caixa.
+// O que o protocolo da impressora usa da tela de venda do caixa.
 class CaixaDaImpressora {
 public:
     virtual ~CaixaDaImpressora() = default;
@@ -18,7 +15,20 @@ public:
     virtual int operacaoAberta() const = 0; // idNFComercio da tela; 0 quando não há
     virtual void CancelaNF() = 0;
     virtual void mostraPainel(const QString& texto) = 0; // painel de estado (Panel1)
-    virtual QWidget* janela() = 0;                      // pai das janelas do protocolo
+};
+
+// As janelas do protocolo: a tela de erro (da impressora ou, com outros rótulos, do banco) e a
+// janela de espera. As telas do caixa as fazem; o protocolo só pergunta e espera a resposta.
+class JanelasDaImpressora {
+public:
+    enum class Resposta { Repetir, SairDoSistema, Cancelar };
+    virtual ~JanelasDaImpressora() = default;
+    // A tela de erro da impressora: "Repetir" ou "Sair do Sistema".
+    virtual Resposta erroDaImpressora(const QString& mensagem) = 0;
+    // A tela de falha do banco: "Repetir" ou o botão de cancelar com o texto dado.
+    virtual Resposta erroDoBanco(const QString& textoCancelar) = 0;
+    virtual void mostraAguarde(const QString& texto) = 0;
+    virtual void fechaAguarde() = 0;
 };
 
 // O protocolo em volta de cada chamada à biblioteca da impressora (modelos 38 e 39): a janela
@@ -27,8 +37,9 @@ public:
 // a operação em curso com ParadaSilenciosa depois do aviso; NAK e "Sair do Sistema" pedem o fim
 // da aplicação.
 //
-// Vida útil: um por execução do programa; a biblioteca, as mensagens, o caixa e o pedido de fim
-// devem viver mais que ele.
+// Vida útil: um por execução do programa, do Caixa; a biblioteca, as mensagens, as janelas e o
+// pedido de fim devem viver mais que ele. A tela de venda se liga a ele (defineCaixa) enquanto
+// existe; sem ela, "Sair do Sistema" não tem operação aberta a cancelar.
 class ProtocoloImpressora {
 public:
     enum class Espera { ComJanela, SemJanela };
@@ -36,9 +47,14 @@ public:
     // Sem biblioteca (caixa sem impressora fiscal, ou biblioteca que não carregou), cada chamada
     // à impressora falha com o motivo.
     ProtocoloImpressora(BibliotecaBematech* biblioteca, Mensagens& mensagens,
-                        CaixaDaImpressora& caixa, FimDaAplicacao& fim,
+                        JanelasDaImpressora& janelas, FimDaAplicacao& fim,
                         QString motivoSemBiblioteca = QString());
-    ~ProtocoloImpressora();
+    ProtocoloImpressora(const ProtocoloImpressora&) = delete;
+    ProtocoloImpressora& operator=(const ProtocoloImpressora&) = delete;
+
+    // A tela de venda que o protocolo avisa (painel) e cuja operação "Sair do Sistema" cancela;
+    // nullptr quando ela deixa de existir.
+    void defineCaixa(CaixaDaImpressora* caixa) { m_caixa = caixa; }
 
     bool temBiblioteca() const { return m_biblioteca != nullptr; }
     BibliotecaBematech& biblioteca();
@@ -68,12 +84,14 @@ public:
     int iFlagFiscal = 0;            // flags fiscais lidas por FlagsBematech
 
 private:
+    void mostraPainel(const QString& texto);
+
     BibliotecaBematech* m_biblioteca;
     QString m_motivoSemBiblioteca;
     Mensagens& m_mensagens;
-    CaixaDaImpressora& m_caixa;
+    JanelasDaImpressora& m_janelas;
+    CaixaDaImpressora* m_caixa = nullptr;
     FimDaAplicacao& m_fim;
-    std::unique_ptr<TfrmAguardeFechamento> m_aguarde;
 };
 
 // A janela de espera do protocolo aberta enquanto o objeto vive: fecha também quando o caminho

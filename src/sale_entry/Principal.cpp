@@ -6,6 +6,7 @@
 #include "FormatDateTime.h"
 #include "FormatFloat.h"
 #include "ConversaoBr.h"
+#include "Database.h"
 #include "Guarda.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
@@ -63,28 +64,25 @@ QLabel* titulo(QWidget* pai, const QString& texto)
 
 } // namespace
 
-TfrmPrincipal::TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, EstadoVenda& estado, Tdm& dm,
-                             const QString& caminhoExecutavel, Mensagens& mensagens,
-                             FimDaAplicacao& fim, Relogio& relogio,
-                             BibliotecaBematech* biblioteca, const QString& motivoSemBiblioteca,
-                             const QString& pastaImpressora, QWidget* pai)
-    : QWidget(pai), IBQ_Gen(conexao.IBD_Teste, conexao.IBTransaction1),
-      IBQ_Pesquisa(conexao.IBD_Teste, conexao.IBTransaction1),
-      IBQParamentro(conexao.IBD_Teste, conexao.IBTransaction1),
-      Proc_GenId_Nf_Comercio(conexao.IBD_Teste, conexao.IBTransaction1),
-      IBT_Gen(conexao.IBT_Gen), ACBrECF1(pastaImpressora), estado(estado), m_conexao(conexao),
-      m_sessao(sessao),
-      m_caminhoExecutavel(caminhoExecutavel), m_mensagens(mensagens), m_fim(fim),
-      m_relogio(relogio), m_biblioteca(biblioteca), m_dm(dm),
-      m_calculoICMS(std::make_unique<CalculoICMS>(dm, mensagens)),
-      m_protocolo(std::make_unique<ProtocoloImpressora>(biblioteca, mensagens, *this, fim,
-                                                        motivoSemBiblioteca))
+TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
+    : QWidget(pai), IBQ_Gen(s.dm.banco(), s.dm.transacao()),
+      IBQ_Pesquisa(s.dm.banco(), s.dm.transacao()),
+      IBQParamentro(s.dm.banco(), s.dm.transacao()),
+      Proc_GenId_Nf_Comercio(s.dm.banco(), s.dm.transacao()), IBT_Gen(s.dm.transacaoGeral()),
+      ACBrECF1(s.componente), estado(s.venda), configuracoes(s.configuracoes), m_servicos(s),
+      m_sessao(s.sessao), m_caminhoExecutavel(s.caminhoExecutavel), m_mensagens(s.mensagens),
+      m_fim(s.fim), m_relogio(s.relogio), m_dm(s.dm), m_protocolo(s.protocolo),
+      m_calculoICMS(std::make_unique<CalculoICMS>(s.dm, s.mensagens))
 {
     IBQParamentro.setSql("select * from tab_parametro");
     montaTela();
+    m_protocolo.defineCaixa(this);
 }
 
-TfrmPrincipal::~TfrmPrincipal() = default;
+TfrmPrincipal::~TfrmPrincipal()
+{
+    m_protocolo.defineCaixa(nullptr);
+}
 
 void TfrmPrincipal::encerraAplicacao()
 {
@@ -243,7 +241,7 @@ void TfrmPrincipal::FormActivate()
             return;
         teste = QStringLiteral("ok"); // uma vez só, mesmo que algo abaixo falhe
         estado.idNFComercio = 0;
-        if (m_conexao.IBD_Teste.connected()) {
+        if (dm().banco().connected()) {
             const QString figura =
                 QDir(QFileInfo(m_caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
             if (QFileInfo::exists(figura))
@@ -263,8 +261,9 @@ void TfrmPrincipal::FormActivate()
                 TfrmConfiguracoesGerais configuracoes(*this, this);
                 Guarda(m_mensagens, [&] { configuracoes.exec(); });
             }
-            if ((configuracoes.iModeloImpressora == 38 || configuracoes.iModeloImpressora == 39) && m_biblioteca)
-                m_protocolo->iRetorno = m_biblioteca->AbrePortaSerial();
+            if ((configuracoes.iModeloImpressora == 38 || configuracoes.iModeloImpressora == 39) &&
+                m_protocolo.temBiblioteca())
+                m_protocolo.iRetorno = m_protocolo.biblioteca().AbrePortaSerial();
         }
         IBQ_Gen.close();
         IBQ_Gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
@@ -367,7 +366,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
 {
     bool administrativo = false, comercial = false;
     {
-        fb::Query qryPesquisa(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+        fb::Query qryPesquisa(dm().banco(), dm().transacao());
         dm().AbreSQL(qryPesquisa,
                      QStringLiteral(" select ST_ADMINISTRATIVO, ST_COMERCIAL from sis_usuario "
                                     "where id_usuario = ") +
@@ -452,8 +451,8 @@ void TfrmPrincipal::teclaF9(bool administrativo)
         close(); // recusado
         return;
     }
-    if (m_biblioteca)
-        m_protocolo->iRetorno = m_biblioteca->FechaPortaSerial();
+    if (m_protocolo.temBiblioteca())
+        m_protocolo.iRetorno = m_protocolo.biblioteca().FechaPortaSerial();
     m_fim.pede();
 }
 
@@ -657,7 +656,7 @@ void TfrmPrincipal::CancelaNF()
 
 void TfrmPrincipal::CancelaOperacaoGravada(int id)
 {
-    fb::Query q(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+    fb::Query q(dm().banco(), dm().transacao());
     UnidadeDeTrabalho unidade(q.transaction()); // os três passos ou nenhum
     const char* comandos[] = {"delete from mov_nf_comercio_item where id_nf_comercio = :id",
                               "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = :id",

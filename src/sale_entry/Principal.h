@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ACBrECF.h"
-#include "ConexaoCaixa.h"
 #include "Currency.h"
 #include "EstadoVenda.h"
 #include "IniLocal.h"
 #include "ProtocoloImpressora.h"
 #include "Query.h"
+#include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "StoredProc.h"
 
@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-class BibliotecaBematech;
 class FimDaAplicacao;
 class Mensagens;
 class Relogio;
@@ -28,30 +27,23 @@ class QPlainTextEdit;
 class QPixmap;
 
 // A tela de venda, janela principal do caixa: mostra a venda em curso (o EstadoVenda do caixa:
-// operação aberta, itens, total), guarda as configurações do caixa lidas do INI local e a
-// impressora (protocolo da biblioteca e componente do modelo 88), e tem as rotinas que várias
-// telas usam.
+// operação aberta, itens, total), lê as configurações do caixa do INI local e tem as rotinas que
+// várias telas usam. Enquanto existe, é a tela que o protocolo da impressora avisa.
 //
-// Vida útil: do fim do login até o fim do programa. A conexão, a sessão e a venda do caixa, o
-// módulo de dados, as mensagens, o pedido de fim, o relógio e a biblioteca da impressora devem
-// viver mais que ela.
+// Vida útil: do fim do login até o fim do programa; o caixa dos serviços vive mais que ela.
 class TfrmPrincipal : public QWidget, public CaixaDaImpressora {
     Q_OBJECT
 public:
-    TfrmPrincipal(ConexaoCaixa& conexao, SessaoCaixa& sessao, EstadoVenda& estado, Tdm& dm,
-                  const QString& caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim,
-                  Relogio& relogio, BibliotecaBematech* biblioteca,
-                  const QString& motivoSemBiblioteca, const QString& pastaImpressora,
-                  QWidget* pai = nullptr);
+    explicit TfrmPrincipal(const ServicosCaixa& servicos, QWidget* pai = nullptr);
     ~TfrmPrincipal() override;
 
+    const ServicosCaixa& servicos() const { return m_servicos; }
     Tdm& dm() { return m_dm; }
-    ConexaoCaixa& conexao() { return m_conexao; }
     const SessaoCaixa& sessao() const { return m_sessao; }
     const QString& caminhoExecutavel() const { return m_caminhoExecutavel; }
     Mensagens& mensagens() { return m_mensagens; }
     Relogio& relogio() { return m_relogio; }
-    ProtocoloImpressora& protocolo() { return *m_protocolo; }
+    ProtocoloImpressora& protocolo() { return m_protocolo; }
     QString caminhoIniLocal() const;
     // Pede o fim da aplicação (efeito quando o controle volta ao laço de eventos).
     void encerraAplicacao();
@@ -114,7 +106,6 @@ public:
     int modeloImpressora() const override { return configuracoes.iModeloImpressora; }
     int operacaoAberta() const override { return estado.idNFComercio; }
     void mostraPainel(const QString& texto) override;
-    QWidget* janela() override { return this; }
 
     // ---- controles
     QLineEdit* meCodigo;
@@ -135,7 +126,7 @@ public:
     fb::Query IBQParamentro;
     fb::StoredProc Proc_GenId_Nf_Comercio;
     fb::Transaction& IBT_Gen; // a transação geral do caixa
-    TACBrECF ACBrECF1;
+    TACBrECF& ACBrECF1;       // o componente do caixa (modelo 88)
 
     // ---- a venda em curso (do caixa; esta tela a mostra)
     EstadoVenda& estado;
@@ -143,8 +134,8 @@ public:
     bool fecha = false;
     QString teste;
 
-    // ---- configurações do caixa, lidas do INI local inteiras
-    ConfiguracoesCaixa configuracoes;
+    // ---- configurações do caixa (do caixa), lidas do INI local inteiras
+    ConfiguracoesCaixa& configuracoes;
 
     // Teclas: a janela vê cada tecla antes dos controles.
     void FormKeyPress(int tecla);
@@ -172,14 +163,13 @@ private:
                       const std::function<void()>& desfaz);
     void paraComLimpeza(const char* mensagem);
 
-    ConexaoCaixa& m_conexao;
+    const ServicosCaixa m_servicos;
     SessaoCaixa& m_sessao;
     QString m_caminhoExecutavel;
     Mensagens& m_mensagens;
     FimDaAplicacao& m_fim;
     Relogio& m_relogio;
-    BibliotecaBematech* m_biblioteca;
     Tdm& m_dm;
+    ProtocoloImpressora& m_protocolo;
     std::unique_ptr<CalculoICMS> m_calculoICMS;
-    std::unique_ptr<ProtocoloImpressora> m_protocolo;
 };

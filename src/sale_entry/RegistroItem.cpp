@@ -12,6 +12,7 @@
 #include "ParadaSilenciosa.h"
 #include "Relogio.h"
 #include "Tdm.h"
+#include "Transaction.h"
 #include "Texto.h"
 #include "UnidadeDeTrabalho.h"
 
@@ -55,7 +56,7 @@ QString TfrmPrincipal::ClassificaICMS(int Produto)
 
 Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Quantidade)
 {
-    fb::Query IBQ_Aux(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+    fb::Query IBQ_Aux(dm().banco(), dm().transacao());
     IBQ_Aux.setSql(QStringLiteral("select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq "
                                   "where id_produto = :produto order by qt_minima"));
     IBQ_Aux.paramByName("produto").setAsInteger(IdProduto.toInt());
@@ -70,14 +71,14 @@ Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Qu
 Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
                                           double Quantidade)
 {
-    fb::Query IBQ_Aux(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+    fb::Query IBQ_Aux(dm().banco(), dm().transacao());
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
                                   "where t.id_nat_operacao= :natureza"));
     IBQ_Aux.paramByName("natureza").setAsInteger(IdNatOper.toInt());
     IBQ_Aux.open();
     const int tipo = IBQ_Aux.fieldByName("id_tp_preco").asInteger();
-    fb::Query IBQ_Produto(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+    fb::Query IBQ_Produto(dm().banco(), dm().transacao());
     IBQ_Produto.setSql(
         QStringLiteral("select p.id_produto, p.cd_produto, p.nm_produto, case when p.vl_compra  <> "
                        "0 then p.vl_compra  else 0 end as vl_compra, case when p.vl_custo   <> 0 "
@@ -101,7 +102,7 @@ Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QStrin
 Currency TfrmPrincipal::AliquotaIBPT(const QString& coluna, const QString& ncm,
                                      const QString& tabela, const QString& estado)
 {
-    fb::Query q(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+    fb::Query q(dm().banco(), dm().transacao());
     q.setSql(QStringLiteral(" select ID_NCM_NBS, PO_ALIQ_NAC, PO_ALIQ_IMP, PO_ALIQ_EST, "
                             "PO_ALIQ_MUN from tab_ncm_nbs where cd_ncm_nbs = :ncm and cd_tabela "
                             "in (:tabela) and sg_estado = :estado"));
@@ -215,7 +216,7 @@ void TfrmPrincipal::comRepeticao(const QString& textoCancelar, const std::functi
                                  const std::function<void()>& desfaz)
 {
     for (;;) {
-        m_protocolo->iRespostaErro = 0;
+        m_protocolo.iRespostaErro = 0;
         try {
             passo();
             return;
@@ -224,7 +225,7 @@ void TfrmPrincipal::comRepeticao(const QString& textoCancelar, const std::functi
         } catch (const std::exception&) {
             RegistraFalhaEngolida("a gravação vai à tela de falha do banco");
             desfaz();
-            if (m_protocolo->mostraErroBanco(textoCancelar) == 1)
+            if (m_protocolo.mostraErroBanco(textoCancelar) == 1)
                 return; // iRespostaErro 1: quem chamou decide
         }
     }
@@ -372,7 +373,7 @@ void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
 
 bool TfrmPrincipal::gravaKit(Currency precoKit)
 {
-    fb::Query qryComposicaoProduto(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+    fb::Query qryComposicaoProduto(dm().banco(), dm().transacao());
     dm().AbreSQL(qryComposicaoProduto,
                  QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
                                 "tpmp.id_materia_prima, tpmp.qt_utilizada, tpmp.po_materia_prima, "
@@ -393,7 +394,7 @@ bool TfrmPrincipal::gravaKit(Currency precoKit)
                 item.cancelUpdates();
                 item.transaction().rollbackRetaining();
             });
-        if (m_protocolo->iRespostaErro == 1)
+        if (m_protocolo.iRespostaErro == 1)
             break;
     }
     return true;
@@ -409,11 +410,11 @@ void TfrmPrincipal::GravaRegistroBanco()
                          if (nf.transaction().active())
                              nf.transaction().rollbackRetaining();
                      });
-        if (m_protocolo->iRespostaErro == 1)
+        if (m_protocolo.iRespostaErro == 1)
             throw ParadaSilenciosa(); // nada gravado
     }
 
-    fb::Query qryPesquisa(m_conexao.IBD_Teste, m_conexao.IBTransaction1);
+    fb::Query qryPesquisa(dm().banco(), dm().transacao());
     dm().AbreSQL(qryPesquisa, QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
     const bool converteKit = qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
     const Currency precoKit = estado.unitario;
@@ -426,7 +427,7 @@ void TfrmPrincipal::GravaRegistroBanco()
                          item.transaction().rollbackRetaining();
                      });
     }
-    if (m_protocolo->iRespostaErro == 1)
+    if (m_protocolo.iRespostaErro == 1)
         throw ParadaSilenciosa(); // a entrada fica com o que foi digitado
     LimpaEntrada();
 }

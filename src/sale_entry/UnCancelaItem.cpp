@@ -7,6 +7,7 @@
 #include "ParadaSilenciosa.h"
 #include "Principal.h"
 #include "Tdm.h"
+#include "Transaction.h"
 
 #include <QIntValidator>
 #include <QKeyEvent>

@@ -7,6 +7,8 @@
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
 #include "Principal.h"
+#include "Tdm.h"
+#include "Transaction.h"
 #include "PromocaoVigente.h"
 #include "Texto.h"
 
@@ -19,8 +21,8 @@
 
 TfrmConfirmaOperacao::TfrmConfirmaOperacao(TfrmPrincipal& principal, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::WindowStaysOnTopHint),
-      IBQ_Gen(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
-      IBQ_Parametro(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_Gen(principal.dm().banco(), principal.dm().transacao()),
+      IBQ_Parametro(principal.dm().banco(), principal.dm().transacao()),
       m_principal(principal)
 {
     IBQ_Parametro.setSql(QStringList{"select fm_mascara_valor, fm_mascara_quantidade, st_alterar_preco",

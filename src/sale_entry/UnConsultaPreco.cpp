@@ -8,6 +8,7 @@
 #include "ParadaSilenciosa.h"
 #include "Principal.h"
 #include "Tdm.h"
+#include "Transaction.h"
 #include "Texto.h"
 
 #include <QGridLayout>
@@ -20,7 +21,7 @@
 
 int TipoDePrecoDaNatureza(TfrmPrincipal& principal)
 {
-    fb::Query IBQ_Aux(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1);
+    fb::Query IBQ_Aux(principal.dm().banco(), principal.dm().transacao());
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
                                   "where t.id_nat_operacao= ") +
@@ -31,7 +32,7 @@ int TipoDePrecoDaNatureza(TfrmPrincipal& principal)
 
 TfrmConsultaPreco::TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai)
     : QDialog(pai),
-      IBQ_ProdutoValorQtd(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_ProdutoValorQtd(principal.dm().banco(), principal.dm().transacao()),
       m_principal(principal)
 {
     setObjectName("frmConsultaPreco");

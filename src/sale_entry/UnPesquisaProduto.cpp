@@ -7,6 +7,7 @@
 #include "Principal.h"
 #include "PromocaoVigente.h"
 #include "Tdm.h"
+#include "Transaction.h"
 #include "Texto.h"
 #include "UnConfirmaOperacao.h"
 #include "UnConsultaPreco.h"
@@ -41,11 +42,11 @@ QTableView* grade(QWidget* pai, const char* nome, ModeloGrade* modelo)
 
 TfrmPesquisaProduto::TfrmPesquisaProduto(TfrmPrincipal& principal, QWidget* pai)
     : QWidget(pai, Qt::Window),
-      IBQ_FABRICANTE(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
-      IBQ_TP_PRODUTO(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
-      IBQ_GRUPO_PRODUTO(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
-      IBQ_APLICACAO(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
-      IBQ_ProdutoValorQtd(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+      IBQ_FABRICANTE(principal.dm().banco(), principal.dm().transacao()),
+      IBQ_TP_PRODUTO(principal.dm().banco(), principal.dm().transacao()),
+      IBQ_GRUPO_PRODUTO(principal.dm().banco(), principal.dm().transacao()),
+      IBQ_APLICACAO(principal.dm().banco(), principal.dm().transacao()),
+      IBQ_ProdutoValorQtd(principal.dm().banco(), principal.dm().transacao()),
       m_principal(principal)
 {
     IBQ_FABRICANTE.setSql(

@@ -8,6 +8,7 @@
 #include "ParadaSilenciosa.h"
 #include "Principal.h"
 #include "Tdm.h"
+#include "Transaction.h"
 #include "Texto.h"
 #include "UnErroSistema.h"
 
@@ -23,7 +24,7 @@
 #include <QVBoxLayout>
 
 TfrmConfiguracoesGerais::TfrmConfiguracoesGerais(TfrmPrincipal& principal, QWidget* pai)
-    : QDialog(pai), qrMotivoFinanc(principal.conexao().IBD_Teste, principal.conexao().IBTransaction1),
+    : QDialog(pai), qrMotivoFinanc(principal.dm().banco(), principal.dm().transacao()),
       m_principal(principal)
 {
     qrMotivoFinanc.setSql(QStringList{

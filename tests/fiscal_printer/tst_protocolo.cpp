@@ -5,6 +5,7 @@
 #include "Impressora.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
+#include "JanelasDaImpressoraQt.h"
 #include "ProtocoloImpressora.h"
 #include "UnAguardeFechamento.h"
 #include "UnErroSistema.h"
@@ -27,7 +28,6 @@ public:
         idNF = 0;
     }
     void mostraPainel(const QString& texto) override { painel = texto; }
-    QWidget* janela() override { return nullptr; }
 
     int modelo = 38;
     int idNF = 0;
@@ -41,7 +41,10 @@ protected:
     MensagensGravadas mensagens;
     CaixaTeste caixa;
     FimDaAplicacao fim;
-    ProtocoloImpressora protocolo{imp.biblioteca.get(), mensagens, caixa, fim};
+    JanelasDaImpressoraQt janelas;
+    ProtocoloImpressora protocolo{imp.biblioteca.get(), mensagens, janelas, fim};
+
+    void SetUp() override { protocolo.defineCaixa(&caixa); }
     QStringList telas; // mensagens mostradas nas telas de erro
 
     // A próxima tela de erro: guarda a mensagem e aperta o botão.

@@ -30,11 +30,10 @@ protected:
         splash->FormShow();
         ASSERT_TRUE(c.conexao.IBD_Teste.connected());
         c.sessao.codusuario = 1; // admin
-        biblioteca = std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF));
-        principal = std::make_unique<TfrmPrincipal>(c.conexao, c.sessao, c.venda, c.dm, p.caminhoExecutavel(),
-                                                    p.mensagens, p.fim, p.relogio,
-                                                    biblioteca.get(), QString(),
-                                                    p.pastaImpressora.path());
+        c.ligaImpressora(std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF)),
+                         QString(), p.pastaImpressora.path());
+        biblioteca = c.biblioteca();
+        principal = std::make_unique<TfrmPrincipal>(c.servicos());
         dm = &c.dm;
     }
     void TearDown() override
@@ -86,7 +85,7 @@ protected:
 
     ProgramaTeste p;
     std::unique_ptr<TfrmSplash> splash;
-    std::unique_ptr<BibliotecaBematech> biblioteca;
+    BibliotecaBematech* biblioteca = nullptr; // a do caixa
     std::unique_ptr<TfrmPrincipal> principal;
     Tdm* dm = nullptr; // o do caixa
 };

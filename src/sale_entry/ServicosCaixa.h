@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class FimDaAplicacao;
+class Mensagens;
+class ProtocoloImpressora;
+class Relogio;
+class TACBrECF;
+class Tdm;
+struct ConfiguracoesCaixa;
+struct EstadoVenda;
+struct SessaoCaixa;
+
+// O que as telas e os caminhos do caixa usam dele, entregue no lugar da tela principal: as
+// mensagens, o relógio, o módulo de dados, a sessão do operador, a impressora (protocolo da
+// biblioteca e componente do modelo 88), o pedido de fim, a venda em curso e as configurações
+// do caixa.
+//
+// Vida útil: são referências às partes do Caixa, que vive mais que qualquer janela; copiar a
+// estrutura copia só as referências.
+struct ServicosCaixa {
+    Mensagens& mensagens;
+    Relogio& relogio;
+    Tdm& dm;
+    SessaoCaixa& sessao;
+    ProtocoloImpressora& protocolo;
+    TACBrECF& componente;
+    FimDaAplicacao& fim;
+    EstadoVenda& venda;
+    ConfiguracoesCaixa& configuracoes;
+    QString caminhoExecutavel;
+};
