@@ -24,6 +24,12 @@ struct FormaPagamento {
 //
 // Vida útil: a do caixa, que é o dono; as telas recebem uma referência.
 struct EstadoVenda {
+    // Largura da bobina na tela, em colunas.
+    static constexpr int ColunasBobina = 47;
+    // As letras com que a descrição de um produto vendido pode começar.
+    static inline const QString LetrasIniciais =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWYabcdefghijklmnopqrstuvxzwy");
+
     // ---- a operação
     int idNFComercio = 0;
     int ultimoidNFComercio = 0;
@@ -40,6 +46,9 @@ struct EstadoVenda {
     QString sCdProduto;
     double dQuantidade = 1;
     Currency unitario; // o preço unitário que vale, como lbUnitario o mostra
+    QString unitarioFormatado = QStringLiteral("0,00"); // o texto de lbUnitario
+    QString descricao;  // a descrição do item (lbDescricao)
+    Currency totalItem; // quantidade × unitário (lbTotal1)
     bool bExibeImage = false;
 
     // ---- o cupom e a impressora
@@ -66,4 +75,20 @@ struct EstadoVenda {
     QString sST_VERIFICA_ESTOQUE;
     QString sMascaraQtde;
     QString sMascaraValor;
+
+    // O item registrado entra no total da operação.
+    void AtualizaValores()
+    {
+        totalItem = Currency::fromDouble(unitario.toDouble() * dQuantidade);
+        total = total + totalItem;
+    }
+    // A "limpeza da entrada": quantidade 1, sem preço nem descrição.
+    void limpaEntrada()
+    {
+        dQuantidade = 1;
+        unitario = Currency();
+        unitarioFormatado = QStringLiteral("0,00");
+        totalItem = Currency();
+        descricao.clear();
+    }
 };

@@ -9,13 +9,14 @@
 #include "Database.h"
 #include "Guarda.h"
 #include "Mensagens.h"
+#include "OperacaoDaVenda.h"
+#include "Arredondamento.h"
 #include "ParadaSilenciosa.h"
 #include "Relogio.h"
 #include "Tdm.h"
 #include "Texto.h"
 #include "ArquivoDeLog.h"
 #include "CalculoICMS.h"
-#include "UnAguardeFechamento.h"
 #include "UnCancelaItem.h"
 #include "UnConsultaPreco.h"
 #include "UnPesquisaProduto.h"
@@ -67,12 +68,11 @@ QLabel* titulo(QWidget* pai, const QString& texto)
 TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
     : QWidget(pai), IBQ_Gen(s.dm.banco(), s.dm.transacao()),
       IBQ_Pesquisa(s.dm.banco(), s.dm.transacao()),
-      IBQParamentro(s.dm.banco(), s.dm.transacao()),
-      Proc_GenId_Nf_Comercio(s.dm.banco(), s.dm.transacao()), IBT_Gen(s.dm.transacaoGeral()),
+      IBQParamentro(s.dm.banco(), s.dm.transacao()), IBT_Gen(s.dm.transacaoGeral()),
       ACBrECF1(s.componente), estado(s.venda), configuracoes(s.configuracoes), m_servicos(s),
       m_sessao(s.sessao), m_caminhoExecutavel(s.caminhoExecutavel), m_mensagens(s.mensagens),
       m_fim(s.fim), m_relogio(s.relogio), m_dm(s.dm), m_protocolo(s.protocolo),
-      m_calculoICMS(std::make_unique<CalculoICMS>(s.dm, s.mensagens))
+      m_calculoICMS(std::make_unique<CalculoICMS>(s.dm, s.mensagens)), m_registro(s, *this)
 {
     IBQParamentro.setSql("select * from tab_parametro");
     montaTela();
@@ -496,13 +496,27 @@ void TfrmPrincipal::teclaF12()
 
 void TfrmPrincipal::LimpaEntrada()
 {
+    estado.limpaEntrada();
     meCodigo->clear();
     lbQuantidade->setText(QStringLiteral("1"));
-    estado.dQuantidade = 1;
-    estado.unitario = Currency();
-    lbUnitario->setText(QStringLiteral("0,00"));
-    lbTotal1->setText(QStringLiteral("0,00"));
-    lbDescricao->clear();
+    mostraItem();
+}
+
+void TfrmPrincipal::mostraItem()
+{
+    lbDescricao->setText(estado.descricao);
+    lbUnitario->setText(estado.unitarioFormatado);
+    lbTotal1->setText(FormatFloat(QStringLiteral("###,#0.00"), estado.totalItem));
+}
+
+void TfrmPrincipal::escreveBobina(const QString& linha)
+{
+    mmBobina->appendPlainText(linha);
+}
+
+void TfrmPrincipal::limpaBobina()
+{
+    mmBobina->clear();
 }
 
 QString TfrmPrincipal::TiraPontos(const QString& texto)
@@ -513,8 +527,8 @@ QString TfrmPrincipal::TiraPontos(const QString& texto)
 void TfrmPrincipal::mostraUnitario(const QString& precoFormatado)
 {
     // O preço que vale é o que o operador vê, nas casas da máscara com que foi formatado.
-    estado.unitario = TextoParaCurrency(RetiraPontos(precoFormatado));
-    lbUnitario->setText(precoFormatado);
+    m_registro.defineUnitario(precoFormatado);
+    mostraItem();
 }
 
 void TfrmPrincipal::mostraTotal()
@@ -524,10 +538,8 @@ void TfrmPrincipal::mostraTotal()
 
 void TfrmPrincipal::AtualizaValores()
 {
-    const Currency item =
-        Currency::fromDouble(estado.unitario.toDouble() * estado.dQuantidade);
-    lbTotal1->setText(FormatFloat(QStringLiteral("###,#0.00"), item));
-    estado.total = estado.total + item;
+    estado.AtualizaValores();
+    mostraItem();
     mostraTotal();
 }
 
@@ -570,79 +582,20 @@ void TfrmPrincipal::mostraFigura(const QPixmap& figura)
 
 void TfrmPrincipal::GravaLog(int iEventoLog)
 {
-    fb::Query& log = dm().IBQ_Mov_Log_Controle;
-    if (!log.active())
-        log.open();
-    log.insert();
-    log.fieldByName("ID_LOG_EVENTO").setAsInteger(iEventoLog);
-    log.fieldByName("DH_LOG_EVENTO").setAsDateTime(m_relogio.agora());
-    log.fieldByName("ID_LOG_USUARIO").setAsInteger(m_sessao.codusuario);
-    log.fieldByName("ID_LOG_REGISTRO").setAsInteger(estado.idNFComercio);
-    fb::Query& nf = dm().IBQ_NF_COMERCIO;
-    const bool temOperacao = nf.active() && !nf.isEmpty();
-    const QDate emissao = temOperacao ? nf.fieldByName("DT_EMISSAO").asDate() : QDate();
-    const Currency valor =
-        temOperacao ? nf.fieldByName("VL_TOTAL_NF").asCurrency() : Currency();
-    log.fieldByName("DS_LOG_OBSERVACAO")
-        .setAsString(QStringLiteral("Documento: ") + configuracoes.sSerieCupom + QStringLiteral(" - ") +
-                     QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
-                     (emissao.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao)
-                                        : QString()) +
-                     QStringLiteral(" - ") + QStringLiteral("Valor: ") +
-                     FormatFloat(QStringLiteral("###,###,##0.00"), valor));
-    GravaEConfirma(log);
-}
-
-void TfrmPrincipal::apagaRegistrosDaOperacao(fb::Query& consulta)
-{
-    consulta.close();
-    const QString guardado = consulta.sql();
-    const int onde = guardado.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
-    consulta.setSql((onde < 0 ? guardado : guardado.left(onde)) +
-                    QStringLiteral(" where id_nf_comercio = ") + QString::number(estado.idNFComercio));
-    try {
-        UnidadeDeTrabalho unidade(consulta.transaction());
-        consulta.open();
-        while (!consulta.isEmpty())
-            consulta.remove();
-        unidade.grava(consulta);
-        unidade.confirma();
-    } catch (...) {
-        consulta.close();
-        consulta.setSql(guardado);
-        throw;
-    }
-    consulta.close();
-    consulta.setSql(guardado);
+    ::GravaLog(m_servicos, iEventoLog);
 }
 
 void TfrmPrincipal::CancelaNF()
 {
     if (estado.idNFComercio <= 0)
         return;
-    TfrmAguardeFechamento aguarde(this);
     std::exception_ptr falha;
     try {
-        aguarde.mostra(QStringLiteral("Cancelando Nota Fiscal"));
-        apagaRegistrosDaOperacao(dm().IBQ_NF_COMERCIO_ITEM);
-        aguarde.mostra(QStringLiteral("Cancelando Itens NF"));
-        fb::Query& nf = dm().IBQ_NF_COMERCIO;
-        if (!nf.active())
-            nf.open();
-        if (nf.locate("id_nf_comercio", estado.idNFComercio)) {
-            if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
-                nf.edit();
-            nf.fieldByName("ID_ST_NF").setAsInteger(4);
-            GravaEConfirma(nf);
-        }
-        aguarde.mostra(QStringLiteral("Cancelando Financeiro"));
-        apagaRegistrosDaOperacao(dm().IBQ_FINANCEIRO);
-        dm().EncerraCaminho();
+        CancelaOperacaoNoBanco(m_servicos);
     } catch (...) {
         falha = std::current_exception();
     }
     // a tela fica limpa mesmo quando um passo falhou; a falha é mostrada depois
-    aguarde.hide();
     estado.idNFComercio = 0;
     LimpaEntrada();
     estado.total = Currency();
@@ -656,18 +609,47 @@ void TfrmPrincipal::CancelaNF()
 
 void TfrmPrincipal::CancelaOperacaoGravada(int id)
 {
-    fb::Query q(dm().banco(), dm().transacao());
-    UnidadeDeTrabalho unidade(q.transaction()); // os três passos ou nenhum
-    const char* comandos[] = {"delete from mov_nf_comercio_item where id_nf_comercio = :id",
-                              "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = :id",
-                              "delete from mov_financeiro where id_nf_comercio = :id"};
-    for (const char* comando : comandos) {
-        q.close();
-        q.setSql(QString::fromLatin1(comando));
-        q.paramByName("id").setAsInteger(id);
-        q.execSQL();
+    ::CancelaOperacaoGravada(dm(), id);
+}
+
+// ---------------------------------------------------------------- registro de itens
+
+void TfrmPrincipal::RegistraItem()
+{
+    try {
+        m_registro.RegistraItem(meCodigo->text());
+    } catch (...) {
+        meCodigo->setFocus();
+        throw;
     }
-    unidade.confirma();
+}
+
+void TfrmPrincipal::GravaRegistroBanco()
+{
+    m_registro.GravaRegistroBanco();
+}
+
+Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
+                                          double Quantidade)
+{
+    return m_registro.RetornaValorVenda(IdNatOper.toInt(), IdProduto.toInt(), Quantidade);
+}
+
+QString TfrmPrincipal::ClassificaICMS(int Produto)
+{
+    return ::ClassificaICMS(m_servicos, Produto);
+}
+
+void TfrmPrincipal::Calcular()
+{
+    m_calculoICMS->Calcular({estado.idNFComercio, configuracoes.iNossaEmpresa,
+                             configuracoes.iTipoOPeracao, configuracoes.sEstado,
+                             estado.DataAberturaCupom});
+}
+
+double TfrmPrincipal::Arredondar(double Valor, int Dec)
+{
+    return ArredondaValor(Valor, Dec);
 }
 
 void TfrmPrincipal::CancelaCupom()

@@ -5,10 +5,12 @@
 #include "EstadoVenda.h"
 #include "IniLocal.h"
 #include "ProtocoloImpressora.h"
+#include "RegistroDeItem.h"
 #include "Query.h"
 #include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "StoredProc.h"
+#include "TelaDeVenda.h"
 
 #include <QDate>
 #include <QWidget>
@@ -31,7 +33,7 @@ class QPixmap;
 // várias telas usam. Enquanto existe, é a tela que o protocolo da impressora avisa.
 //
 // Vida útil: do fim do login até o fim do programa; o caixa dos serviços vive mais que ela.
-class TfrmPrincipal : public QWidget, public CaixaDaImpressora {
+class TfrmPrincipal : public QWidget, public CaixaDaImpressora, public TelaDeVenda {
     Q_OBJECT
 public:
     explicit TfrmPrincipal(const ServicosCaixa& servicos, QWidget* pai = nullptr);
@@ -52,28 +54,23 @@ public:
     void FormActivate();
     void FormShow();
     void AtualizaValores();
-    // lbTotal2 mostra o total da venda (estado.total).
-    void mostraTotal();
     // O preço unitário do item sendo registrado, já formatado pela máscara, em estado.unitario
     // e em lbUnitario.
     void mostraUnitario(const QString& precoFormatado);
     static QString TiraPontos(const QString& texto);
-    // Largura da bobina na tela, em colunas.
-    static constexpr int ColunasBobina = 47;
-    // As letras com que a descrição de um produto vendido pode começar.
-    static inline const QString LetrasIniciais =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXZWYabcdefghijklmnopqrstuvxzwy");
+    static constexpr int ColunasBobina = EstadoVenda::ColunasBobina;
     int AdicionaID(const QString& tabela, const QString& campo);
     QString MostraFotoProduto(const QString& codigo);
     // Mostra a foto do produto, ou a figura padrão quando não há (falha ao carregar é ignorada).
-    void ExibeFotoProduto(const QString& codigo);
+    void ExibeFotoProduto(const QString& codigo) override;
     void GravaLog(int iEventoLog);
     void CancelaNF() override;
     // Cancela no banco uma operação que não é a da tela (itens e contas a receber apagados,
     // situação 4), sem mexer na venda em curso.
     void CancelaOperacaoGravada(int id);
 
-    // ---- registro de itens
+    // ---- registro de itens (o caminho é o RegistroDeItem)
+    RegistroDeItem& registro() { return m_registro; }
     // Enter: acha o produto digitado, dá o preço, valida e grava o item.
     void RegistraItem();
     // Abre a operação (primeiro item) e grava o item (ou os componentes do kit) dos campos da
@@ -81,9 +78,6 @@ public:
     void GravaRegistroBanco();
     Currency RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
                                double Quantidade);
-    Currency RetornaValorVendaQtd(const QString& IdProduto, double Quantidade);
-    Currency AliquotaIBPT(const QString& coluna, const QString& ncm, const QString& tabela,
-                          const QString& estado);
     // Código de tributação da impressora; atualiza iRegraICMS e sCodigoCSOSN.
     QString ClassificaICMS(int Produto);
     // O ICMS da operação fechada (itens, bases da operação, custo real); a linha da operação fica
@@ -91,12 +85,15 @@ public:
     void Calcular();
     CalculoICMS& calculoICMS() { return *m_calculoICMS; }
     static double Arredondar(double Valor, int Dec);
-    // Linhas da bobina.
-    void EscreveCabecalhoBobina();
-    void EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
-                           Currency quantidade, Currency unitario, Currency total);
     void CancelaCupom();
-    void LimpaEntrada(); // a "limpeza da entrada"
+
+    // ---- TelaDeVenda
+    void escreveBobina(const QString& linha) override;
+    void limpaBobina() override;
+    void mostraItem() override;
+    // lbTotal2 mostra o total da venda (estado.total).
+    void mostraTotal() override;
+    void LimpaEntrada() override; // a "limpeza da entrada"
     // Lê as configurações do caixa do INI local nos campos (usado na ativação e pelas
     // configurações gerais depois de salvar).
     void LeConfiguracoes();
@@ -124,7 +121,6 @@ public:
     fb::Query IBQ_Gen;
     fb::Query IBQ_Pesquisa;
     fb::Query IBQParamentro;
-    fb::StoredProc Proc_GenId_Nf_Comercio;
     fb::Transaction& IBT_Gen; // a transação geral do caixa
     TACBrECF& ACBrECF1;       // o componente do caixa (modelo 88)
 
@@ -153,15 +149,7 @@ private:
     void teclaF11();
     void teclaF12();
     void aplicaConfiguracoes(const ConfiguracoesCaixa& c);
-    void apagaRegistrosDaOperacao(fb::Query& consulta);
     void mostraFigura(const QPixmap& figura);
-    void abreOperacao();
-    void gravaItemSimples();
-    bool gravaKit(Currency precoKit); // false quando não há composição
-    void gravaComponente(fb::Query& composicao, Currency precoKit);
-    void comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
-                      const std::function<void()>& desfaz);
-    void paraComLimpeza(const char* mensagem);
 
     const ServicosCaixa m_servicos;
     SessaoCaixa& m_sessao;
@@ -172,4 +160,5 @@ private:
     Tdm& m_dm;
     ProtocoloImpressora& m_protocolo;
     std::unique_ptr<CalculoICMS> m_calculoICMS;
+    RegistroDeItem m_registro;
 };

@@ -289,18 +289,18 @@ void TfrmConfirmaOperacao::Confirma()
                    QString::number(iidProduto));
     IBQ_Gen.open();
     TfrmPrincipal& p = m_principal;
-    p.lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString())));
+    p.estado.descricao = MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString()));
     p.mostraUnitario(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
     p.lbQuantidade->setText(FormatFloat(m_mascaraQtde, numero(ceQuantidade)));
     p.estado.dQuantidade = numero(ceQuantidade);
     p.meCodigo->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("cd_produto").asString())));
-    const QString descricao = p.lbDescricao->text();
+    const QString descricao = p.estado.descricao;
     if (descricao.trimmed().isEmpty()) {
         p.meCodigo->setFocus();
         p.LimpaEntrada();
         para(QString::fromUtf8("Descrição do Produto não informada !"), nullptr);
     }
-    if (!TfrmPrincipal::LetrasIniciais.contains(descricao.at(0))) {
+    if (!EstadoVenda::LetrasIniciais.contains(descricao.at(0))) {
         p.LimpaEntrada();
         p.meCodigo->setFocus();
         para(QString::fromUtf8("Descrição deve começar com letra !"), nullptr);

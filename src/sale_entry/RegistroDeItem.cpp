@@ -1,6 +1,4 @@
-// O caminho do registro de um item na tela de venda: achar o produto, o preço, validar, abrir a
-// operação no primeiro item e gravar o item (ou os componentes do kit) com a tributação.
-#include "Principal.h"
+#include "RegistroDeItem.h"
 
 #include "ArquivoDeLog.h"
 #include "Arredondamento.h"
@@ -8,17 +6,19 @@
 #include "ClassificacaoICMS.h"
 #include "ConversaoBr.h"
 #include "FormatFloat.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
 #include "Mensagens.h"
+#include "OperacaoDaVenda.h"
+#include "ProtocoloImpressora.h"
 #include "ParadaSilenciosa.h"
 #include "Relogio.h"
 #include "Tdm.h"
 #include "Transaction.h"
+#include "TelaDeVenda.h"
 #include "Texto.h"
 #include "UnidadeDeTrabalho.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -35,31 +35,19 @@ QString selecionaProduto(const QString& coluna)
 
 } // namespace
 
-double TfrmPrincipal::Arredondar(double Valor, int Dec)
+RegistroDeItem::RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela)
+    : m_caixa(caixa), m_tela(tela), IBQ_Gen(caixa.dm.banco(), caixa.dm.transacao()),
+      IBQ_Pesquisa(caixa.dm.banco(), caixa.dm.transacao()),
+      Proc_GenId_Nf_Comercio(caixa.dm.banco(), caixa.dm.transacao())
 {
-    return ArredondaValor(Valor, Dec);
 }
 
-void TfrmPrincipal::Calcular()
+Currency RegistroDeItem::RetornaValorVendaQtd(int IdProduto, double Quantidade)
 {
-    m_calculoICMS->Calcular({estado.idNFComercio, configuracoes.iNossaEmpresa, configuracoes.iTipoOPeracao, configuracoes.sEstado, estado.DataAberturaCupom});
-}
-
-QString TfrmPrincipal::ClassificaICMS(int Produto)
-{
-    const ClassificacaoICMS c = ::ClassificaICMS(dm(), Produto, estado.iNaturezaOperacao, configuracoes.sEstado,
-                                                 m_relogio.hoje(), estado.iRegraICMS);
-    estado.iRegraICMS = c.regra;
-    estado.sCodigoCSOSN = c.csosn;
-    return c.codigo;
-}
-
-Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Quantidade)
-{
-    fb::Query IBQ_Aux(dm().banco(), dm().transacao());
+    fb::Query IBQ_Aux(m_caixa.dm.banco(), m_caixa.dm.transacao());
     IBQ_Aux.setSql(QStringLiteral("select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq "
                                   "where id_produto = :produto order by qt_minima"));
-    IBQ_Aux.paramByName("produto").setAsInteger(IdProduto.toInt());
+    IBQ_Aux.paramByName("produto").setAsInteger(IdProduto);
     IBQ_Aux.open();
     Currency preco;
     for (IBQ_Aux.first(); !IBQ_Aux.eof(); IBQ_Aux.next())
@@ -68,17 +56,16 @@ Currency TfrmPrincipal::RetornaValorVendaQtd(const QString& IdProduto, double Qu
     return preco;
 }
 
-Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
-                                          double Quantidade)
+Currency RegistroDeItem::RetornaValorVenda(int IdNatOper, int IdProduto, double Quantidade)
 {
-    fb::Query IBQ_Aux(dm().banco(), dm().transacao());
+    fb::Query IBQ_Aux(m_caixa.dm.banco(), m_caixa.dm.transacao());
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
                                   "where t.id_nat_operacao= :natureza"));
-    IBQ_Aux.paramByName("natureza").setAsInteger(IdNatOper.toInt());
+    IBQ_Aux.paramByName("natureza").setAsInteger(IdNatOper);
     IBQ_Aux.open();
     const int tipo = IBQ_Aux.fieldByName("id_tp_preco").asInteger();
-    fb::Query IBQ_Produto(dm().banco(), dm().transacao());
+    fb::Query IBQ_Produto(m_caixa.dm.banco(), m_caixa.dm.transacao());
     IBQ_Produto.setSql(
         QStringLiteral("select p.id_produto, p.cd_produto, p.nm_produto, case when p.vl_compra  <> "
                        "0 then p.vl_compra  else 0 end as vl_compra, case when p.vl_custo   <> 0 "
@@ -88,7 +75,7 @@ Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QStrin
                        "then p.vl_atacado else 0 end as vl_atacado, case when p.vl_venda   <> 0 "
                        "then p.vl_venda   else 0 end as vl_venda from cad_produto p where "
                        "p.id_produto = :produto"));
-    IBQ_Produto.paramByName("produto").setAsInteger(IdProduto.toInt());
+    IBQ_Produto.paramByName("produto").setAsInteger(IdProduto);
     IBQ_Produto.open();
     const char* colunas[] = {nullptr,      "vl_compra", "vl_custo",  "vl_minimo",
                              "vl_maximo", "vl_atacado", "vl_venda"};
@@ -99,10 +86,10 @@ Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QStrin
     return Currency();
 }
 
-Currency TfrmPrincipal::AliquotaIBPT(const QString& coluna, const QString& ncm,
+Currency RegistroDeItem::AliquotaIBPT(const QString& coluna, const QString& ncm,
                                      const QString& tabela, const QString& estado)
 {
-    fb::Query q(dm().banco(), dm().transacao());
+    fb::Query q(m_caixa.dm.banco(), m_caixa.dm.transacao());
     q.setSql(QStringLiteral(" select ID_NCM_NBS, PO_ALIQ_NAC, PO_ALIQ_IMP, PO_ALIQ_EST, "
                             "PO_ALIQ_MUN from tab_ncm_nbs where cd_ncm_nbs = :ncm and cd_tabela "
                             "in (:tabela) and sg_estado = :estado"));
@@ -115,48 +102,45 @@ Currency TfrmPrincipal::AliquotaIBPT(const QString& coluna, const QString& ncm,
 
 // ---------------------------------------------------------------- bobina
 
-void TfrmPrincipal::EscreveCabecalhoBobina()
+void RegistroDeItem::EscreveCabecalhoBobina()
 {
-    const QString traco(ColunasBobina, u'-');
-    mmBobina->clear();
-    mmBobina->appendPlainText(traco);
-    mmBobina->appendPlainText(AlinhaEsquerda(QString(13, u' ') + estado.sNomeImpressao +
-                                                 QStringLiteral("   ") + estado.cNumeroCupom,
+    const QString traco(EstadoVenda::ColunasBobina, u'-');
+    m_tela.limpaBobina();
+    m_tela.escreveBobina(traco);
+    m_tela.escreveBobina(AlinhaEsquerda(QString(13, u' ') + m_caixa.venda.sNomeImpressao +
+                                                 QStringLiteral("   ") + m_caixa.venda.cNumeroCupom,
                                              35));
-    mmBobina->appendPlainText(traco);
-    mmBobina->appendPlainText(QString::fromUtf8("Ítem  Código      Descricão"));
-    mmBobina->appendPlainText(QStringLiteral("         Qtde.      Valor Unitário  Valor Total"));
-    mmBobina->appendPlainText(traco);
+    m_tela.escreveBobina(traco);
+    m_tela.escreveBobina(QString::fromUtf8("Ítem  Código      Descricão"));
+    m_tela.escreveBobina(QStringLiteral("         Qtde.      Valor Unitário  Valor Total"));
+    m_tela.escreveBobina(traco);
 }
 
-void TfrmPrincipal::EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
+void RegistroDeItem::EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
                                       Currency quantidade, Currency unitario, Currency total)
 {
-    mmBobina->appendPlainText(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) +
+    m_tela.escreveBobina(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) +
                               u' ' + codigo.rightJustified(13, u'0') + u' ' + nome.left(29));
-    mmBobina->appendPlainText(
-        QString(9, u' ') + FormatFloat(estado.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
-        QStringLiteral(" X ") + FormatFloat(estado.sMascaraValor.trimmed(), unitario).rightJustified(15) +
+    m_tela.escreveBobina(
+        QString(9, u' ') + FormatFloat(m_caixa.venda.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
+        QStringLiteral(" X ") + FormatFloat(m_caixa.venda.sMascaraValor.trimmed(), unitario).rightJustified(15) +
         FormatFloat(QStringLiteral("###,##0.00"), total).rightJustified(15));
 }
 
 // ---------------------------------------------------------------- Enter
 
-void TfrmPrincipal::paraComLimpeza(const char* mensagem)
+void RegistroDeItem::paraComLimpeza(const char* mensagem)
 {
-    m_mensagens.aviso(QString::fromUtf8(mensagem));
-    meCodigo->setFocus();
-    LimpaEntrada();
+    m_caixa.mensagens.aviso(QString::fromUtf8(mensagem));
+    m_tela.LimpaEntrada();
     throw ParadaSilenciosa();
 }
 
-void TfrmPrincipal::RegistraItem()
+void RegistroDeItem::RegistraItem(const QString& codigo)
 {
-    estado.idProduto = 0;
-    const QString codigo = meCodigo->text();
+    m_caixa.venda.idProduto = 0;
     if (codigo.isEmpty()) {
-        m_mensagens.aviso(QStringLiteral("Código do produto não informado."));
-        meCodigo->setFocus();
+        m_caixa.mensagens.aviso(QStringLiteral("Código do produto não informado."));
         throw ParadaSilenciosa();
     }
     IBQ_Gen.close();
@@ -170,11 +154,10 @@ void TfrmPrincipal::RegistraItem()
         IBQ_Gen.open();
     }
     if (IBQ_Gen.isEmpty()) {
-        m_mensagens.aviso(QStringLiteral("Código do produto não encontrado."));
-        meCodigo->setFocus();
+        m_caixa.mensagens.aviso(QStringLiteral("Código do produto não encontrado."));
         throw ParadaSilenciosa();
     }
-    if ((estado.sST_ESTOQUE_DISPONIVEL == u"S" || estado.sST_VERIFICA_ESTOQUE == u"S") &&
+    if ((m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" || m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") &&
         !IBQ_Gen.fieldByName("ID_PRODUTO").isNull()) {
         IBQ_Pesquisa.close();
         IBQ_Pesquisa.setSql(QStringLiteral(
@@ -182,41 +165,43 @@ void TfrmPrincipal::RegistraItem()
         IBQ_Pesquisa.paramByName("produto").setAsInteger(IBQ_Gen.fieldByName("ID_PRODUTO").asInteger());
         IBQ_Pesquisa.open();
         if (IBQ_Pesquisa.fieldByName("qt_estoque_atual").asCurrency() <
-            Currency::fromDouble(estado.dQuantidade)) {
-            m_mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
-            if (estado.sST_ESTOQUE_DISPONIVEL == u"S")
+            Currency::fromDouble(m_caixa.venda.dQuantidade)) {
+            m_caixa.mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
+            if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S")
                 throw ParadaSilenciosa();
         }
     }
-    estado.sCdProduto = IBQ_Gen.fieldByName("CD_PRODUTO").asString();
-    estado.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
-    estado.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
-    lbDescricao->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString())));
+    m_caixa.venda.sCdProduto = IBQ_Gen.fieldByName("CD_PRODUTO").asString();
+    m_caixa.venda.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
+    m_caixa.venda.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
+    m_caixa.venda.descricao =
+        MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString()));
+    defineUnitario(FormatFloat(QStringLiteral("#,##0.00"),
+                               RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
+                                                 m_caixa.venda.idProduto, m_caixa.venda.dQuantidade)));
+    m_tela.mostraItem();
 
-    mostraUnitario(FormatFloat(QStringLiteral("#,##0.00"),
-                               RetornaValorVenda(QString::number(configuracoes.iTipoOPeracao),
-                                                 QString::number(estado.idProduto),
-                                                 estado.dQuantidade)));
-
-    const QString descricao = lbDescricao->text();
+    const QString descricao = m_caixa.venda.descricao;
     if (descricao.trimmed().isEmpty())
         paraComLimpeza("Descrição do Produto não informada !");
-    if (!LetrasIniciais.contains(descricao.at(0)))
+    if (!EstadoVenda::LetrasIniciais.contains(descricao.at(0)))
         paraComLimpeza("Descrição deve começar com letra !");
-    if (estado.unitario == Currency())
+    if (m_caixa.venda.unitario == Currency())
         paraComLimpeza("Preço do produto não informado.");
-    AtualizaValores();
+    m_caixa.venda.AtualizaValores();
+    m_tela.mostraItem();
+    m_tela.mostraTotal();
     GravaRegistroBanco();
-    ExibeFotoProduto(estado.sCdProduto);
+    m_tela.ExibeFotoProduto(m_caixa.venda.sCdProduto);
 }
 
 // ---------------------------------------------------------------- gravação
 
-void TfrmPrincipal::comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
+void RegistroDeItem::comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
                                  const std::function<void()>& desfaz)
 {
     for (;;) {
-        m_protocolo.iRespostaErro = 0;
+        m_caixa.protocolo.iRespostaErro = 0;
         try {
             passo();
             return;
@@ -225,36 +210,36 @@ void TfrmPrincipal::comRepeticao(const QString& textoCancelar, const std::functi
         } catch (const std::exception&) {
             RegistraFalhaEngolida("a gravação vai à tela de falha do banco");
             desfaz();
-            if (m_protocolo.mostraErroBanco(textoCancelar) == 1)
+            if (m_caixa.protocolo.mostraErroBanco(textoCancelar) == 1)
                 return; // iRespostaErro 1: quem chamou decide
         }
     }
 }
 
-void TfrmPrincipal::abreOperacao()
+void RegistroDeItem::abreOperacao()
 {
-    estado.cdsFormas.clear();
-    estado.itValorTotalDinheiro = 0;
-    fb::Query& nf = dm().IBQ_NF_COMERCIO;
+    m_caixa.venda.cdsFormas.clear();
+    m_caixa.venda.itValorTotalDinheiro = 0;
+    fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
     if (!nf.active())
         nf.open();
     Proc_GenId_Nf_Comercio.setStoredProcName(QStringLiteral("SP_GEN_MOV_NF_COMERCIO_ID"));
     Proc_GenId_Nf_Comercio.execProc();
     const int id = Proc_GenId_Nf_Comercio.output(QStringLiteral("ID")).toInt();
-    const QDateTime agora = m_relogio.agora();
+    const QDateTime agora = m_caixa.relogio.agora();
     nf.insert();
     nf.fieldByName("ID_NF_COMERCIO").setAsInteger(id);
-    nf.fieldByName("ID_EMPRESA").setAsInteger(configuracoes.iNossaEmpresa);
-    nf.fieldByName("DS_SERIE_NF").setAsString(configuracoes.sSerieCupom);
+    nf.fieldByName("ID_EMPRESA").setAsInteger(m_caixa.configuracoes.iNossaEmpresa);
+    nf.fieldByName("DS_SERIE_NF").setAsString(m_caixa.configuracoes.sSerieCupom);
     nf.fieldByName("ID_ST_NF").setAsInteger(1);
-    nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(configuracoes.iCliente);
-    nf.fieldByName("ID_CIDADE").setAsInteger(configuracoes.iCidade);
-    nf.fieldByName("ID_PLANO_PAGTO").setAsInteger(configuracoes.iPlanoPagamento);
-    nf.fieldByName("ID_TP_PAGTO").setAsInteger(configuracoes.iFormaPagto);
+    nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(m_caixa.configuracoes.iCliente);
+    nf.fieldByName("ID_CIDADE").setAsInteger(m_caixa.configuracoes.iCidade);
+    nf.fieldByName("ID_PLANO_PAGTO").setAsInteger(m_caixa.configuracoes.iPlanoPagamento);
+    nf.fieldByName("ID_TP_PAGTO").setAsInteger(m_caixa.configuracoes.iFormaPagto);
     nf.fieldByName("DT_EMISSAO").setAsDateTime(agora);
     nf.fieldByName("DT_SAIDA_ENTRADA").setAsDateTime(agora);
     nf.fieldByName("ID_SITUACAO_ORCAMENTO").setAsInteger(-1);
-    nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(configuracoes.iTipoOPeracao);
+    nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(m_caixa.configuracoes.iTipoOPeracao);
     nf.fieldByName("ST_FINANCEIRO").setAsString("S");
     nf.fieldByName("ID_TP_MOV_ESTOQUE").setAsInteger(6);
     for (const char* c : {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS",
@@ -262,10 +247,10 @@ void TfrmPrincipal::abreOperacao()
                           "VL_SERVICO", "VL_IPI"})
         nf.fieldByName(c).setAsInteger(0);
     GravaEConfirma(nf);
-    estado.idNFComercio = id;
-    GravaLog(1);
-    estado.CupomInternoAberto = true;
-    estado.itematual = 0;
+    m_caixa.venda.idNFComercio = id;
+    GravaLog(m_caixa, 1);
+    m_caixa.venda.CupomInternoAberto = true;
+    m_caixa.venda.itematual = 0;
     EscreveCabecalhoBobina();
 }
 
@@ -283,18 +268,18 @@ fb::Value aliquotaDoCodigo(const QString& codigo)
 
 } // namespace
 
-void TfrmPrincipal::gravaItemSimples()
+void RegistroDeItem::gravaItemSimples()
 {
-    fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+    fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
         item.open();
-    const Currency quantidade = Currency::fromDouble(estado.dQuantidade);
-    const Currency unitario = estado.unitario;
+    const Currency quantidade = Currency::fromDouble(m_caixa.venda.dQuantidade);
+    const Currency unitario = m_caixa.venda.unitario;
     const Currency total =
-        Currency::fromDouble(Arredondar(quantidade.toDouble() * unitario.toDouble(), 2));
+        Currency::fromDouble(ArredondaValor(quantidade.toDouble() * unitario.toDouble(), 2));
     item.append();
-    item.fieldByName("ID_NF_COMERCIO").setAsInteger(estado.idNFComercio);
-    item.fieldByName("ID_PRODUTO").setAsInteger(estado.idProduto);
+    item.fieldByName("ID_NF_COMERCIO").setAsInteger(m_caixa.venda.idNFComercio);
+    item.fieldByName("ID_PRODUTO").setAsInteger(m_caixa.venda.idProduto);
     item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
     item.fieldByName("VL_UNITARIO").setAsCurrency(unitario);
     item.fieldByName("VL_TOTAL").setAsCurrency(total);
@@ -302,7 +287,7 @@ void TfrmPrincipal::gravaItemSimples()
     IBQ_Gen.close();
     IBQ_Gen.setSql(QStringLiteral(" select vl_custo, vl_venda, cd_produto, ID_ORIGEM_MERC, "
                                   "DS_CODIGO_IPI from cad_produto where id_produto = :produto"));
-    IBQ_Gen.paramByName("produto").setAsInteger(estado.idProduto);
+    IBQ_Gen.paramByName("produto").setAsInteger(m_caixa.venda.idProduto);
     IBQ_Gen.open();
     const QString ncm = IBQ_Gen.fieldByName("DS_CODIGO_IPI").asString();
     Currency federal, estadual;
@@ -312,47 +297,47 @@ void TfrmPrincipal::gravaItemSimples()
             const int o = origem.asInteger();
             const bool nacional = o == 0 || o == 3 || o == 4 || o == 5;
             const Currency aliquota = AliquotaIBPT(nacional ? "PO_ALIQ_NAC" : "PO_ALIQ_IMP", ncm,
-                                                   QStringLiteral("0"), configuracoes.sEstado);
+                                                   QStringLiteral("0"), m_caixa.configuracoes.sEstado);
             federal = Currency::fromDouble(total.toDouble() * aliquota.toDouble() / 100);
         }
         estadual = Currency::fromDouble(
-            total.toDouble() * AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), configuracoes.sEstado).toDouble() /
+            total.toDouble() * AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), m_caixa.configuracoes.sEstado).toDouble() /
             100);
     }
     item.fieldByName("VL_OUTROS_TRIBUTOS").setAsCurrency(federal);
     item.fieldByName("VL_OUTROS_TRIBUTOS_EST").setAsCurrency(estadual);
     item.fieldByName("VL_UNIT_TABELA").setAsCurrency(IBQ_Gen.fieldByName("vl_venda").asCurrency());
     item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(IBQ_Gen.fieldByName("vl_custo").asCurrency());
-    item.fieldByName("ID_ORIGEM_MERC").setAsInteger(estado.idOrigemMerc);
-    item.fieldByName("NM_PRODUTO").setAsString(lbDescricao->text());
+    item.fieldByName("ID_ORIGEM_MERC").setAsInteger(m_caixa.venda.idOrigemMerc);
+    item.fieldByName("NM_PRODUTO").setAsString(m_caixa.venda.descricao);
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
     item.fieldByName("VL_IPI").setAsInteger(0);
     item.fieldByName("PO_ALIQ_IPI").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(estado.idProduto)));
+    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
-    item.fieldByName("ID_REGRA_ICMS").setAsInteger(estado.iRegraICMS);
-    item.fieldByName("CD_CSOSN").setAsString(estado.sCodigoCSOSN);
-    item.fieldByName("NO_ITEM").setAsInteger(estado.itematual);
+    item.fieldByName("ID_REGRA_ICMS").setAsInteger(m_caixa.venda.iRegraICMS);
+    item.fieldByName("CD_CSOSN").setAsString(m_caixa.venda.sCodigoCSOSN);
+    item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
-    EscreveItemBobina(estado.itematual, IBQ_Gen.fieldByName("cd_produto").asString(),
+    EscreveItemBobina(m_caixa.venda.itematual, IBQ_Gen.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
-void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
+void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
 {
-    fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+    fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
         item.open();
     const Currency quantidade = Currency::fromDouble(
-        composicao.fieldByName("qt_utilizada").asDouble() * estado.dQuantidade);
+        composicao.fieldByName("qt_utilizada").asDouble() * m_caixa.venda.dQuantidade);
     const Currency total = Currency::fromDouble(
-        Arredondar(composicao.fieldByName("po_materia_prima").asDouble() * precoKit.toDouble(), 2) *
-        estado.dQuantidade);
+        ArredondaValor(composicao.fieldByName("po_materia_prima").asDouble() * precoKit.toDouble(), 2) *
+        m_caixa.venda.dQuantidade);
     const Currency unitario =
         quantidade == Currency() ? Currency() : Currency::fromDouble(total.toDouble() / quantidade.toDouble());
     item.append();
-    item.fieldByName("ID_NF_COMERCIO").setAsInteger(estado.idNFComercio);
+    item.fieldByName("ID_NF_COMERCIO").setAsInteger(m_caixa.venda.idNFComercio);
     item.fieldByName("ID_PRODUTO").setAsInteger(composicao.fieldByName("id_materia_prima").asInteger());
     item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
     item.fieldByName("VL_TOTAL").setAsCurrency(total);
@@ -362,31 +347,31 @@ void TfrmPrincipal::gravaComponente(fb::Query& composicao, Currency precoKit)
     item.fieldByName("ID_ORIGEM_MERC").setValue(composicao.fieldByName("id_origem_merc").value());
     item.fieldByName("NM_PRODUTO").setAsString(composicao.fieldByName("nm_produto_reduzido").asString());
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(estado.idProduto)));
+    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
-    item.fieldByName("NO_ITEM").setAsInteger(estado.itematual);
+    item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
-    EscreveItemBobina(estado.itematual, composicao.fieldByName("cd_produto").asString(),
+    EscreveItemBobina(m_caixa.venda.itematual, composicao.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
-bool TfrmPrincipal::gravaKit(Currency precoKit)
+bool RegistroDeItem::gravaKit(Currency precoKit)
 {
-    fb::Query qryComposicaoProduto(dm().banco(), dm().transacao());
-    dm().AbreSQL(qryComposicaoProduto,
+    fb::Query qryComposicaoProduto(m_caixa.dm.banco(), m_caixa.dm.transacao());
+    m_caixa.dm.AbreSQL(qryComposicaoProduto,
                  QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
                                 "tpmp.id_materia_prima, tpmp.qt_utilizada, tpmp.po_materia_prima, "
                                 "cp.cd_produto, cp.nm_produto_reduzido, cp.id_origem_merc, "
                                 "cp.vl_custo, cp.vl_venda from tab_produto_materia_prima tpmp "
                                 "inner join cad_produto cp on (cp.id_produto = "
                                 "tpmp.id_materia_prima) where tpmp.id_produto = :produto"),
-                 {{"produto", estado.idProduto}});
+                 {{"produto", m_caixa.venda.idProduto}});
     if (qryComposicaoProduto.isEmpty())
         return false;
-    fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+    fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     for (qryComposicaoProduto.first(); !qryComposicaoProduto.eof(); qryComposicaoProduto.next()) {
-        ++estado.itematual;
+        ++m_caixa.venda.itematual;
         comRepeticao(
             QStringLiteral("&Cancelar Item"),
             [&] { gravaComponente(qryComposicaoProduto, precoKit); },
@@ -394,40 +379,46 @@ bool TfrmPrincipal::gravaKit(Currency precoKit)
                 item.cancelUpdates();
                 item.transaction().rollbackRetaining();
             });
-        if (m_protocolo.iRespostaErro == 1)
+        if (m_caixa.protocolo.iRespostaErro == 1)
             break;
     }
     return true;
 }
 
-void TfrmPrincipal::GravaRegistroBanco()
+void RegistroDeItem::GravaRegistroBanco()
 {
-    if (estado.idNFComercio == 0) {
-        fb::Query& nf = dm().IBQ_NF_COMERCIO;
+    if (m_caixa.venda.idNFComercio == 0) {
+        fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
         comRepeticao(QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
                      [&] {
                          nf.cancelUpdates();
                          if (nf.transaction().active())
                              nf.transaction().rollbackRetaining();
                      });
-        if (m_protocolo.iRespostaErro == 1)
+        if (m_caixa.protocolo.iRespostaErro == 1)
             throw ParadaSilenciosa(); // nada gravado
     }
 
-    fb::Query qryPesquisa(dm().banco(), dm().transacao());
-    dm().AbreSQL(qryPesquisa, QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
+    fb::Query qryPesquisa(m_caixa.dm.banco(), m_caixa.dm.transacao());
+    m_caixa.dm.AbreSQL(qryPesquisa, QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
     const bool converteKit = qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
-    const Currency precoKit = estado.unitario;
+    const Currency precoKit = m_caixa.venda.unitario;
     if (!converteKit || !gravaKit(precoKit)) {
-        ++estado.itematual;
-        fb::Query& item = dm().IBQ_NF_COMERCIO_ITEM;
+        ++m_caixa.venda.itematual;
+        fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
         comRepeticao(QStringLiteral("&Cancelar Item"), [this] { gravaItemSimples(); },
                      [&] {
                          item.cancelUpdates();
                          item.transaction().rollbackRetaining();
                      });
     }
-    if (m_protocolo.iRespostaErro == 1)
+    if (m_caixa.protocolo.iRespostaErro == 1)
         throw ParadaSilenciosa(); // a entrada fica com o que foi digitado
-    LimpaEntrada();
+    m_tela.LimpaEntrada();
+}
+
+void RegistroDeItem::defineUnitario(const QString& precoFormatado)
+{
+    m_caixa.venda.unitario = TextoParaCurrency(RetiraPontos(precoFormatado));
+    m_caixa.venda.unitarioFormatado = precoFormatado;
 }

@@ -1,0 +1,114 @@
+#include "OperacaoDaVenda.h"
+
+#include "ClassificacaoICMS.h"
+#include "EstadoVenda.h"
+#include "FormatDateTime.h"
+#include "FormatFloat.h"
+#include "IniLocal.h"
+#include "ProtocoloImpressora.h"
+#include "Query.h"
+#include "Relogio.h"
+#include "ServicosCaixa.h"
+#include "SessaoCaixa.h"
+#include "Tdm.h"
+#include "Transaction.h"
+#include "UnidadeDeTrabalho.h"
+
+void GravaLog(const ServicosCaixa& caixa, int iEventoLog)
+{
+    fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
+    if (!log.active())
+        log.open();
+    log.insert();
+    log.fieldByName("ID_LOG_EVENTO").setAsInteger(iEventoLog);
+    log.fieldByName("DH_LOG_EVENTO").setAsDateTime(caixa.relogio.agora());
+    log.fieldByName("ID_LOG_USUARIO").setAsInteger(caixa.sessao.codusuario);
+    log.fieldByName("ID_LOG_REGISTRO").setAsInteger(caixa.venda.idNFComercio);
+    fb::Query& nf = caixa.dm.IBQ_NF_COMERCIO;
+    const bool temOperacao = nf.active() && !nf.isEmpty();
+    const QDate emissao = temOperacao ? nf.fieldByName("DT_EMISSAO").asDate() : QDate();
+    const Currency valor = temOperacao ? nf.fieldByName("VL_TOTAL_NF").asCurrency() : Currency();
+    log.fieldByName("DS_LOG_OBSERVACAO")
+        .setAsString(QStringLiteral("Documento: ") + caixa.configuracoes.sSerieCupom +
+                     QStringLiteral(" - ") + QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
+                     (emissao.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao)
+                                        : QString()) +
+                     QStringLiteral(" - ") + QStringLiteral("Valor: ") +
+                     FormatFloat(QStringLiteral("###,###,##0.00"), valor));
+    GravaEConfirma(log);
+}
+
+namespace {
+
+void apagaRegistrosDaOperacao(fb::Query& consulta, int idNFComercio)
+{
+    consulta.close();
+    const QString guardado = consulta.sql();
+    const int onde = guardado.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    consulta.setSql((onde < 0 ? guardado : guardado.left(onde)) +
+                    QStringLiteral(" where id_nf_comercio = ") + QString::number(idNFComercio));
+    try {
+        UnidadeDeTrabalho unidade(consulta.transaction());
+        consulta.open();
+        while (!consulta.isEmpty())
+            consulta.remove();
+        unidade.grava(consulta);
+        unidade.confirma();
+    } catch (...) {
+        consulta.close();
+        consulta.setSql(guardado);
+        throw;
+    }
+    consulta.close();
+    consulta.setSql(guardado);
+}
+
+} // namespace
+
+void CancelaOperacaoNoBanco(const ServicosCaixa& caixa)
+{
+    const int id = caixa.venda.idNFComercio;
+    Tdm& dm = caixa.dm;
+    JanelaDeEspera aguarde(caixa.protocolo, QStringLiteral("Cancelando Nota Fiscal"));
+    apagaRegistrosDaOperacao(dm.IBQ_NF_COMERCIO_ITEM, id);
+    caixa.protocolo.mostraAguarde(QStringLiteral("Cancelando Itens NF"));
+    fb::Query& nf = dm.IBQ_NF_COMERCIO;
+    if (!nf.active())
+        nf.open();
+    if (nf.locate("id_nf_comercio", id)) {
+        if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
+            nf.edit();
+        nf.fieldByName("ID_ST_NF").setAsInteger(4);
+        GravaEConfirma(nf);
+    }
+    caixa.protocolo.mostraAguarde(QStringLiteral("Cancelando Financeiro"));
+    apagaRegistrosDaOperacao(dm.IBQ_FINANCEIRO, id);
+    dm.EncerraCaminho();
+}
+
+void CancelaOperacaoGravada(Tdm& dm, int id)
+{
+    fb::Query q(dm.banco(), dm.transacao());
+    UnidadeDeTrabalho unidade(q.transaction()); // os três passos ou nenhum
+    const char* comandos[] = {"delete from mov_nf_comercio_item where id_nf_comercio = :id",
+                              "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = :id",
+                              "delete from mov_financeiro where id_nf_comercio = :id"};
+    for (const char* comando : comandos) {
+        q.close();
+        q.setSql(QString::fromLatin1(comando));
+        q.paramByName("id").setAsInteger(id);
+        q.execSQL();
+    }
+    unidade.confirma();
+}
+
+QString ClassificaICMS(const ServicosCaixa& caixa, int produto)
+{
+    EstadoVenda& venda = caixa.venda;
+    const ClassificacaoICMS c =
+        ClassificaICMS(caixa.dm, produto, venda.iNaturezaOperacao, caixa.configuracoes.sEstado,
+                       caixa.relogio.hoje(), venda.iRegraICMS);
+    venda.iRegraICMS = c.regra;
+    venda.sCodigoCSOSN = c.csosn;
+    return c.codigo;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Currency.h"
+#include "Query.h"
+#include "ServicosCaixa.h"
+#include "StoredProc.h"
+
+#include <QString>
+#include <functional>
+
+class TelaDeVenda;
+
+// O caminho do registro de um item, sem tela: achar o produto digitado (pelo código ou pelo do
+// fabricante), o preço pelo tipo da natureza, validar, abrir a operação no primeiro item e gravar
+// o item (ou os componentes do kit) com a tributação e os tributos aproximados. O que muda vai
+// para o estado da venda do caixa; a tela recebe a bobina e o item para mostrar. Uma recusa avisa
+// o operador e termina com ParadaSilenciosa.
+//
+// Vida útil: a da tela de venda que o usa; o caixa dos serviços e a tela vivem mais que ele.
+class RegistroDeItem {
+public:
+    RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela);
+    RegistroDeItem(const RegistroDeItem&) = delete;
+    RegistroDeItem& operator=(const RegistroDeItem&) = delete;
+
+    // Enter na tela de venda com o código digitado.
+    void RegistraItem(const QString& codigo);
+    // Abre a operação (primeiro item) e grava o item (ou os componentes do kit) do estado da
+    // venda; também chamado pela confirmação do item.
+    void GravaRegistroBanco();
+    Currency RetornaValorVenda(int idNatOper, int idProduto, double quantidade);
+    Currency RetornaValorVendaQtd(int idProduto, double quantidade);
+    Currency AliquotaIBPT(const QString& coluna, const QString& ncm, const QString& tabela,
+                          const QString& estado);
+    // Linhas da bobina.
+    void EscreveCabecalhoBobina();
+    void EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
+                           Currency quantidade, Currency unitario, Currency total);
+    // O preço do item formatado pela máscara: vale o que o operador vê.
+    void defineUnitario(const QString& precoFormatado);
+
+private:
+    void paraComLimpeza(const char* mensagem);
+    void abreOperacao();
+    void gravaItemSimples();
+    bool gravaKit(Currency precoKit); // false quando não há composição
+    void gravaComponente(fb::Query& composicao, Currency precoKit);
+    void comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
+                      const std::function<void()>& desfaz);
+
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
+    fb::Query IBQ_Gen;
+    fb::Query IBQ_Pesquisa;
+    fb::StoredProc Proc_GenId_Nf_Comercio;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// O que os caminhos da venda (registro, fechamento, cancelamento) pedem à tela que mostra a venda
+// em curso. A tela principal é a de produção; os testes dos caminhos usam uma que grava.
+class TelaDeVenda {
+public:
+    virtual ~TelaDeVenda() = default;
+    // A bobina da tela, o espelho do que vai para o papel.
+    virtual void escreveBobina(const QString& linha) = 0;
+    virtual void limpaBobina() = 0;
+    // O item sendo registrado, como está no estado da venda: descrição, preço unitário e total.
+    virtual void mostraItem() = 0;
+    // O total da operação do estado da venda.
+    virtual void mostraTotal() = 0;
+    // A "limpeza da entrada": código, quantidade 1, preço e descrição vazios.
+    virtual void LimpaEntrada() = 0;
+    virtual void ExibeFotoProduto(const QString& codigo) = 0;
+};
