@@ -57,7 +57,7 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
             }
         };
         auto fecha = [&] {
-            TfrmFecharVenda tela(principal);
+            TfrmFecharVenda tela(principal.servicos(), principal);
             fb::Query& soma = dm.IBQ_SOMA_ITENS;
             soma.close();
             soma.paramByName("idnfcomercio").setAsInteger(principal.estado.idNFComercio);

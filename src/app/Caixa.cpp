@@ -46,6 +46,6 @@ ServicosCaixa Caixa::servicos()
 {
     if (!m_protocolo)
         throw std::logic_error("A impressora do caixa não foi ligada (Caixa::ligaImpressora)");
-    return ServicosCaixa{mensagens, relogio,     dm,    sessao,        *m_protocolo,
-                         *m_componente, fim,     venda, configuracoes, caminhoExecutavel};
+    return ServicosCaixa{mensagens, relogio, dm,    sessao,        *m_protocolo, *m_componente,
+                         fim,       venda,   configuracoes, calculoICMS, caminhoExecutavel};
 }

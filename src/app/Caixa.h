@@ -2,6 +2,7 @@
 
 #include "ACBrECF.h"
 #include "BibliotecaBematech.h"
+#include "CalculoICMS.h"
 #include "ConexaoCaixa.h"
 #include "EstadoVenda.h"
 #include "IniLocal.h"
@@ -56,6 +57,7 @@ public:
     EstadoVenda venda;
     ConfiguracoesCaixa configuracoes;
     Tdm dm{conexao.IBD_Teste, conexao.IBTransaction1, conexao.IBT_Gen, relogio};
+    CalculoICMS calculoICMS{dm, mensagens};
 
 private:
     std::unique_ptr<BibliotecaBematech> m_biblioteca;

@@ -1,16 +1,22 @@
 #include "UnFecharVenda.h"
 
 #include "AberturaImpressora.h"
+#include "ArquivoDeLog.h"
 #include "ComboPesquisa.h"
 #include "ConversaoBr.h"
+#include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
+#include "IniLocal.h"
 #include "Mensagens.h"
-#include "Principal.h"
+#include "ParadaSilenciosa.h"
 #include "Query.h"
 #include "Relogio.h"
+#include "SessaoCaixa.h"
 #include "Tdm.h"
+#include "Texto.h"
 #include "TotaisFechamento.h"
+#include "UnCaixaEscolha.h"
 #include "UnSelecionarCliente.h"
 
 #include <QCheckBox>
@@ -19,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -58,8 +65,8 @@ fb::Value UmValor(Tdm& dm, const QString& sql)
 
 } // namespace
 
-TfrmFecharVenda::TfrmFecharVenda(TfrmPrincipal& principal, QWidget* pai)
-    : QDialog(pai), m_principal(principal)
+TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
+    : QDialog(pai), m_caixa(caixa), m_tela(tela)
 {
     setObjectName("frmFecharVenda");
     setWindowTitle(QStringLiteral("Fechar Operação"));
@@ -197,7 +204,7 @@ TfrmFecharVenda::TfrmFecharVenda(TfrmPrincipal& principal, QWidget* pai)
 Currency TfrmFecharVenda::Valor(const QLineEdit* caixa)
 {
     double valor = 0;
-    if (!TentaTextoParaDouble(TfrmPrincipal::TiraPontos(caixa->text()), valor))
+    if (!TentaTextoParaDouble(RetiraPontos(caixa->text()), valor))
         return Currency();
     return Currency::fromDouble(valor);
 }
@@ -211,7 +218,7 @@ void TfrmFecharVenda::Mostra(QLineEdit* caixa, Currency valor, const QString& ma
 
 int TfrmFecharVenda::doRegistro(const char* coluna)
 {
-    fb::Query& nf = m_principal.dm().IBQ_NF_COMERCIO;
+    fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
     if (!nf.active() || nf.isEmpty())
         return 0;
     return nf.fieldByName(QString::fromLatin1(coluna)).asInteger();
@@ -219,7 +226,7 @@ int TfrmFecharVenda::doRegistro(const char* coluna)
 
 void TfrmFecharVenda::escreveNoRegistro(const char* coluna, int valor)
 {
-    fb::Query& nf = m_principal.dm().IBQ_NF_COMERCIO;
+    fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
     if (!nf.active() || nf.isEmpty())
         return;
     if (nf.state() == fb::Query::State::Browse)
@@ -234,7 +241,7 @@ void TfrmFecharVenda::ligaAoRegistro(ComboPesquisa* c, const char* coluna)
 {
     connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, c, coluna] {
         if (!m_sincronizando)
-            Guarda(m_principal.mensagens(), [&] { escreveNoRegistro(coluna, c->chave()); });
+            Guarda(m_caixa.mensagens, [&] { escreveNoRegistro(coluna, c->chave()); });
     });
 }
 
@@ -254,7 +261,7 @@ void TfrmFecharVenda::escolheVendedor(int id)
 
 void TfrmFecharVenda::ligaEventos()
 {
-    Mensagens& m = m_principal.mensagens();
+    Mensagens& m = m_caixa.mensagens;
     ligaAoRegistro(lkFormaPagto, "ID_TP_PAGTO");
     ligaAoRegistro(lkPlanoPagamento, "ID_PLANO_PAGTO");
     ligaAoRegistro(lkTabelaFrete, "ID_FRETE");
@@ -293,7 +300,7 @@ void TfrmFecharVenda::ligaEventos()
 // O canal de divulgação só vale para naturezas que têm uma ação.
 void TfrmFecharVenda::habilitaCanal()
 {
-    const fb::Value acao = UmValor(m_principal.dm(),
+    const fb::Value acao = UmValor(m_caixa.dm,
         QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
             QString::number(lkNatOperacao->chave()));
     lkCanalDivulgacao->setEnabled(!acao.isNull());
@@ -304,7 +311,7 @@ void TfrmFecharVenda::habilitaCanal()
 void TfrmFecharVenda::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    Guarda(m_principal.mensagens(), [this] {
+    Guarda(m_caixa.mensagens, [this] {
         FormShow();
         FormActivate();
     });
@@ -313,14 +320,14 @@ void TfrmFecharVenda::showEvent(QShowEvent* e)
 void TfrmFecharVenda::FormShow()
 {
     FormaPagtoChange();
-    grupoRecebimento->setVisible(m_principal.configuracoes.sReceberFechamento == u"S");
+    grupoRecebimento->setVisible(m_caixa.configuracoes.sReceberFechamento == u"S");
     ProcuraCliente procura = procuraCliente();
-    edCNPJ->setText(procura.CodigoCliente(m_principal.configuracoes.iCliente));
+    edCNPJ->setText(procura.CodigoCliente(m_caixa.configuracoes.iCliente));
     edCNPJ->selectAll();
     // O cliente mostrado já é conhecido: fica escolhido sem precisar sair da caixa, para que o F11
     // nunca grave a operação sem o cliente que está na tela.
-    if (m_principal.configuracoes.iCliente != 0 && !edCNPJ->text().isEmpty()) {
-        itCodCliente = m_principal.configuracoes.iCliente;
+    if (m_caixa.configuracoes.iCliente != 0 && !edCNPJ->text().isEmpty()) {
+        itCodCliente = m_caixa.configuracoes.iCliente;
         m_textoProcurado = edCNPJ->text();
         lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
         lblNomeCliente->show();
@@ -331,15 +338,15 @@ void TfrmFecharVenda::FormActivate()
 {
     if (teste == u"ok")
         return;
-    Tdm& dm = m_principal.dm();
+    Tdm& dm = m_caixa.dm;
     lbFecharCupom->setEnabled(Valor(cePreco) > Currency());
     Mostra(ceLiquido, Valor(cePreco) - Valor(ceDesconto));
 
-    AberturaImpressora(dm, m_principal.sessao().codusuario, m_principal.configuracoes.iModeloImpressora);
+    AberturaImpressora(dm, m_caixa.sessao.codusuario, m_caixa.configuracoes.iModeloImpressora);
     m_sincronizando = true;
     dm.IBQ_TAB_NAT_OPERACAO.close();
     lkNatOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
-    lkNatOperacao->defineChave(m_principal.configuracoes.iTipoOPeracao);
+    lkNatOperacao->defineChave(m_caixa.configuracoes.iTipoOPeracao);
     dm.IBQ_PLANO_PAGAMENTO.close();
     lkPlanoPagamento->carrega(dm.IBQ_PLANO_PAGAMENTO, "ID_PLANO_PAGTO", "NM_PLANO_PAGTO");
     dm.IBQ_TP_PAGTO.close();
@@ -367,12 +374,12 @@ void TfrmFecharVenda::FormActivate()
                                              QString::number(clienteDaOperacao)).toInt();
         if (vendedor != 0)
             escolheVendedor(vendedor);
-        else if (m_principal.configuracoes.iVendedorPadrao != 0)
-            escolheVendedor(m_principal.configuracoes.iVendedorPadrao);
+        else if (m_caixa.configuracoes.iVendedorPadrao != 0)
+            escolheVendedor(m_caixa.configuracoes.iVendedorPadrao);
     }
     const bool comercial =
         UmValor(dm, QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
-                        QString::number(m_principal.sessao().codusuario)).toString() == u"S";
+                        QString::number(m_caixa.sessao.codusuario)).toString() == u"S";
     lkCodigoVendedor->setEnabled(comercial);
     cbVendedor->setEnabled(comercial);
 
@@ -404,7 +411,7 @@ Currency TfrmFecharVenda::saldoDoCliente()
 {
     if (itCodCliente == 0)
         return Currency();
-    const fb::Value saldo = UmValor(m_principal.dm(),
+    const fb::Value saldo = UmValor(m_caixa.dm,
         QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") + QString::number(itCodCliente));
     return saldo.toCurrency();
 }
@@ -427,7 +434,7 @@ void TfrmFecharVenda::lkCodigoClienteChange()
 
 void TfrmFecharVenda::RecalculaTotais()
 {
-    Tdm& dm = m_principal.dm();
+    Tdm& dm = m_caixa.dm;
     EntradaTotais e;
     e.preco = Valor(cePreco);
     e.desconto = Valor(ceDesconto);
@@ -504,7 +511,7 @@ void TfrmFecharVenda::ckSaldoAnteriorClick()
 void TfrmFecharVenda::ceDescontoChange()
 {
     if (Valor(ceDesconto) > Valor(ceValorBaseDesconto)) {
-        m_principal.mensagens().aviso(QStringLiteral("Desconto não Permitido"));
+        m_caixa.mensagens.aviso(QStringLiteral("Desconto não Permitido"));
         Mostra(ceDesconto, Currency(), QStringLiteral("0.00"));
         Mostra(cePorcentagemDesc, Currency(), QStringLiteral("0.00"));
         cTotalPorcentagem = Currency();
@@ -537,17 +544,17 @@ void TfrmFecharVenda::cePorcentagemDescExit()
 ProcuraCliente TfrmFecharVenda::procuraCliente()
 {
     return ProcuraCliente{
-        m_principal.dm(), m_principal.mensagens(),
+        m_caixa.dm, m_caixa.mensagens,
         [this](const QString& comando, const QString& t) {
             it_iIdPessoa = 0;
-            TfrmSelecionarCliente escolha(m_principal.dm(), comando, t, it_iIdPessoa, this);
+            TfrmSelecionarCliente escolha(m_caixa.dm, comando, t, it_iIdPessoa, this);
             escolha.exec();
             if (it_iIdPessoa == 0)
                 edCNPJ->selectAll();
             return it_iIdPessoa;
         },
-        [this] { return m_principal.AdicionaID(QStringLiteral("cad_pessoa"), QStringLiteral("id_pessoa")); },
-        m_principal.relogio().hoje()};
+        [this] { return m_caixa.dm.AdicionaID(QStringLiteral("cad_pessoa"), QStringLiteral("id_pessoa")); },
+        m_caixa.relogio.hoje()};
 }
 
 int TfrmFecharVenda::LocalizaCliente(const QString& texto, bool cria)
@@ -586,7 +593,7 @@ void TfrmFecharVenda::teclaF4()
         return;
     ProcuraCliente procura = procuraCliente();
     if (procura.ContaDocumentoCliente(edCNPJ->text()) > 1) {
-        m_principal.mensagens().aviso(QStringLiteral(
+        m_caixa.mensagens.aviso(QStringLiteral(
             "Não é possível alterar este cliente pois existem dois ou mais cadastros com o mesmo "
             "CPF/CNPJ. Utilize o Tarmeli Empresa para fazer a alteração"));
         return;
@@ -606,7 +613,7 @@ void TfrmFecharVenda::FormaPagtoChange()
 void TfrmFecharVenda::btDetalhesPagamentoClick()
 {
     pagamento.itValorTotal = Valor(ceValorTotalOperacao).toDouble();
-    TfrmFormasPagamento formas(m_principal, pagamento, this);
+    TfrmFormasPagamento formas(m_caixa, pagamento, this);
     formas.exec();
 }
 
@@ -614,7 +621,7 @@ void TfrmFecharVenda::btDetalhesPagamentoClick()
 
 bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
 {
-    Tdm& dm = m_principal.dm();
+    Tdm& dm = m_caixa.dm;
     const QString id = QString::number(idNFComercio);
     const fb::Value total = UmValor(dm,
         QStringLiteral(" select SUM(vl_total) as VL_TOTAL from mov_nf_comercio_item where id_nf_comercio = ") + id);
@@ -625,7 +632,7 @@ bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
     const Currency t = total.toCurrency();
     const Currency m = minimo.toCurrency();
     if (t - Valor(ceDesconto) < m) {
-        m_principal.mensagens().aviso(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
+        m_caixa.mensagens.aviso(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
                                       FormatFloat(QStringLiteral("###,##0.00"), t - m) + QStringLiteral("."));
         return false;
     }
@@ -634,13 +641,13 @@ bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
 
 bool TfrmFecharVenda::ConfereFechamento()
 {
-    Mensagens& m = m_principal.mensagens();
+    Mensagens& m = m_caixa.mensagens;
     auto recusa = [](QWidget* foco) {
         if (foco)
             foco->setFocus();
         return false;
     };
-    if (modoDiversasFormas() && m_principal.estado.cdsFormas.empty()) {
+    if (modoDiversasFormas() && m_caixa.venda.cdsFormas.empty()) {
         m.simples(QStringLiteral("Informe as formas de pagamentos da operação"));
         return recusa(btDetalhesPagamento);
     }
@@ -662,9 +669,9 @@ bool TfrmFecharVenda::ConfereFechamento()
         return recusa(lkNatOperacao);
     }
     escreveNoRegistro("ID_DESTINATARIO_REMETENTE", itCodCliente);
-    m_principal.estado.iNaturezaOperacao = lkNatOperacao->chave();
+    m_caixa.venda.iNaturezaOperacao = lkNatOperacao->chave();
 
-    fb::Query natureza(m_principal.dm().banco(), m_principal.dm().transacao());
+    fb::Query natureza(m_caixa.dm.banco(), m_caixa.dm.transacao());
     natureza.setSql(QStringLiteral("select id_opcao_acao, st_verifica_minimo from tab_nat_operacao "
                                    "where id_nat_operacao = ") + QString::number(lkNatOperacao->chave()));
     natureza.open();
@@ -685,7 +692,7 @@ bool TfrmFecharVenda::ConfereFechamento()
         m.aviso(QStringLiteral("Valor da primeira parcela maior que o valor líquido da venda !"));
         return recusa(cePrimeiraParcela);
     }
-    if (modoDiversasFormas() && m_principal.configuracoes.iMotivoFinanc == 0) {
+    if (modoDiversasFormas() && m_caixa.configuracoes.iMotivoFinanc == 0) {
         m.aviso(QStringLiteral("Não está autorizada a devolução de valor pago a maior"));
         return false;
     }
@@ -699,7 +706,7 @@ bool TfrmFecharVenda::ConfereFechamento()
 
 void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
 {
-    Mensagens& m = m_principal.mensagens();
+    Mensagens& m = m_caixa.mensagens;
     switch (e->key()) {
     case Qt::Key_F4:
         Guarda(m, [this] { teclaF4(); });
@@ -719,7 +726,7 @@ void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
 bool TfrmFecharVenda::eventFilter(QObject* alvo, QEvent* e)
 {
     if (e->type() == QEvent::FocusOut && teste == u"ok") {
-        Mensagens& m = m_principal.mensagens();
+        Mensagens& m = m_caixa.mensagens;
         if (alvo == edCNPJ)
             Guarda(m, [this] { edCNPJExit(); });
         else if (alvo == ceDesconto)
@@ -728,4 +735,70 @@ bool TfrmFecharVenda::eventFilter(QObject* alvo, QEvent* e)
             Guarda(m, [this] { cePorcentagemDescExit(); });
     }
     return QDialog::eventFilter(alvo, e);
+}
+
+// ---------------------------------------------------------------- o fechamento
+
+QString TfrmFecharVenda::perguntaAtipica(const QString& pergunta)
+{
+    TfrmCaixaEscolha escolha(m_caixa.mensagens, this);
+    escolha.mmTexto->setPlainText(QString(pergunta)
+                                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                      .replace(u'\r', u'\n'));
+    escolha.edtValor->setMaxLength(1);
+    escolha.edtValor->setFixedWidth(std::min(13 * 1 + 5, 333));
+    escolha.ValoresValidos = QStringLiteral("S;N");
+    escolha.exec();
+    return escolha.resultado;
+}
+
+FechamentoDaVenda TfrmFecharVenda::fechamento()
+{
+    return FechamentoDaVenda(m_caixa, m_tela,
+                             [this](const QString& pergunta) { return perguntaAtipica(pergunta); });
+}
+
+DadosDoFechamento TfrmFecharVenda::dadosDoFechamento()
+{
+    DadosDoFechamento d;
+    d.natureza = lkNatOperacao->chave();
+    d.vendedor = cbVendedor->chave();
+    d.plano = lkPlanoPagamento->chave();
+    d.diversasFormas = modoDiversasFormas();
+    d.forma = lkFormaPagto->chave();
+    d.formaTexto = lkFormaPagto->currentText();
+    d.tabelaFrete = lkTabelaFrete->temEscolha() ? lkTabelaFrete->chave() : 0;
+    d.cliente = itCodCliente;
+    d.documentoCliente = procuraCliente().DocumentoCliente(itCodCliente);
+    d.clienteInformado = !edCNPJ->text().trimmed().isEmpty();
+    d.preco = Valor(cePreco);
+    d.desconto = Valor(ceDesconto);
+    d.porcentagemDesconto = Valor(cePorcentagemDesc);
+    d.liquido = Valor(ceLiquido);
+    d.despesaFinanceira = Valor(ceValorDespesaFinanc);
+    d.frete = Valor(ceValorFrete);
+    d.primeiraParcela = Valor(cePrimeiraParcela);
+    d.saldoAnterior = Valor(ceSaldoAnterior);
+    d.usarSaldoAnterior = ckSaldoAnterior->isChecked();
+    d.pago = Valor(ceValorPago);
+    d.troco = Valor(ceTroco);
+    d.saldoRestante = Valor(ceSaldoRestante);
+    d.trocoDasFormas = Currency::fromDouble(pagamento.itValorTroco);
+    return d;
+}
+
+void TfrmFecharVenda::FechaOperacao()
+{
+    FechamentoDaVenda f = fechamento();
+    f.FechaOperacao(dadosDoFechamento());
+    if (!f.sTextoLei.isEmpty())
+        sTextoLei = f.sTextoLei;
+    cVALOR_OUTROS_TRIBUTOS = f.cVALOR_OUTROS_TRIBUTOS;
+    cVALOR_OUTROS_TRIBUTOS_EST = f.cVALOR_OUTROS_TRIBUTOS_EST;
+    accept();
+}
+
+void TfrmFecharVenda::IniciaImpressora()
+{
+    fechamento().IniciaImpressora();
 }

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "Currency.h"
+#include "FechamentoDaVenda.h"
 #include "LocalizaCliente.h"
+#include "ServicosCaixa.h"
 #include "UnFormasPagamento.h"
 
 #include <QDialog>
 #include <vector>
 
 class ComboPesquisa;
-class ImpressoraDoFechamento;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TfrmPrincipal;
+class TelaDeVenda;
 
 // "Fechar Operação": cliente, vendedor, natureza, forma e plano de pagamento, entrega, desconto
 // e canal de divulgação da operação aberta na tela principal e, quando o caixa recebe no
@@ -22,7 +23,7 @@ class TfrmPrincipal;
 class TfrmFecharVenda : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFecharVenda(TfrmPrincipal& principal, QWidget* pai = nullptr);
+    TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
 
     void FormShow();
     void FormActivate(); // uma vez por tela
@@ -42,10 +43,12 @@ public:
     void ckSaldoAnteriorClick();
     void btDetalhesPagamentoClick();
     int LocalizaCliente(const QString& texto, bool cria);
-    // O fechamento: numera, imprime o cupom, grava a operação, as comissões, o ICMS e as contas
-    // a receber, e devolve a tela de venda vazia. Recusas até o número do cupom deixam esta tela
-    // aberta; dali em diante ela sempre fecha.
+    // O fechamento (FechamentoDaVenda com os dados desta tela): numera, imprime o cupom, grava a
+    // operação, as comissões, o ICMS e as contas a receber, e devolve a tela de venda vazia.
+    // Recusas até o número do cupom deixam esta tela aberta; dali em diante ela sempre fecha.
     void FechaOperacao();
+    // Os dados desta tela que o fechamento usa.
+    DadosDoFechamento dadosDoFechamento();
     // Identidade da impressora e recuperação de um cupom que ficou aberto nela.
     void IniciaImpressora();
 
@@ -111,24 +114,12 @@ private:
     void habilitaCanal();
     // A procura de clientes desta tela: várias linhas abrem "Pessoas Encontradas".
     ProcuraCliente procuraCliente();
-    // Passos do fechamento (FechaOperacao.cpp).
-    struct Numeracao {
-        int modelo = 0;
-        QString serie;
-        int numero = 0;
-    };
-    Numeracao numeraDocumento();
-    void abreCupom(ImpressoraDoFechamento& impressora);
-    std::vector<QString> validaAliquotas();
-    void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas);
-    // falso quando a operação não foi achada
-    bool gravaOperacao(const Numeracao& numero, bool fiscal);
-    void fechaCupom(ImpressoraDoFechamento& impressora);
-    void geraContasAReceber();
-    void limpaTelaDeVenda();
+    // O fechamento com a pergunta da venda atípica feita por esta tela.
+    FechamentoDaVenda fechamento();
+    QString perguntaAtipica(const QString& pergunta);
 
-    TfrmPrincipal& m_principal;
-    QString m_aliquotasImpressora; // as alíquotas lidas da impressora no fechamento
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
     QString m_textoProcurado; // o texto de edCNPJ que deu itCodCliente
     bool m_sincronizando = false;
 };

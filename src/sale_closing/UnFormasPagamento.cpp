@@ -5,7 +5,12 @@
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "Mensagens.h"
-#include "Principal.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "SessaoCaixa.h"
+#include "Relogio.h"
+#include "Tdm.h"
+#include "Texto.h"
 #include "Query.h"
 #include "Relogio.h"
 #include "Tdm.h"
@@ -34,9 +39,9 @@ bool EhCheque(int idForma)
 
 } // namespace
 
-TfrmFormasPagamento::TfrmFormasPagamento(TfrmPrincipal& principal, ValoresPagamento& valores,
+TfrmFormasPagamento::TfrmFormasPagamento(const ServicosCaixa& caixa, ValoresPagamento& valores,
                                          QWidget* pai)
-    : QDialog(pai), m_principal(principal), m_valores(valores)
+    : QDialog(pai), m_caixa(caixa), m_valores(valores)
 {
     setObjectName("frmFormasPagamento");
     setWindowTitle(QStringLiteral(" Detalhes do Pagamento"));
@@ -115,13 +120,13 @@ TfrmFormasPagamento::TfrmFormasPagamento(TfrmPrincipal& principal, ValoresPagame
     layout->addLayout(resumo);
     resize(620, 460);
 
-    Mensagens& m = m_principal.mensagens();
+    Mensagens& m = m_caixa.mensagens;
     connect(lkFormaPagto, qOverload<int>(&QComboBox::activated), this,
             [this] { MostraCamposCheque(lkFormaPagto->chave()); });
     connect(btIncluir, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Incluir(); }); });
     connect(bteXCLUIR, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Excluir(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Fechar(); }); });
-    lkFormaPagto->carrega(m_principal.dm().IBQ_TP_PAGTO, QStringLiteral("ID_TP_PAGTO"),
+    lkFormaPagto->carrega(m_caixa.dm.IBQ_TP_PAGTO, QStringLiteral("ID_TP_PAGTO"),
                           QStringLiteral("DS_TP_PAGTO"));
     lkFormaPagto->setCurrentIndex(-1);
 }
@@ -129,18 +134,18 @@ TfrmFormasPagamento::TfrmFormasPagamento(TfrmPrincipal& principal, ValoresPagame
 void TfrmFormasPagamento::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    Guarda(m_principal.mensagens(), [this] { FormShow(); });
+    Guarda(m_caixa.mensagens, [this] { FormShow(); });
 }
 
 void TfrmFormasPagamento::FormShow()
 {
     lkFormaPagto->setFocus();
-    fb::Query& formas = m_principal.dm().IBQ_TP_PAGTO;
+    fb::Query& formas = m_caixa.dm.IBQ_TP_PAGTO;
     formas.close();
     lkFormaPagto->carrega(formas, QStringLiteral("ID_TP_PAGTO"), QStringLiteral("DS_TP_PAGTO"));
     lkFormaPagto->setCurrentIndex(-1);
     MostraCamposCheque(0);
-    DateEdit1->setText(m_principal.relogio().hoje().toString(QStringLiteral("dd/MM/yyyy")));
+    DateEdit1->setText(m_caixa.relogio.hoje().toString(QStringLiteral("dd/MM/yyyy")));
     AtualizaResumo();
     defineValor(m_valores.itValorRestante > 0 ? m_valores.itValorRestante : 0);
     mostraGrade();
@@ -168,14 +173,14 @@ void TfrmFormasPagamento::LimpaCampos()
 
 bool TfrmFormasPagamento::ValidaPagamento()
 {
-    Mensagens& m = m_principal.mensagens();
+    Mensagens& m = m_caixa.mensagens;
     if (!lkFormaPagto->temEscolha()) {
         m.aviso(QStringLiteral("Escolha a forma de Pagamento!"));
         lkFormaPagto->setFocus();
         return false;
     }
     double valor = 0;
-    if (!TentaTextoParaDouble(TfrmPrincipal::TiraPontos(CurrencyEdit1->text()), valor) || valor <= 0) {
+    if (!TentaTextoParaDouble(RetiraPontos(CurrencyEdit1->text()), valor) || valor <= 0) {
         m.aviso(QStringLiteral("O valor recebido tem que ser maior que 0!"));
         CurrencyEdit1->setFocus();
         return false;
@@ -207,8 +212,8 @@ void TfrmFormasPagamento::Incluir()
     if (!ValidaPagamento())
         return;
     const int idForma = lkFormaPagto->chave();
-    const double valor = TextoParaDouble(TfrmPrincipal::TiraPontos(CurrencyEdit1->text()));
-    std::vector<FormaPagamento>& formas = m_principal.estado.cdsFormas;
+    const double valor = TextoParaDouble(RetiraPontos(CurrencyEdit1->text()));
+    std::vector<FormaPagamento>& formas = m_caixa.venda.cdsFormas;
     auto dinheiro = std::find_if(formas.begin(), formas.end(),
                                  [](const FormaPagamento& f) { return f.idForma == FormaDinheiro; });
     if (idForma == FormaDinheiro && dinheiro != formas.end()) {
@@ -226,12 +231,12 @@ void TfrmFormasPagamento::Incluir()
                                 [](const FormaPagamento& x) { return x.idForma == FormaDinheiro; });
     }
     if (idForma == FormaDinheiro)
-        m_principal.estado.itValorTotalDinheiro = dinheiro->VlrRecebido;
+        m_caixa.venda.itValorTotalDinheiro = dinheiro->VlrRecebido;
     m_valores.itValorRecebido += valor;
     AtualizaResumo();
     LimpaCampos();
     MostraCamposCheque(0);
-    DateEdit1->setText(m_principal.relogio().hoje().toString(QStringLiteral("dd/MM/yyyy")));
+    DateEdit1->setText(m_caixa.relogio.hoje().toString(QStringLiteral("dd/MM/yyyy")));
     if (m_valores.itValorRestante > 0)
         defineValor(m_valores.itValorRestante);
     mostraGrade();
@@ -240,18 +245,18 @@ void TfrmFormasPagamento::Incluir()
 
 void TfrmFormasPagamento::Excluir()
 {
-    std::vector<FormaPagamento>& formas = m_principal.estado.cdsFormas;
+    std::vector<FormaPagamento>& formas = m_caixa.venda.cdsFormas;
     if (formas.empty())
         return;
     const int linha = std::clamp(grade->currentRow(), 0, static_cast<int>(formas.size()) - 1);
     const FormaPagamento f = formas[static_cast<size_t>(linha)];
-    if (!m_principal.mensagens().pergunta(QStringLiteral("Excluir pagamento de ") + f.DesForma +
+    if (!m_caixa.mensagens.pergunta(QStringLiteral("Excluir pagamento de ") + f.DesForma +
                                               QStringLiteral(" no valor de ") +
                                               FormatFloat(QStringLiteral("#,##0.00"), f.VlrRecebido),
                                           QStringLiteral("Confirmação")))
         return;
     if (f.idForma == FormaDinheiro)
-        m_principal.estado.itValorTotalDinheiro -= f.VlrRecebido;
+        m_caixa.venda.itValorTotalDinheiro -= f.VlrRecebido;
     m_valores.itValorRecebido -= f.VlrRecebido;
     formas.erase(formas.begin() + linha);
     AtualizaResumo();
@@ -262,7 +267,7 @@ void TfrmFormasPagamento::Fechar()
 {
     if (m_valores.itValorRecebido != 0 && m_valores.itValorTotal != 0 &&
         m_valores.itValorRecebido < m_valores.itValorTotal) {
-        m_principal.mensagens().aviso(
+        m_caixa.mensagens.aviso(
             QStringLiteral("Não é permitido sair da rotina sem informar todo o Valor Restante!"));
         return;
     }
@@ -285,7 +290,7 @@ void TfrmFormasPagamento::AtualizaResumo()
 
 void TfrmFormasPagamento::mostraGrade()
 {
-    const std::vector<FormaPagamento>& formas = m_principal.estado.cdsFormas;
+    const std::vector<FormaPagamento>& formas = m_caixa.venda.cdsFormas;
     grade->setRowCount(static_cast<int>(formas.size()));
     for (int i = 0; i < grade->rowCount(); ++i) {
         const FormaPagamento& f = formas[static_cast<size_t>(i)];

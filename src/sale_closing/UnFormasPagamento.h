@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServicosCaixa.h"
+
 #include <QDialog>
 
 class ComboPesquisa;
@@ -7,7 +9,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class TfrmPrincipal;
 
 // Os números do pagamento em diversas formas. Vivem na tela de fechamento e começam zerados com
 // ela; o diálogo os lê e escreve a cada entrada.
@@ -25,7 +26,7 @@ class TfrmFormasPagamento : public QDialog {
 public:
     static constexpr int FormaDinheiro = -4;
 
-    TfrmFormasPagamento(TfrmPrincipal& principal, ValoresPagamento& valores, QWidget* pai = nullptr);
+    TfrmFormasPagamento(const ServicosCaixa& caixa, ValoresPagamento& valores, QWidget* pai = nullptr);
 
     void FormShow();
     bool ValidaPagamento();
@@ -59,6 +60,6 @@ private:
     void mostraGrade();
     void defineValor(double valor);
 
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
     ValoresPagamento& m_valores;
 };

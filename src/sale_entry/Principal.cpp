@@ -72,7 +72,7 @@ TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
       ACBrECF1(s.componente), estado(s.venda), configuracoes(s.configuracoes), m_servicos(s),
       m_sessao(s.sessao), m_caminhoExecutavel(s.caminhoExecutavel), m_mensagens(s.mensagens),
       m_fim(s.fim), m_relogio(s.relogio), m_dm(s.dm), m_protocolo(s.protocolo),
-      m_calculoICMS(std::make_unique<CalculoICMS>(s.dm, s.mensagens)), m_registro(s, *this)
+      m_registro(s, *this)
 {
     IBQParamentro.setSql("select * from tab_parametro");
     montaTela();
@@ -471,7 +471,7 @@ void TfrmPrincipal::teclaF11()
         m_mensagens.aviso(QStringLiteral("O valor total da operação foi recalculado."));
     estado.total = total;
     mostraTotal();
-    TfrmFecharVenda fechamento(*this, this);
+    TfrmFecharVenda fechamento(m_servicos, *this, this);
     TfrmFecharVenda::Mostra(fechamento.cePreco, total);
     fechamento.exec();
 }
@@ -642,7 +642,7 @@ QString TfrmPrincipal::ClassificaICMS(int Produto)
 
 void TfrmPrincipal::Calcular()
 {
-    m_calculoICMS->Calcular({estado.idNFComercio, configuracoes.iNossaEmpresa,
+    calculoICMS().Calcular({estado.idNFComercio, configuracoes.iNossaEmpresa,
                              configuracoes.iTipoOPeracao, configuracoes.sEstado,
                              estado.DataAberturaCupom});
 }

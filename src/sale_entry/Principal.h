@@ -83,7 +83,7 @@ public:
     // O ICMS da operação fechada (itens, bases da operação, custo real); a linha da operação fica
     // em edição com VL_LIQUIDO.
     void Calcular();
-    CalculoICMS& calculoICMS() { return *m_calculoICMS; }
+    CalculoICMS& calculoICMS() { return m_servicos.calculoICMS; }
     static double Arredondar(double Valor, int Dec);
     void CancelaCupom();
 
@@ -159,6 +159,5 @@ private:
     Relogio& m_relogio;
     Tdm& m_dm;
     ProtocoloImpressora& m_protocolo;
-    std::unique_ptr<CalculoICMS> m_calculoICMS;
     RegistroDeItem m_registro;
 };

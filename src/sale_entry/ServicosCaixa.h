@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CalculoICMS;
 class FimDaAplicacao;
 class Mensagens;
 class ProtocoloImpressora;
@@ -15,7 +16,7 @@ struct SessaoCaixa;
 // O que as telas e os caminhos do caixa usam dele, entregue no lugar da tela principal: as
 // mensagens, o relógio, o módulo de dados, a sessão do operador, a impressora (protocolo da
 // biblioteca e componente do modelo 88), o pedido de fim, a venda em curso e as configurações
-// do caixa.
+// do caixa, com os campos de trabalho do ICMS que passam de uma operação para a outra.
 //
 // Vida útil: são referências às partes do Caixa, que vive mais que qualquer janela; copiar a
 // estrutura copia só as referências.
@@ -29,5 +30,6 @@ struct ServicosCaixa {
     FimDaAplicacao& fim;
     EstadoVenda& venda;
     ConfiguracoesCaixa& configuracoes;
+    CalculoICMS& calculoICMS;
     QString caminhoExecutavel;
 };

@@ -56,7 +56,7 @@ protected:
     }
     TfrmFecharVenda& abre()
     {
-        tela = std::make_unique<TfrmFecharVenda>(*principal);
+        tela = std::make_unique<TfrmFecharVenda>(principal->servicos(), *principal);
         TfrmFecharVenda::Mostra(tela->cePreco, total());
         tela->FormShow();
         tela->FormActivate();
@@ -91,7 +91,7 @@ TEST_F(Fechamento, AberturaMostraTotaisBaseDoDescontoClienteEVendedor)
 
 TEST_F(Fechamento, PrecoZeroDeixaOF11Desligado)
 {
-    tela = std::make_unique<TfrmFecharVenda>(*principal);
+    tela = std::make_unique<TfrmFecharVenda>(principal->servicos(), *principal);
     tela->FormShow();
     tela->FormActivate();
     EXPECT_FALSE(tela->lbFecharCupom->isEnabled());
@@ -309,7 +309,7 @@ TEST_F(Fechamento, DetalhesDoPagamentoTrocoDinheiroEExclusao)
 {
     ValoresPagamento v;
     v.itValorTotal = 100;
-    TfrmFormasPagamento d(*principal, v);
+    TfrmFormasPagamento d(principal->servicos(), v);
     d.FormShow();
     EXPECT_EQ(d.CurrencyEdit1->text(), "100,00");
     EXPECT_EQ(d.lbVlrRestante->text(), "R$ 100,00");
@@ -355,7 +355,7 @@ TEST_F(Fechamento, DetalhesDoPagamentoValidacoesEFechamento)
 {
     ValoresPagamento v;
     v.itValorTotal = 100;
-    TfrmFormasPagamento d(*principal, v);
+    TfrmFormasPagamento d(principal->servicos(), v);
     d.FormShow();
     d.Fechar(); // nada informado: pode sair
     EXPECT_EQ(v.itValorTroco, 0);
@@ -441,7 +441,7 @@ protected:
     }
     TfrmFecharVenda& abre()
     {
-        tela = std::make_unique<TfrmFecharVenda>(*principal);
+        tela = std::make_unique<TfrmFecharVenda>(principal->servicos(), *principal);
         TfrmFecharVenda::Mostra(tela->cePreco, Currency::fromDouble(18.90 + 27.90));
         tela->FormShow();
         tela->FormActivate();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Currency.h"
+#include "ServicosCaixa.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class ImpressoraDoFechamento;
+class TelaDeVenda;
+
+// O que a tela "Fechar Operação" entrega ao fechamento: as escolhas e os valores dela, já
+// conferidos.
+struct DadosDoFechamento {
+    int natureza = 0;
+    int vendedor = 0;       // 0: nenhum
+    int plano = 0;          // 0: nenhum
+    bool diversasFormas = false; // o plano deu lugar às diversas formas de pagamento
+    int forma = 0;
+    QString formaTexto;     // a forma como a lista a mostra (vai para o cupom)
+    int tabelaFrete = 0;    // 0: sem escolha
+    int cliente = 0;        // itCodCliente
+    QString documentoCliente;
+    bool clienteInformado = false; // edCNPJ preenchido
+    Currency preco, desconto, porcentagemDesconto, liquido, despesaFinanceira, frete;
+    Currency primeiraParcela, saldoAnterior, pago, troco, saldoRestante;
+    bool usarSaldoAnterior = false;
+    Currency trocoDasFormas; // o troco das diversas formas (itValorTroco)
+};
+
+// O caminho do fechamento da venda, sem tela: numeração, cupom fiscal pela impressora do modelo
+// do caixa, gravação da operação, comissões, ICMS, contas a receber e a venda do caixa vazia.
+// Escrito uma vez sobre ImpressoraDoFechamento. Recusas até o número do cupom terminam com
+// ParadaSilenciosa depois do aviso; dali em diante o fechamento vai até o fim e o que falhar fica
+// no log.
+//
+// Vida útil: a de um fechamento (a tela o cria a cada F11); o caixa e a tela vivem mais.
+class FechamentoDaVenda {
+public:
+    // A pergunta da venda atípica ("S" ou "N"), feita pela tela.
+    using Pergunta = std::function<QString(const QString&)>;
+
+    FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, Pergunta perguntaAtipica);
+
+    void FechaOperacao(const DadosDoFechamento& dados);
+    // Identidade da impressora e recuperação de um cupom que ficou aberto nela.
+    void IniciaImpressora();
+
+    QString sTextoLei;
+    Currency cVALOR_OUTROS_TRIBUTOS, cVALOR_OUTROS_TRIBUTOS_EST;
+
+private:
+    struct Numeracao {
+        int modelo = 0;
+        QString serie;
+        int numero = 0;
+    };
+    Numeracao numeraDocumento(const DadosDoFechamento& d);
+    void abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
+    std::vector<QString> validaAliquotas();
+    void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas);
+    // falso quando a operação não foi achada
+    bool gravaOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d);
+    void fechaCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
+    void geraContasAReceber(const DadosDoFechamento& d);
+    void limpaTelaDeVenda();
+
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
+    Pergunta m_perguntaAtipica;
+    QString m_aliquotasImpressora; // as alíquotas lidas da impressora no fechamento
+};
