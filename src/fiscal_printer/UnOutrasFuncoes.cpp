@@ -3,7 +3,10 @@
 #include "BibliotecaBematech.h"
 #include "Guarda.h"
 #include "Mensagens.h"
-#include "Principal.h"
+#include "EstadoVenda.h"
+#include "FimDaAplicacao.h"
+#include "IniLocal.h"
+#include "ProtocoloImpressora.h"
 #include "UnConfiguracoesGerais.h"
 
 #include <QKeyEvent>
@@ -11,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TfrmOutrasFuncoes::TfrmOutrasFuncoes(TfrmPrincipal& principal, QWidget* pai)
-    : QDialog(pai), m_principal(principal)
+TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
+    : QDialog(pai), m_caixa(caixa)
 {
     setObjectName("frmOutrasFuncoes");
     setWindowTitle(QStringLiteral("Outras Funções"));
@@ -51,7 +54,7 @@ void TfrmOutrasFuncoes::showEvent(QShowEvent* e)
 
 void TfrmOutrasFuncoes::FormActivate()
 {
-    if (m_principal.configuracoes.iModeloImpressora == 0)
+    if (m_caixa.configuracoes.iModeloImpressora == 0)
         for (QLabel* l : {lb1, lb2, lb4, lb5})
             l->setEnabled(false);
 }
@@ -67,7 +70,7 @@ void TfrmOutrasFuncoes::keyReleaseEvent(QKeyEvent* e)
 {
     if (e->isAutoRepeat())
         return;
-    Guarda(m_principal.mensagens(), [&] { FormKeyUp(e->key()); });
+    Guarda(m_caixa.mensagens, [&] { FormKeyUp(e->key()); });
 }
 
 void TfrmOutrasFuncoes::FormKeyUp(int tecla)
@@ -75,7 +78,7 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
     // Qt entrega o mesmo código para o dígito do teclado principal e do numérico.
     switch (tecla) {
     case Qt::Key_3: {
-        TfrmConfiguracoesGerais configuracoes(m_principal, this);
+        TfrmConfiguracoesGerais configuracoes(m_caixa, this);
         configuracoes.exec();
         break;
     }
@@ -94,19 +97,19 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
 
 void TfrmOutrasFuncoes::SairDoSistema()
 {
-    Mensagens& m = m_principal.mensagens();
+    Mensagens& m = m_caixa.mensagens;
     if (!m.pergunta(QStringLiteral("Sair do Sistema ?")))
         return;
-    if (m_principal.estado.idNFComercio >= 1) {
+    if (m_caixa.venda.idNFComercio >= 1) {
         m.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é necessário "
                                "cancelar a operação atual."));
         reject();
         return;
     }
-    if ((m_principal.configuracoes.iModeloImpressora == 38 || m_principal.configuracoes.iModeloImpressora == 39) &&
-        m_principal.protocolo().temBiblioteca())
-        m_principal.protocolo().iRetorno =
-            m_principal.protocolo().biblioteca().FechaPortaSerial();
-    m_principal.encerraAplicacao();
+    if ((m_caixa.configuracoes.iModeloImpressora == 38 || m_caixa.configuracoes.iModeloImpressora == 39) &&
+        m_caixa.protocolo.temBiblioteca())
+        m_caixa.protocolo.iRetorno =
+            m_caixa.protocolo.biblioteca().FechaPortaSerial();
+    m_caixa.fim.pede();
     accept();
 }

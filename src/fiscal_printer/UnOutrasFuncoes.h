@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ServicosCaixa.h"
+
 #include <QDialog>
 
-class TfrmPrincipal;
 class QLabel;
 class QPlainTextEdit;
 
@@ -12,7 +13,7 @@ class QPlainTextEdit;
 class TfrmOutrasFuncoes : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmOutrasFuncoes(TfrmPrincipal& principal, QWidget* pai = nullptr);
+    explicit TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai = nullptr);
 
     void FormActivate();
     void FormKeyUp(int tecla);
@@ -33,5 +34,5 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
 };

@@ -8,6 +8,7 @@
 #include "ConversaoBr.h"
 #include "Database.h"
 #include "Guarda.h"
+#include "ConfiguracoesDoCaixa.h"
 #include "Mensagens.h"
 #include "OperacaoDaVenda.h"
 #include "Arredondamento.h"
@@ -258,7 +259,7 @@ void TfrmPrincipal::FormActivate()
                 RegistraFalhaEngolida("as configurações seguem incompletas");
             }
             if (faltaConfiguracao()) {
-                TfrmConfiguracoesGerais configuracoes(*this, this);
+                TfrmConfiguracoesGerais configuracoes(m_servicos, this);
                 Guarda(m_mensagens, [&] { configuracoes.exec(); });
             }
             if ((configuracoes.iModeloImpressora == 38 || configuracoes.iModeloImpressora == 39) &&
@@ -279,45 +280,12 @@ void TfrmPrincipal::FormActivate()
 
 void TfrmPrincipal::LeConfiguracoes()
 {
-    const IniLocal ini(caminhoIniLocal());
-    aplicaConfiguracoes(ini.leConfiguracoes());
-}
-
-void TfrmPrincipal::aplicaConfiguracoes(const ConfiguracoesCaixa& c)
-{
-    configuracoes.iModeloImpressora = c.iModeloImpressora;
-    configuracoes.iImpressoraPedidoOrcamento = c.iImpressoraPedidoOrcamento;
-    configuracoes.iTipoOPeracao = c.iTipoOPeracao;
-    if (configuracoes.iTipoOPeracao > 0) {
-        IBQ_Gen.close();
-        IBQ_Gen.setSql(QStringLiteral(" select nm_impressao, st_estoque_disponivel, "
-                                      "st_verifica_estoque from tab_nat_operacao where "
-                                      "id_nat_operacao = ") +
-                       QString::number(configuracoes.iTipoOPeracao));
-        IBQ_Gen.open();
-        estado.sNomeImpressao = IBQ_Gen.fieldByName("nm_impressao").asString();
-        estado.sST_ESTOQUE_DISPONIVEL = IBQ_Gen.fieldByName("st_estoque_disponivel").asString();
-        estado.sST_VERIFICA_ESTOQUE = IBQ_Gen.fieldByName("st_verifica_estoque").asString();
-    }
-    configuracoes.iNossaEmpresa = c.iNossaEmpresa;
-    configuracoes.iCidade = c.iCidade;
-    configuracoes.sEstado = c.sEstado;
-    configuracoes.iCliente = c.iCliente;
-    configuracoes.sSerieCupom = c.sSerieCupom;
-    configuracoes.sHistoricoFinanceiro = c.sHistoricoFinanceiro;
-    configuracoes.iCentroCusto = c.iCentroCusto;
-    configuracoes.iPlanoPagamento = c.iPlanoPagamento;
-    configuracoes.iFormaPagto = c.iFormaPagto;
-    configuracoes.iVendedorPadrao = c.iVendedorPadrao;
-    configuracoes.iMotivoFinanc = c.iMotivoFinanc;
-    configuracoes.sReceberFechamento = c.sReceberFechamento;
+    ::LeConfiguracoes(m_servicos);
 }
 
 bool TfrmPrincipal::faltaConfiguracao() const
 {
-    return configuracoes.iTipoOPeracao == 0 || configuracoes.iNossaEmpresa == 0 || configuracoes.iCidade == 0 || configuracoes.sEstado.isEmpty() ||
-           configuracoes.iCliente == 0 || configuracoes.sSerieCupom.isEmpty() || configuracoes.sHistoricoFinanceiro.isEmpty() ||
-           configuracoes.iPlanoPagamento == 0 || configuracoes.iFormaPagto == 0;
+    return FaltaConfiguracao(configuracoes);
 }
 
 // ---------------------------------------------------------------- fechar a janela
@@ -439,7 +407,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
 void TfrmPrincipal::teclaF9(bool administrativo)
 {
     if (administrativo) {
-        TfrmOutrasFuncoes menu(*this, this);
+        TfrmOutrasFuncoes menu(m_servicos, this);
         menu.exec();
         return;
     }

@@ -148,7 +148,6 @@ private:
     void teclaF9(bool administrativo);
     void teclaF11();
     void teclaF12();
-    void aplicaConfiguracoes(const ConfiguracoesCaixa& c);
     void mostraFigura(const QPixmap& figura);
 
     const ServicosCaixa m_servicos;

@@ -6,7 +6,12 @@
 #include "IniLocal.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "Principal.h"
+#include "Caminhos.h"
+#include "ConfiguracoesDoCaixa.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "ProtocoloImpressora.h"
+#include "SessaoCaixa.h"
 #include "Tdm.h"
 #include "Transaction.h"
 #include "Texto.h"
@@ -23,9 +28,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmConfiguracoesGerais::TfrmConfiguracoesGerais(TfrmPrincipal& principal, QWidget* pai)
-    : QDialog(pai), qrMotivoFinanc(principal.dm().banco(), principal.dm().transacao()),
-      m_principal(principal)
+TfrmConfiguracoesGerais::TfrmConfiguracoesGerais(const ServicosCaixa& caixa, QWidget* pai)
+    : QDialog(pai), qrMotivoFinanc(caixa.dm.banco(), caixa.dm.transacao()),
+      m_caixa(caixa)
 {
     qrMotivoFinanc.setSql(QStringList{
         "select a.id_motivo_financ,a.ds_motivo_financ from tab_motivo_financ a", "where",
@@ -118,14 +123,14 @@ void TfrmConfiguracoesGerais::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!m_ativada) {
         m_ativada = true;
-        Guarda(m_principal.mensagens(), [this] { FormActivate(); });
+        Guarda(m_caixa.mensagens, [this] { FormActivate(); });
     }
 }
 
 void TfrmConfiguracoesGerais::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F11 || e->key() == Qt::Key_Escape) {
-        Guarda(m_principal.mensagens(), [this] { Salvar(); });
+        Guarda(m_caixa.mensagens, [this] { Salvar(); });
         return;
     }
     QDialog::keyPressEvent(e);
@@ -133,7 +138,7 @@ void TfrmConfiguracoesGerais::keyPressEvent(QKeyEvent* e)
 
 void TfrmConfiguracoesGerais::FormActivate()
 {
-    Tdm& dm = m_principal.dm();
+    Tdm& dm = m_caixa.dm;
     qrMotivoFinanc.close();
     qrMotivoFinanc.open();
     for (fb::Query* q : {&dm.IBQ_MODELO_IMPRESSORA, &dm.IBQ_TAB_NAT_OPERACAO, &dm.IBQ_NOSSA_EMPRESA,
@@ -157,24 +162,24 @@ void TfrmConfiguracoesGerais::FormActivate()
     lkVendedor->carrega(dm.IBQ_Vendedor, "ID_PESSOA", "NM_PESQUISA");
     rxlkMotivo->carrega(qrMotivoFinanc, "ID_MOTIVO_FINANC", "DS_MOTIVO_FINANC");
 
-    const TfrmPrincipal& p = m_principal;
-    cbModeloImpressora->defineChave(p.configuracoes.iModeloImpressora);
-    cboImpressoraPedidoOrcamento->setCurrentIndex(p.configuracoes.iImpressoraPedidoOrcamento);
-    cbTipoOperacao->defineChave(p.configuracoes.iTipoOPeracao);
-    cbNossaEmpresa->defineChave(p.configuracoes.iNossaEmpresa);
-    cbCidade->defineChave(p.configuracoes.iCidade);
-    meEstado->setText(p.configuracoes.sEstado);
-    cbCliente->defineChave(p.configuracoes.iCliente);
-    cbCentroCusto->defineChave(p.configuracoes.iCentroCusto);
-    cbPlanoPagamento->defineChave(p.configuracoes.iPlanoPagamento);
-    cbFormaPagto->defineChave(p.configuracoes.iFormaPagto);
-    lkVendedor->defineChave(p.configuracoes.iVendedorPadrao);
-    rxlkMotivo->defineChave(p.configuracoes.iMotivoFinanc);
-    meSerie->setText(p.configuracoes.sSerieCupom);
-    meHistorico->setText(p.configuracoes.sHistoricoFinanceiro);
-    ckbReceberFechamento->setChecked(p.configuracoes.sReceberFechamento == u"S");
+    const ConfiguracoesCaixa& c = m_caixa.configuracoes;
+    cbModeloImpressora->defineChave(c.iModeloImpressora);
+    cboImpressoraPedidoOrcamento->setCurrentIndex(c.iImpressoraPedidoOrcamento);
+    cbTipoOperacao->defineChave(c.iTipoOPeracao);
+    cbNossaEmpresa->defineChave(c.iNossaEmpresa);
+    cbCidade->defineChave(c.iCidade);
+    meEstado->setText(c.sEstado);
+    cbCliente->defineChave(c.iCliente);
+    cbCentroCusto->defineChave(c.iCentroCusto);
+    cbPlanoPagamento->defineChave(c.iPlanoPagamento);
+    cbFormaPagto->defineChave(c.iFormaPagto);
+    lkVendedor->defineChave(c.iVendedorPadrao);
+    rxlkMotivo->defineChave(c.iMotivoFinanc);
+    meSerie->setText(c.sSerieCupom);
+    meHistorico->setText(c.sHistoricoFinanceiro);
+    ckbReceberFechamento->setChecked(c.sReceberFechamento == u"S");
 
-    AberturaImpressora(dm, m_principal.sessao().codusuario, p.configuracoes.iModeloImpressora);
+    AberturaImpressora(dm, m_caixa.sessao.codusuario, c.iModeloImpressora);
     cbTipoOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
 }
 
@@ -218,13 +223,13 @@ void TfrmConfiguracoesGerais::Salvar()
         tela.BitBtn1->setText(QStringLiteral("&Alterar Configurações"));
         tela.exec();
         if (tela.resposta() == TfrmErroSistema::Resposta::SairDoSistema) {
-            m_principal.protocolo().SaiDoSistema();
+            m_caixa.protocolo.SaiDoSistema();
             reject();
         }
         throw ParadaSilenciosa();
     }
     const int modelo = cbModeloImpressora->temEscolha() ? cbModeloImpressora->chave() : 0;
-    AberturaImpressora(m_principal.dm(), m_principal.sessao().codusuario, modelo);
+    AberturaImpressora(m_caixa.dm, m_caixa.sessao.codusuario, modelo);
 
     ConfiguracoesCaixa c;
     c.iModeloImpressora = modelo;
@@ -242,7 +247,7 @@ void TfrmConfiguracoesGerais::Salvar()
     c.iVendedorPadrao = lkVendedor->temEscolha() ? lkVendedor->chave() : 0;
     c.iCentroCusto = cbCentroCusto->temEscolha() ? cbCentroCusto->chave() : 0;
     c.iMotivoFinanc = rxlkMotivo->temEscolha() ? rxlkMotivo->chave() : 0;
-    IniLocal(m_principal.caminhoIniLocal()).gravaConfiguracoes(c);
-    m_principal.LeConfiguracoes();
+    IniLocal(NomeIniLocal(m_caixa.caminhoExecutavel)).gravaConfiguracoes(c);
+    LeConfiguracoes(m_caixa);
     accept();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ServicosCaixa.h"
+
 #include "Query.h"
 
 #include <QDialog>
 #include <QHash>
 
 class ComboPesquisa;
-class TfrmPrincipal;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,7 +18,7 @@ class QLineEdit;
 class TfrmConfiguracoesGerais : public QDialog {
     Q_OBJECT
 public:
-    TfrmConfiguracoesGerais(TfrmPrincipal& principal, QWidget* pai = nullptr);
+    TfrmConfiguracoesGerais(const ServicosCaixa& caixa, QWidget* pai = nullptr);
 
     void FormActivate();
     void Salvar();
@@ -49,7 +50,7 @@ protected:
 private:
     void montaTela();
 
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
     QHash<int, QString> m_estadoDaCidade;
     bool m_ativada = false;
 };

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         TelaPrincipalTeste::SetUp();
-        tela = std::make_unique<TfrmConfiguracoesGerais>(*principal);
+        tela = std::make_unique<TfrmConfiguracoesGerais>(principal->servicos());
         tela->FormActivate();
     }
     void TearDown() override
@@ -115,7 +115,7 @@ TEST_F(Configuracoes, NaturezasDoUsuarioConformeOModelo)
 {
     // o administrador vê as naturezas dos modelos 38, 40 e 43 quando a impressora é a 38
     principal->configuracoes.iModeloImpressora = 38;
-    TfrmConfiguracoesGerais outra(*principal);
+    TfrmConfiguracoesGerais outra(principal->servicos());
     outra.FormActivate();
     QStringList nomes;
     for (int i = 0; i < outra.cbTipoOperacao->count(); ++i)
@@ -149,7 +149,7 @@ protected:
 TEST_F(Menu, SemImpressoraFiscalAsFuncoesDaImpressoraFicamDesabilitadas)
 {
     principal->configuracoes.iModeloImpressora = 0;
-    TfrmOutrasFuncoes menu(*principal);
+    TfrmOutrasFuncoes menu(principal->servicos());
     menu.FormActivate();
     EXPECT_FALSE(menu.lb1->isEnabled());
     EXPECT_FALSE(menu.lb2->isEnabled());
@@ -163,7 +163,7 @@ TEST_F(Menu, Tecla9ComOperacaoAbertaAvisaEFechaOMenu)
 {
     principal->estado.idNFComercio = 9;
     p.mensagens.respondePergunta(true);
-    TfrmOutrasFuncoes menu(*principal);
+    TfrmOutrasFuncoes menu(principal->servicos());
     QTest::keyRelease(&menu, Qt::Key_9);
     EXPECT_FALSE(p.fim.pedido());
     EXPECT_EQ(ultima(p.mensagens.textos()),
@@ -175,14 +175,14 @@ TEST_F(Menu, Tecla9ComOperacaoAbertaAvisaEFechaOMenu)
 TEST_F(Menu, Tecla9SemOperacaoEncerra)
 {
     p.mensagens.respondePergunta(true);
-    TfrmOutrasFuncoes menu(*principal);
+    TfrmOutrasFuncoes menu(principal->servicos());
     QTest::keyRelease(&menu, Qt::Key_9);
     EXPECT_TRUE(p.fim.pedido());
 }
 
 TEST_F(Menu, Tecla3AbreAsConfiguracoes)
 {
-    TfrmOutrasFuncoes menu(*principal);
+    TfrmOutrasFuncoes menu(principal->servicos());
     driver.depois([](QWidget* janela) {
         EXPECT_EQ(janela->objectName(), "frmConfiguracoesGerais");
         auto* c = qobject_cast<TfrmConfiguracoesGerais*>(janela);

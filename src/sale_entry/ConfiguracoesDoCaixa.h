@@ -1,0 +1,10 @@
+#pragma once
+
+struct ConfiguracoesCaixa;
+struct ServicosCaixa;
+
+// Lê as configurações do caixa do INI local e, da natureza configurada, o nome de impressão e as
+// regras de estoque que o registro usa (na venda do caixa).
+void LeConfiguracoes(const ServicosCaixa& caixa);
+// Falta alguma configuração sem a qual o caixa não vende.
+bool FaltaConfiguracao(const ConfiguracoesCaixa& c);
