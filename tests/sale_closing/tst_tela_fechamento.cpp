@@ -447,6 +447,16 @@ protected:
         tela->FormActivate();
         return *tela;
     }
+    // F11 na tela "Fechar Operação", mostrada como o operador a vê: as conferências e o
+    // fechamento. Verdadeiro quando a tela fechou aceita (a venda foi fechada).
+    bool fechaPeloTeclado(TfrmFecharVenda& t)
+    {
+        t.show();
+        QTest::keyClick(&t, Qt::Key_F11);
+        const bool aceita = t.result() == QDialog::Accepted;
+        EXPECT_EQ(t.isVisible(), !aceita);
+        return aceita;
+    }
     QString daOperacao(const char* coluna)
     {
         return valor(QStringLiteral("select %1 from mov_nf_comercio where id_nf_comercio = %2")
@@ -538,8 +548,7 @@ TEST_F(FechaVenda, SemNumeracaoDoDocumentoNaoGravaNada)
     principal->configuracoes.iModeloImpressora = 0;
     executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'RC' where id_nat_operacao = 1");
     TfrmFecharVenda& t = abre();
-    ASSERT_TRUE(t.ConfereFechamento());
-    EXPECT_THROW(t.FechaOperacao(), ParadaSilenciosa);
+    EXPECT_FALSE(fechaPeloTeclado(t)); // recusado: a tela fica aberta
     EXPECT_EQ(p.mensagens.textos(),
               QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
                                             "documento na tabela de numeração de documentos.")});
@@ -553,8 +562,7 @@ TEST_F(FechaVenda, DocumentoSemImpressoraTomaONumeroDaTabela)
     executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
     const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
     TfrmFecharVenda& t = abre();
-    ASSERT_TRUE(t.ConfereFechamento());
-    t.FechaOperacao();
+    ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), proximo);
     EXPECT_EQ(daOperacao("ds_serie_nf").trimmed(), "P");
@@ -599,8 +607,7 @@ TEST_F(FechaVenda, DataDaImpressoraDiferentePara)
 {
     ecf::Motor(p.pastaImpressora.path()).ajustaRelogio(p.relogio.agora().addDays(-1));
     TfrmFecharVenda& t = abre();
-    ASSERT_TRUE(t.ConfereFechamento());
-    EXPECT_THROW(t.FechaOperacao(), ParadaSilenciosa);
+    EXPECT_FALSE(fechaPeloTeclado(t)); // recusado: a tela fica aberta
     EXPECT_EQ(ultima(p.mensagens.textos()),
               QString::fromUtf8("Data da Impressora esta diferente da data do Computador."));
     EXPECT_EQ(principal->estado.idNFComercio, id);
@@ -611,8 +618,7 @@ TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
 {
     principal->configuracoes.iModeloImpressora = 88;
     TfrmFecharVenda& t = abre();
-    ASSERT_TRUE(t.ConfereFechamento());
-    t.FechaOperacao();
+    ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(principal->estado.idNFComercio, 0);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
@@ -636,8 +642,7 @@ TEST_F(FechaVenda, OperacaoJaNumeradaGuardaONumero)
     nf.post();
     nf.applyUpdates();
     TfrmFecharVenda& t = abre();
-    ASSERT_TRUE(t.ConfereFechamento());
-    t.FechaOperacao();
+    ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_EQ(daOperacao("nr_nota_fiscal"), "777");
     EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(), proximo);
 }
@@ -650,7 +655,6 @@ TEST_F(FechaVenda, FalhaDaImpressoraNoMeioDosItensRepeteNaTelaDeErro)
     falha.funcao = "VendeItem";
     ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
     TfrmFecharVenda& t = abre();
-    ASSERT_TRUE(t.ConfereFechamento());
     DriverModal driver;
     QString texto;
     driver.depois([&](QWidget* janela) {
@@ -659,7 +663,7 @@ TEST_F(FechaVenda, FalhaDaImpressoraNoMeioDosItensRepeteNaTelaDeErro)
         ASSERT_NE(tela, nullptr);
         tela->BitBtn1->click(); // "&Repetir"
     });
-    t.FechaOperacao();
+    ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_EQ(driver.atendidas(), 1);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     const QString bobina = bobinaDaImpressora();
