@@ -11,7 +11,7 @@ namespace ecf {
 class Motor;
 }
 
-// O componente de impressora fiscal do modelo 88 (ACBrECF1 da tela principal): as operações que
+// O componente de impressora fiscal do modelo 88 (ACBrECF1, do caixa): as operações que
 // o caixa usa, sobre o mesmo motor da impressora emulada que a biblioteca do fabricante usa, de
 // modo que os dois caminhos imprimem na mesma impressora. Erros são exceções ErroACBrECF com a
 // mensagem para o operador, como o componente original faz.

@@ -1,6 +1,5 @@
 #include "FechamentoDaVenda.h"
 
-#include "ACBrECF.h"
 #include "ImpressoraDoFechamento.h"
 #include "ArquivoDeLog.h"
 #include "BibliotecaBematech.h"
@@ -23,7 +22,6 @@
 #include "Texto.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
-
 
 FechamentoDaVenda::FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela,
                                      Pergunta perguntaAtipica)

@@ -20,7 +20,6 @@ struct DadosDoFechamento {
     int forma = 0;
     QString formaTexto;     // a forma como a lista a mostra (vai para o cupom)
     int tabelaFrete = 0;    // 0: sem escolha
-    int cliente = 0;        // itCodCliente
     QString documentoCliente;
     bool clienteInformado = false; // edCNPJ preenchido
     Currency preco, desconto, porcentagemDesconto, liquido, despesaFinanceira, frete;

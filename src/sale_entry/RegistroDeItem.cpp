@@ -2,8 +2,6 @@
 
 #include "ArquivoDeLog.h"
 #include "Arredondamento.h"
-#include "CalculoICMS.h"
-#include "ClassificacaoICMS.h"
 #include "ConversaoBr.h"
 #include "FormatFloat.h"
 #include "EstadoVenda.h"
@@ -18,7 +16,6 @@
 #include "TelaDeVenda.h"
 #include "Texto.h"
 #include "UnidadeDeTrabalho.h"
-
 
 namespace {
 
@@ -37,7 +34,6 @@ QString selecionaProduto(const QString& coluna)
 
 RegistroDeItem::RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela)
     : m_caixa(caixa), m_tela(tela), IBQ_Gen(caixa.dm.banco(), caixa.dm.transacao()),
-      IBQ_Pesquisa(caixa.dm.banco(), caixa.dm.transacao()),
       Proc_GenId_Nf_Comercio(caixa.dm.banco(), caixa.dm.transacao())
 {
 }
@@ -108,8 +104,8 @@ void RegistroDeItem::EscreveCabecalhoBobina()
     m_tela.limpaBobina();
     m_tela.escreveBobina(traco);
     m_tela.escreveBobina(AlinhaEsquerda(QString(13, u' ') + m_caixa.venda.sNomeImpressao +
-                                                 QStringLiteral("   ") + m_caixa.venda.cNumeroCupom,
-                                             35));
+                                            QStringLiteral("   ") + m_caixa.venda.cNumeroCupom,
+                                        35));
     m_tela.escreveBobina(traco);
     m_tela.escreveBobina(QString::fromUtf8("Ítem  Código      Descricão"));
     m_tela.escreveBobina(QStringLiteral("         Qtde.      Valor Unitário  Valor Total"));
@@ -119,11 +115,13 @@ void RegistroDeItem::EscreveCabecalhoBobina()
 void RegistroDeItem::EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
                                       Currency quantidade, Currency unitario, Currency total)
 {
-    m_tela.escreveBobina(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) +
-                              u' ' + codigo.rightJustified(13, u'0') + u' ' + nome.left(29));
+    const EstadoVenda& venda = m_caixa.venda;
+    m_tela.escreveBobina(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) + u' ' +
+                         codigo.rightJustified(13, u'0') + u' ' + nome.left(29));
     m_tela.escreveBobina(
-        QString(9, u' ') + FormatFloat(m_caixa.venda.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
-        QStringLiteral(" X ") + FormatFloat(m_caixa.venda.sMascaraValor.trimmed(), unitario).rightJustified(15) +
+        QString(9, u' ') + FormatFloat(venda.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
+        QStringLiteral(" X ") +
+        FormatFloat(venda.sMascaraValor.trimmed(), unitario).rightJustified(15) +
         FormatFloat(QStringLiteral("###,##0.00"), total).rightJustified(15));
 }
 
@@ -157,14 +155,10 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
         m_caixa.mensagens.aviso(QStringLiteral("Código do produto não encontrado."));
         throw ParadaSilenciosa();
     }
+    // O estoque veio na linha do produto (a junção com cad_produto_estoque): não se lê de novo.
     if ((m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" || m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") &&
         !IBQ_Gen.fieldByName("ID_PRODUTO").isNull()) {
-        IBQ_Pesquisa.close();
-        IBQ_Pesquisa.setSql(QStringLiteral(
-            " select qt_estoque_atual from cad_produto_estoque where id_produto = :produto"));
-        IBQ_Pesquisa.paramByName("produto").setAsInteger(IBQ_Gen.fieldByName("ID_PRODUTO").asInteger());
-        IBQ_Pesquisa.open();
-        if (IBQ_Pesquisa.fieldByName("qt_estoque_atual").asCurrency() <
+        if (IBQ_Gen.fieldByName("qt_estoque_atual").asCurrency() <
             Currency::fromDouble(m_caixa.venda.dQuantidade)) {
             m_caixa.mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
             if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S")
@@ -360,13 +354,14 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
 {
     fb::Query qryComposicaoProduto(m_caixa.dm.banco(), m_caixa.dm.transacao());
     m_caixa.dm.AbreSQL(qryComposicaoProduto,
-                 QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
-                                "tpmp.id_materia_prima, tpmp.qt_utilizada, tpmp.po_materia_prima, "
-                                "cp.cd_produto, cp.nm_produto_reduzido, cp.id_origem_merc, "
-                                "cp.vl_custo, cp.vl_venda from tab_produto_materia_prima tpmp "
-                                "inner join cad_produto cp on (cp.id_produto = "
-                                "tpmp.id_materia_prima) where tpmp.id_produto = :produto"),
-                 {{"produto", m_caixa.venda.idProduto}});
+                       QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
+                                      "tpmp.id_materia_prima, tpmp.qt_utilizada, "
+                                      "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
+                                      "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
+                                      "tab_produto_materia_prima tpmp inner join cad_produto cp on "
+                                      "(cp.id_produto = tpmp.id_materia_prima) where "
+                                      "tpmp.id_produto = :produto"),
+                       {{"produto", m_caixa.venda.idProduto}});
     if (qryComposicaoProduto.isEmpty())
         return false;
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;

@@ -51,6 +51,5 @@ private:
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
     fb::Query IBQ_Gen;
-    fb::Query IBQ_Pesquisa;
     fb::StoredProc Proc_GenId_Nf_Comercio;
 };

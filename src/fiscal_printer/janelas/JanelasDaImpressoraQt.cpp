@@ -15,19 +15,6 @@ QWidget* janelaAtiva(const QWidget* aguarde)
     return ativa;
 }
 
-JanelasDaImpressora::Resposta respostaDa(const TfrmErroSistema& tela)
-{
-    switch (tela.resposta()) {
-    case TfrmErroSistema::Resposta::SairDoSistema:
-        return JanelasDaImpressora::Resposta::SairDoSistema;
-    case TfrmErroSistema::Resposta::Cancelar:
-        return JanelasDaImpressora::Resposta::Cancelar;
-    case TfrmErroSistema::Resposta::Repetir:
-        break;
-    }
-    return JanelasDaImpressora::Resposta::Repetir;
-}
-
 } // namespace
 
 JanelasDaImpressoraQt::JanelasDaImpressoraQt() = default;
@@ -42,7 +29,7 @@ JanelasDaImpressora::Resposta JanelasDaImpressoraQt::erroDaImpressora(const QStr
     TfrmErroSistema tela(janelaAtiva(m_aguarde.data()));
     tela.defineMensagem(mensagem);
     tela.exec();
-    return respostaDa(tela);
+    return tela.resposta();
 }
 
 JanelasDaImpressora::Resposta JanelasDaImpressoraQt::erroDoBanco(const QString& textoCancelar)
@@ -50,7 +37,7 @@ JanelasDaImpressora::Resposta JanelasDaImpressoraQt::erroDoBanco(const QString& 
     TfrmErroSistema tela(janelaAtiva(m_aguarde.data()));
     tela.modoBancoDeDados(textoCancelar);
     tela.exec();
-    return respostaDa(tela);
+    return tela.resposta();
 }
 
 void JanelasDaImpressoraQt::mostraAguarde(const QString& texto)

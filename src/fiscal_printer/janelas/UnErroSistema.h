@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProtocoloImpressora.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -11,7 +13,7 @@ class QPushButton;
 class TfrmErroSistema : public QDialog {
     Q_OBJECT
 public:
-    enum class Resposta { Repetir, SairDoSistema, Cancelar };
+    using Resposta = JanelasDaImpressora::Resposta;
 
     explicit TfrmErroSistema(QWidget* pai = nullptr);
 

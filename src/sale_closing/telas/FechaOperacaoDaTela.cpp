@@ -38,7 +38,6 @@ DadosDoFechamento TfrmFecharVenda::dadosDoFechamento()
     d.forma = lkFormaPagto->chave();
     d.formaTexto = lkFormaPagto->currentText();
     d.tabelaFrete = lkTabelaFrete->temEscolha() ? lkTabelaFrete->chave() : 0;
-    d.cliente = itCodCliente;
     d.documentoCliente = procuraCliente().DocumentoCliente(itCodCliente);
     d.clienteInformado = !edCNPJ->text().trimmed().isEmpty();
     d.preco = Valor(cePreco);

@@ -1,9 +1,9 @@
 #include "Principal.h"
 
 #include "BibliotecaBematech.h"
+#include "CalculoICMS.h"
 #include "Caminhos.h"
 #include "FimDaAplicacao.h"
-#include "FormatDateTime.h"
 #include "FormatFloat.h"
 #include "ConversaoBr.h"
 #include "Database.h"
@@ -17,7 +17,6 @@
 #include "Tdm.h"
 #include "Texto.h"
 #include "ArquivoDeLog.h"
-#include "CalculoICMS.h"
 #include "UnCancelaItem.h"
 #include "UnConsultaPreco.h"
 #include "UnPesquisaProduto.h"
@@ -25,7 +24,6 @@
 #include "UnQuantidade.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnOutrasFuncoes.h"
-#include "UnidadeDeTrabalho.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,31 +66,22 @@ QLabel* titulo(QWidget* pai, const QString& texto)
 
 TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
     : QWidget(pai), IBQ_Gen(s.dm.banco(), s.dm.transacao()),
-      IBQ_Pesquisa(s.dm.banco(), s.dm.transacao()),
       IBQParamentro(s.dm.banco(), s.dm.transacao()), IBT_Gen(s.dm.transacaoGeral()),
-      ACBrECF1(s.componente), estado(s.venda), configuracoes(s.configuracoes), m_servicos(s),
-      m_sessao(s.sessao), m_caminhoExecutavel(s.caminhoExecutavel), m_mensagens(s.mensagens),
-      m_fim(s.fim), m_relogio(s.relogio), m_dm(s.dm), m_protocolo(s.protocolo),
-      m_registro(s, *this)
+      estado(s.venda), configuracoes(s.configuracoes), m_servicos(s), m_registro(s, *this)
 {
     IBQParamentro.setSql("select * from tab_parametro");
     montaTela();
-    m_protocolo.defineCaixa(this);
+    m_servicos.protocolo.defineCaixa(this);
 }
 
 TfrmPrincipal::~TfrmPrincipal()
 {
-    m_protocolo.defineCaixa(nullptr);
-}
-
-void TfrmPrincipal::encerraAplicacao()
-{
-    m_fim.pede();
+    m_servicos.protocolo.defineCaixa(nullptr);
 }
 
 QString TfrmPrincipal::caminhoIniLocal() const
 {
-    return NomeIniLocal(m_caminhoExecutavel);
+    return NomeIniLocal(m_servicos.caminhoExecutavel);
 }
 
 void TfrmPrincipal::montaTela()
@@ -244,14 +233,14 @@ void TfrmPrincipal::FormActivate()
         estado.idNFComercio = 0;
         if (dm().banco().connected()) {
             const QString figura =
-                QDir(QFileInfo(m_caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
+                QDir(QFileInfo(m_servicos.caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
             if (QFileInfo::exists(figura))
                 mostraFigura(QPixmap(figura));
             mmBobina->clear();
             estado.idNFComercio = 0;
             estado.cNumeroCupom.clear();
             estado.CupomInternoAberto = false;
-            setWindowTitle(QStringLiteral("Tarmeli PDV - ") + m_sessao.RazaoSocial);
+            setWindowTitle(QStringLiteral("Tarmeli PDV - ") + m_servicos.sessao.RazaoSocial);
             try {
                 LeConfiguracoes();
             } catch (const std::exception&) {
@@ -260,11 +249,11 @@ void TfrmPrincipal::FormActivate()
             }
             if (faltaConfiguracao()) {
                 TfrmConfiguracoesGerais configuracoes(m_servicos, this);
-                Guarda(m_mensagens, [&] { configuracoes.exec(); });
+                Guarda(m_servicos.mensagens, [&] { configuracoes.exec(); });
             }
             if ((configuracoes.iModeloImpressora == 38 || configuracoes.iModeloImpressora == 39) &&
-                m_protocolo.temBiblioteca())
-                m_protocolo.iRetorno = m_protocolo.biblioteca().AbrePortaSerial();
+                m_servicos.protocolo.temBiblioteca())
+                m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().AbrePortaSerial();
         }
         IBQ_Gen.close();
         IBQ_Gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
@@ -293,7 +282,7 @@ bool TfrmPrincipal::faltaConfiguracao() const
 void TfrmPrincipal::closeEvent(QCloseEvent* e)
 {
     // Só "Sair do Sistema" termina o programa; a janela recusa qualquer outro fechamento.
-    if (fecha || m_fim.pedido())
+    if (fecha || m_servicos.fim.pedido())
         e->accept();
     else
         e->ignore();
@@ -309,13 +298,13 @@ bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* e)
             fecha = false;
         if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return ||
             k->key() == Qt::Key_Enter) {
-            Guarda(m_mensagens, [&] { FormKeyPress(k->key()); });
+            Guarda(m_servicos.mensagens, [&] { FormKeyPress(k->key()); });
             return true;
         }
     } else if (e->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (!k->isAutoRepeat())
-            Guarda(m_mensagens, [&] { FormKeyUp(k->key(), k->modifiers()); });
+            Guarda(m_servicos.mensagens, [&] { FormKeyUp(k->key(), k->modifiers()); });
     }
     return QWidget::eventFilter(objeto, e);
 }
@@ -338,7 +327,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
         dm().AbreSQL(qryPesquisa,
                      QStringLiteral(" select ST_ADMINISTRATIVO, ST_COMERCIAL from sis_usuario "
                                     "where id_usuario = ") +
-                         QString::number(m_sessao.codusuario));
+                         QString::number(m_servicos.sessao.codusuario));
         administrativo = qryPesquisa.fieldByName("ST_ADMINISTRATIVO").asString() == u"S";
         comercial = qryPesquisa.fieldByName("ST_COMERCIAL").asString() == u"S";
     }
@@ -350,7 +339,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
     if (modificadoresSimples == 1)
         return;
     auto para = [this](const char* mensagem) {
-        m_mensagens.aviso(QString::fromUtf8(mensagem));
+        m_servicos.mensagens.aviso(QString::fromUtf8(mensagem));
         throw ParadaSilenciosa();
     };
     switch (tecla) {
@@ -411,23 +400,23 @@ void TfrmPrincipal::teclaF9(bool administrativo)
         menu.exec();
         return;
     }
-    if (!m_mensagens.pergunta(QStringLiteral("Sair do Sistema ?")))
+    if (!m_servicos.mensagens.pergunta(QStringLiteral("Sair do Sistema ?")))
         return;
     if (estado.idNFComercio >= 1) {
-        m_mensagens.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é "
+        m_servicos.mensagens.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é "
                                          "necessário cancelar a operação atual."));
         close(); // recusado
         return;
     }
-    if (m_protocolo.temBiblioteca())
-        m_protocolo.iRetorno = m_protocolo.biblioteca().FechaPortaSerial();
-    m_fim.pede();
+    if (m_servicos.protocolo.temBiblioteca())
+        m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().FechaPortaSerial();
+    m_servicos.fim.pede();
 }
 
 void TfrmPrincipal::teclaF11()
 {
     if (estado.total == Currency()) {
-        m_mensagens.aviso(QStringLiteral("Nenhum item vendido."));
+        m_servicos.mensagens.aviso(QStringLiteral("Nenhum item vendido."));
         throw ParadaSilenciosa();
     }
     fb::Query& soma = dm().IBQ_SOMA_ITENS;
@@ -436,7 +425,7 @@ void TfrmPrincipal::teclaF11()
     soma.open();
     const Currency total = soma.fieldByName("TOTAL").asCurrency();
     if (total != estado.total)
-        m_mensagens.aviso(QStringLiteral("O valor total da operação foi recalculado."));
+        m_servicos.mensagens.aviso(QStringLiteral("O valor total da operação foi recalculado."));
     estado.total = total;
     mostraTotal();
     TfrmFecharVenda fechamento(m_servicos, *this, this);
@@ -447,15 +436,15 @@ void TfrmPrincipal::teclaF11()
 void TfrmPrincipal::teclaF12()
 {
     if (estado.total != Currency()) {
-        m_mensagens.aviso(QStringLiteral("Feche a operação atual antes de confirmar o recebimento."));
+        m_servicos.mensagens.aviso(QStringLiteral("Feche a operação atual antes de confirmar o recebimento."));
         throw ParadaSilenciosa();
     }
     IBQ_Gen.close();
     IBQ_Gen.setSql(QStringLiteral(" select st_financeiro from sis_usuario where id_usuario = ") +
-                   QString::number(m_sessao.codusuario));
+                   QString::number(m_servicos.sessao.codusuario));
     IBQ_Gen.open();
     if (IBQ_Gen.fieldByName("st_financeiro").asString() != u"S") {
-        m_mensagens.aviso(QStringLiteral("Usuário sem permissão para confirmar o recebimento."));
+        m_servicos.mensagens.aviso(QStringLiteral("Usuário sem permissão para confirmar o recebimento."));
         throw ParadaSilenciosa();
     }
 }
@@ -520,7 +509,7 @@ QString TfrmPrincipal::MostraFotoProduto(const QString& codigo)
 {
     if (codigo.isEmpty())
         return QString();
-    const QString nome = PastaComBarra(m_sessao.localarquivoiniteste) +
+    const QString nome = PastaComBarra(m_servicos.sessao.localarquivoiniteste) +
                          QStringLiteral("Produtos") + QDir::separator() + codigo +
                          QStringLiteral(".JPG");
     estado.bExibeImage = QFileInfo::exists(nome);
@@ -537,7 +526,7 @@ void TfrmPrincipal::ExibeFotoProduto(const QString& codigo)
     }
     // foto ausente ou arquivo corrompido: a figura padrão, se houver
     const QString figura =
-        QDir(QFileInfo(m_caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
+        QDir(QFileInfo(m_servicos.caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
     if (imagem.load(figura))
         mostraFigura(imagem);
 }

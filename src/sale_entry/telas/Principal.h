@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ACBrECF.h"
 #include "Currency.h"
 #include "EstadoVenda.h"
 #include "IniLocal.h"
@@ -40,15 +39,13 @@ public:
     ~TfrmPrincipal() override;
 
     const ServicosCaixa& servicos() const { return m_servicos; }
-    Tdm& dm() { return m_dm; }
-    const SessaoCaixa& sessao() const { return m_sessao; }
-    const QString& caminhoExecutavel() const { return m_caminhoExecutavel; }
-    Mensagens& mensagens() { return m_mensagens; }
-    Relogio& relogio() { return m_relogio; }
-    ProtocoloImpressora& protocolo() { return m_protocolo; }
+    Tdm& dm() { return m_servicos.dm; }
+    const SessaoCaixa& sessao() const { return m_servicos.sessao; }
+    const QString& caminhoExecutavel() const { return m_servicos.caminhoExecutavel; }
+    Mensagens& mensagens() { return m_servicos.mensagens; }
+    Relogio& relogio() { return m_servicos.relogio; }
+    ProtocoloImpressora& protocolo() { return m_servicos.protocolo; }
     QString caminhoIniLocal() const;
-    // Pede o fim da aplicação (efeito quando o controle volta ao laço de eventos).
-    void encerraAplicacao();
 
     // ---- eventos e rotinas
     void FormActivate();
@@ -70,7 +67,6 @@ public:
     void CancelaOperacaoGravada(int id);
 
     // ---- registro de itens (o caminho é o RegistroDeItem)
-    RegistroDeItem& registro() { return m_registro; }
     // Enter: acha o produto digitado, dá o preço, valida e grava o item.
     void RegistraItem();
     // Abre a operação (primeiro item) e grava o item (ou os componentes do kit) dos campos da
@@ -119,10 +115,8 @@ public:
 
     // ---- componentes não visuais
     fb::Query IBQ_Gen;
-    fb::Query IBQ_Pesquisa;
     fb::Query IBQParamentro;
     fb::Transaction& IBT_Gen; // a transação geral do caixa
-    TACBrECF& ACBrECF1;       // o componente do caixa (modelo 88)
 
     // ---- a venda em curso (do caixa; esta tela a mostra)
     EstadoVenda& estado;
@@ -151,12 +145,5 @@ private:
     void mostraFigura(const QPixmap& figura);
 
     const ServicosCaixa m_servicos;
-    SessaoCaixa& m_sessao;
-    QString m_caminhoExecutavel;
-    Mensagens& m_mensagens;
-    FimDaAplicacao& m_fim;
-    Relogio& m_relogio;
-    Tdm& m_dm;
-    ProtocoloImpressora& m_protocolo;
     RegistroDeItem m_registro;
 };
