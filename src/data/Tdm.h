@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComandosAtualizacao.h"
+#include "OperacaoCorrente.h"
 #include "Query.h"
 
 #include <QString>
@@ -87,6 +88,9 @@ public:
     const fb::UpdateSql IBU_end_Cliente_inserir = atualizacao::IBU_end_Cliente_inserir();
     const fb::UpdateSql IBU_contato_Cliente_inserir = atualizacao::IBU_contato_Cliente_inserir();
     const fb::UpdateSql IBU_Mov_Log_Controle = atualizacao::IBU_Mov_Log_Controle();
+
+    // A operação em curso, sobre IBQ_NF_COMERCIO: todo caminho da venda a lê e grava por aqui.
+    OperacaoCorrente operacao{IBQ_NF_COMERCIO};
 
 private:
     void antesDeAbrirProdutos();

@@ -1,6 +1,7 @@
 #include "ComissoesVenda.h"
 
 #include "FormatFloat.h"
+#include "OperacaoCorrente.h"
 #include "Query.h"
 #include "Tdm.h"
 #include "Transaction.h"
@@ -21,9 +22,8 @@ Currency BaseComissao(Tdm& dm, int idNFComercio)
 
 void GravaComissoes(Tdm& dm)
 {
-    fb::Query& nf = dm.IBQ_NF_COMERCIO;
-    if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
-        nf.edit();
+    OperacaoCorrente& nf = dm.operacao;
+    nf.edita();
     fb::Query q(dm.banco(), dm.transacao());
     dm.AbreSQL(q, QStringLiteral(
                       " select ID_VENDEDOR, ID_REPRESENTANTE, ID_COMISSIONADO3, ID_COMISSIONADO4, "
@@ -31,7 +31,7 @@ void GravaComissoes(Tdm& dm)
                       "PO_COMISSAO5, ST_CREDITO_FAT, ST_COMIISAO_AD2, ST_COMIISAO_AD3, "
                       "ST_COMIISAO_AD4, ST_COMIISAO_AD5, ST_CREDITO_FAT2, ST_CREDITO_FAT3, "
                       "ST_CREDITO_FAT4, ST_CREDITO_FAT5 from cad_pessoa where id_pessoa = ") +
-                      QString::number(nf.fieldByName("ID_VENDEDOR").asInteger()));
+                      QString::number(nf.campo("ID_VENDEDOR").asInteger()));
     const std::pair<const char*, const char*> comissionados[] = {
         {"ID_VENDEDOR2", "ID_REPRESENTANTE"},
         {"ID_VENDEDOR3", "ID_COMISSIONADO3"},
@@ -49,20 +49,20 @@ void GravaComissoes(Tdm& dm)
         for (const auto& [destino, origem] : comissionados) {
             const int pessoa = q.fieldByName(QString::fromLatin1(origem)).asInteger();
             if (pessoa != 0)
-                nf.fieldByName(QString::fromLatin1(destino)).setAsInteger(pessoa);
+                nf.campo(QString::fromLatin1(destino)).setAsInteger(pessoa);
         }
         for (const auto& [destino, origem] : copiados)
-            nf.fieldByName(QString::fromLatin1(destino)).setValue(q.fieldByName(QString::fromLatin1(origem)).value());
+            nf.campo(QString::fromLatin1(destino)).setValue(q.fieldByName(QString::fromLatin1(origem)).value());
     }
 
     dm.AbreSQL(q, QStringLiteral(" select id_regime_tributario, po_aliquota_simples, po_aliquota_pis, "
                                  "po_aliquota_cofins, po_aliquota_csll, po_aliquota_ir from cad_pessoa "
                                  "where id_pessoa = ") +
-                      QString::number(nf.fieldByName("ID_EMPRESA").asInteger()));
-    const Currency total = nf.fieldByName("VL_TOTAL_NF").asCurrency();
-    const Currency ipi = nf.fieldByName("VL_IPI").asCurrency();
-    const Currency icms = nf.fieldByName("VL_ICMS").asCurrency();
-    const Currency icmsSubst = nf.fieldByName("VL_ICMS_SUBST").asCurrency();
+                      QString::number(nf.campo("ID_EMPRESA").asInteger()));
+    const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
+    const Currency ipi = nf.campo("VL_IPI").asCurrency();
+    const Currency icms = nf.campo("VL_ICMS").asCurrency();
+    const Currency icmsSubst = nf.campo("VL_ICMS_SUBST").asCurrency();
     Currency despesa;
     if (q.fieldByName("id_regime_tributario").asInteger() == -158) {
         despesa = total * (q.fieldByName("po_aliquota_simples").asDouble() / 100) + ipi + icmsSubst;
@@ -73,9 +73,9 @@ void GravaComissoes(Tdm& dm)
                                  q.fieldByName("po_aliquota_ir").asDouble();
         despesa = total * (aliquotas / 100) + ipi + icmsSubst + icms;
     }
-    nf.fieldByName("VL_DESPESA_IMPOSTO").setAsCurrency(despesa);
+    nf.campo("VL_DESPESA_IMPOSTO").setAsCurrency(despesa);
 
-    const QString id = QString::number(nf.fieldByName("ID_NF_COMERCIO").asInteger());
+    const QString id = QString::number(nf.campo("ID_NF_COMERCIO").asInteger());
     dm.AbreSQL(q, QStringLiteral(" select count(*) as qtde from mov_nf_comercio_item mci inner join "
                                  "cad_produto cp on (cp.id_produto = mci.id_produto) where "
                                  "mci.id_nf_comercio = ") +
@@ -88,12 +88,12 @@ void GravaComissoes(Tdm& dm)
                                      "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = ") + id);
         const Currency minimo = q.fieldByName("VL_MINIMO").asCurrency();
         const Currency base = BaseComissao(dm, id.toInt());
-        nf.fieldByName("VL_BASE_COMISSAO").setAsCurrency(base);
-        nf.fieldByName("VL_RESULTADO_VENDA").setAsCurrency(base - despesa - total * (extra / 100) - minimo);
+        nf.campo("VL_BASE_COMISSAO").setAsCurrency(base);
+        nf.campo("VL_RESULTADO_VENDA").setAsCurrency(base - despesa - total * (extra / 100) - minimo);
     } else {
-        nf.fieldByName("VL_RESULTADO_VENDA").setAsCurrency(Currency());
+        nf.campo("VL_RESULTADO_VENDA").setAsCurrency(Currency());
     }
-    GravaEConfirma(nf);
+    nf.gravaEConfirma();
 }
 
 QString PerguntaVendaAtipica(const QString& codigo, const QString& nome, const QString& unidade,
@@ -111,16 +111,18 @@ QString PerguntaVendaAtipica(const QString& codigo, const QString& nome, const Q
 
 void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& pergunta)
 {
-    fb::Query& nf = dm.IBQ_NF_COMERCIO;
+    OperacaoCorrente& nf = dm.operacao;
+    if (!nf.carrega(idNFComercio))
+        return; // sem a operação, sem itens a marcar
     fb::Query q(dm.banco(), dm.transacao());
     dm.AbreSQL(q, QStringLiteral(" select ST_MARCAR_ATIPICA, ST_VENDA_ATACADO, VL_FATOR_ATIPICA, "
                                  "ST_CONFIRMAR_ATIPICA from TAB_NAT_OPERACAO where ID_NAT_OPERACAO = ") +
-                      QString::number(nf.fieldByName("ID_NAT_OPERACAO").asInteger()));
+                      QString::number(nf.campo("ID_NAT_OPERACAO").asInteger()));
     const bool marca = q.fieldByName("ST_MARCAR_ATIPICA").asString() == u"S";
     const bool atacado = q.fieldByName("ST_VENDA_ATACADO").asString() == u"S";
     const double fator = q.fieldByName("VL_FATOR_ATIPICA").asDouble();
     const bool confirma = q.fieldByName("ST_CONFIRMAR_ATIPICA").asString() == u"S";
-    const QDate emissao = nf.fieldByName("DT_EMISSAO").asDate();
+    const QDate emissao = nf.campo("DT_EMISSAO").asDate();
 
     // Um mês sem operações de venda dá divisor zero: conta como venda normal 0 em vez de parar o
     // fechamento com o erro do servidor.

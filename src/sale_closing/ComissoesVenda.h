@@ -8,8 +8,8 @@
 class Tdm;
 
 // O que o fechamento grava para a retaguarda além da venda: as comissões do vendedor, a despesa
-// de impostos, a base de comissão e o resultado da venda (na linha corrente de IBQ_NF_COMERCIO,
-// que fica gravada e confirmada).
+// de impostos, a base de comissão e o resultado da venda (na operação corrente do módulo de
+// dados, que fica gravada e confirmada).
 void GravaComissoes(Tdm& dm);
 // Produtos menos desconto menos o frete incluso nos preços, da operação gravada.
 Currency BaseComissao(Tdm& dm, int idNFComercio);

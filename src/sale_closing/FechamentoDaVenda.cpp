@@ -12,6 +12,7 @@
 #include "GeracaoParcelas.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
+#include "OperacaoCorrente.h"
 #include "OperacaoDaVenda.h"
 #include "ParadaSilenciosa.h"
 #include "ProtocoloImpressora.h"
@@ -55,9 +56,8 @@ FechamentoDaVenda::Numeracao FechamentoDaVenda::numeraDocumento(const DadosDoFec
         throw ParadaSilenciosa();
     }
     // Uma operação que já tem número o mantém e não gasta outro.
-    fb::Query& nf = dm.IBQ_NF_COMERCIO;
-    if (nf.active() && nf.locate("ID_NF_COMERCIO", m_caixa.venda.idNFComercio) &&
-        nf.fieldByName("NR_NOTA_FISCAL").asInteger() == 0) {
+    OperacaoCorrente& nf = dm.operacao;
+    if (nf.carrega(m_caixa.venda.idNFComercio) && nf.campo("NR_NOTA_FISCAL").asInteger() == 0) {
         fb::Query numero(dm.banco(), dm.transacao());
         numero.setSql(QStringLiteral("update tab_num_documento set no_proximo_num = no_proximo_num + 1 "
                                      "WHERE ds_serie_nf = :serie AND id_empresa = :empresa AND "
@@ -181,19 +181,17 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
 bool FechamentoDaVenda::gravaOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d)
 {
     Tdm& dm = m_caixa.dm;
-    fb::Query& nf = dm.IBQ_NF_COMERCIO;
-    if (!nf.active())
-        nf.open();
-    if (!nf.locate("ID_NF_COMERCIO", m_caixa.venda.idNFComercio))
+    OperacaoCorrente& nf = dm.operacao;
+    if (!nf.carrega(m_caixa.venda.idNFComercio))
         return false;
-    nf.edit();
+    nf.edita();
     fb::Query& soma = dm.IBQ_SOMA_ITENS;
     soma.close();
     soma.paramByName("idnfcomercio").setAsInteger(m_caixa.venda.idNFComercio);
     soma.open();
     const Currency produtos = soma.fieldByName("TOTAL").asCurrency();
     auto define = [&](const char* coluna, const fb::Value& valor) {
-        nf.fieldByName(QString::fromLatin1(coluna)).setValue(valor);
+        nf.campo(QString::fromLatin1(coluna)).setValue(valor);
     };
     define("VL_PRODUTOS", produtos);
     define("ID_ST_NF", 3);
@@ -222,14 +220,14 @@ bool FechamentoDaVenda::gravaOperacao(const Numeracao& numero, bool fiscal, cons
     define("VL_SALDO_RESTANTE", d.saldoRestante);
     for (const char* coluna : {"ST_DEVOLVIDO", "ST_INCLUIR_FRETE_PARC", "CT_CALCULAR_PESO"})
         define(coluna, "N");
-    if (nf.fieldByName("DS_PEDIDO_CLIENTE").asString().trimmed().isEmpty())
+    if (nf.campo("DS_PEDIDO_CLIENTE").asString().trimmed().isEmpty())
         define("DS_PEDIDO_CLIENTE",
                QStringLiteral("NC") + QString::number(m_caixa.venda.idNFComercio).right(3).rightJustified(3, u'0'));
     if (d.tabelaFrete != 0)
         define("ID_FRETE", d.tabelaFrete);
     if (fiscal)
         define("NR_NOTA_FISCAL", m_caixa.venda.cNumeroCupom.trimmed().toInt());
-    else if (nf.fieldByName("NR_NOTA_FISCAL").asInteger() == 0)
+    else if (nf.campo("NR_NOTA_FISCAL").asInteger() == 0)
         define("NR_NOTA_FISCAL", numero.numero);
     define("NO_PDV_SERIE", m_caixa.venda.numeroserieimpressora);
     for (const char* coluna : {"VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST",
@@ -242,7 +240,7 @@ bool FechamentoDaVenda::gravaOperacao(const Numeracao& numero, bool fiscal, cons
                {{"id", fb::Value(m_caixa.venda.idNFComercio)}});
     define("VL_TOTAL_PESO_LIQ", q.fieldByName("peso_liquido").value());
     define("VL_TOTAL_PESO_BRUT", q.fieldByName("peso_bruto").value());
-    GravaEConfirma(nf);
+    nf.gravaEConfirma();
     GravaComissoes(dm);
     return true;
 }
@@ -342,10 +340,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
                                           m_caixa.configuracoes.sEstado,
                                           m_caixa.venda.DataAberturaCupom});
             // O líquido que o cálculo deixou na linha da operação vai para o banco.
-            fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
-            if (nf.state() == fb::Query::State::Edit) {
-                GravaEConfirma(nf);
-            }
+            m_caixa.dm.operacao.gravaEConfirma();
         }
         GravaLog(m_caixa, 3);
         if (gravada)

@@ -2,11 +2,14 @@
 
 #include "Arredondamento.h"
 #include "Mensagens.h"
+#include "OperacaoCorrente.h"
 #include "Query.h"
 #include "Tdm.h"
 #include "Texto.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -145,6 +148,10 @@ void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
 void CalculoICMS::Calcular(const Operacao& operacao)
 {
     m_op = operacao;
+    if (!m_dm.operacao.carrega(m_op.idNFComercio))
+        throw std::runtime_error(QStringLiteral("A operação %1 não está no banco para o cálculo do ICMS")
+                                     .arg(m_op.idNFComercio)
+                                     .toStdString());
     nVl_Base_Sub = nVl_ICMS_Sub = nFreteSubst = nDepesasSubst = nBase_ICMSCalc = nVl_ICMS =
         nBase_ICMS = Currency();
     CarregaParametros(m_op.iNossaEmpresa, m_op.iTipoOPeracao);
@@ -155,19 +162,18 @@ void CalculoICMS::Calcular(const Operacao& operacao)
         if (bSubstTributaria)
             CalculaICMSSubst();
     }
-    fb::Query& nf = m_dm.IBQ_NF_COMERCIO;
-    const Currency total = nf.fieldByName("VL_TOTAL_NF").asCurrency();
-    CustoReal(total - nf.fieldByName("VL_DESCONTO").asCurrency(), total);
+    OperacaoCorrente& nf = m_dm.operacao;
+    const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
+    CustoReal(total - nf.campo("VL_DESCONTO").asCurrency(), total);
 
-    if (nf.state() == fb::Query::State::Browse)
-        nf.edit();
+    nf.edita();
     // O líquido parte do total da operação: o valor de trabalho que o programa antigo usava
     // nunca era preenchido e gravava só as retenções, negativas.
-    nf.fieldByName("VL_LIQUIDO")
-        .setAsCurrency(total - nf.fieldByName("VL_RETENCAO_IR").asCurrency() -
-                       nf.fieldByName("VL_RETENCAO_PIS").asCurrency() -
-                       nf.fieldByName("VL_RETENCAO_COFINS").asCurrency() -
-                       nf.fieldByName("VL_RETENCAO_CSLL").asCurrency());
+    nf.campo("VL_LIQUIDO")
+        .setAsCurrency(total - nf.campo("VL_RETENCAO_IR").asCurrency() -
+                       nf.campo("VL_RETENCAO_PIS").asCurrency() -
+                       nf.campo("VL_RETENCAO_COFINS").asCurrency() -
+                       nf.campo("VL_RETENCAO_CSLL").asCurrency());
 }
 
 void CalculoICMS::atualizaItem(const QString& sql, int idItem,
@@ -204,7 +210,7 @@ void CalculoICMS::CalculaICMS()
 {
     nVl_ICMS = nBase_ICMS = nBase_ICMS_Reduzida = Currency();
     bSubstTributaria = false;
-    const Currency S = m_dm.IBQ_NF_COMERCIO.fieldByName("VL_SEGURO").asCurrency();
+    const Currency S = m_dm.operacao.campo("VL_SEGURO").asCurrency();
 
     fb::Query& itens = m_dm.IBQItensNF;
     m_dm.AbreSQL(itens,
@@ -296,17 +302,17 @@ double CalculoICMS::AliquotaEstado(int idPessoa)
 void CalculoICMS::CalculaICMSSubst()
 {
     nVl_Base_Sub = nVl_ICMS_Sub = nBase_ICMSCalc = nBase_ICMS = Currency();
-    fb::Query& nf = m_dm.IBQ_NF_COMERCIO;
-    const double produtos = nf.fieldByName("VL_PRODUTOS").asDouble();
-    const double frete = nf.fieldByName("VL_FRETE").asDouble();
-    const double despesas = nf.fieldByName("VL_OUT_DESPESAS").asDouble();
+    OperacaoCorrente& nf = m_dm.operacao;
+    const double produtos = nf.campo("VL_PRODUTOS").asDouble();
+    const double frete = nf.campo("VL_FRETE").asDouble();
+    const double despesas = nf.campo("VL_OUT_DESPESAS").asDouble();
 
     fb::Query& itens = m_dm.IBQItensNF;
     m_dm.AbreSQL(itens, QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
                                        "id_produto, id_tribut_icms FROM mov_nf_comercio_item  WHERE "
                                        "id_nf_comercio = :id"),
                  {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
-    const int empresa = nf.fieldByName("ID_EMPRESA").asInteger();
+    const int empresa = nf.campo("ID_EMPRESA").asInteger();
     for (itens.first(); !itens.eof(); itens.next()) {
         const double Q = itens.fieldByName("qt_produto").asDouble();
         const double P = itens.fieldByName("vl_unitario").asDouble();
@@ -327,7 +333,7 @@ void CalculoICMS::CalculaICMSSubst()
         m_mensagens.erro(sRetorno);
         return;
     }
-    nAliquotaICMS = Currency::fromDouble(AliquotaEstado(nf.fieldByName("ID_DESTINATARIO_REMETENTE").asInteger()));
+    nAliquotaICMS = Currency::fromDouble(AliquotaEstado(nf.campo("ID_DESTINATARIO_REMETENTE").asInteger()));
     const Currency soma = nBase_ICMSCalc + nFreteSubst + nDepesasSubst;
     nValorAgreg = Currency::fromDouble(soma.toDouble() * nMVA.toDouble() / 100);
     nVl_Base_Sub = soma + nValorAgreg;
@@ -360,11 +366,11 @@ void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)
 
 void CalculoICMS::GravaNF()
 {
-    fb::Query& nf = m_dm.IBQ_NF_COMERCIO;
-    nf.edit();
-    nf.fieldByName("VL_BASE_ICMS_SUBST").setAsCurrency(nVl_Base_Sub);
-    nf.fieldByName("VL_ICMS_SUBST").setAsCurrency(nVl_ICMS_Sub);
-    nf.fieldByName("VL_BASE_ICMS").setAsCurrency(nBase_ICMS);
-    nf.fieldByName("VL_ICMS").setAsCurrency(nVl_ICMS);
-    GravaEConfirma(nf);
+    OperacaoCorrente& nf = m_dm.operacao;
+    nf.edita();
+    nf.campo("VL_BASE_ICMS_SUBST").setAsCurrency(nVl_Base_Sub);
+    nf.campo("VL_ICMS_SUBST").setAsCurrency(nVl_ICMS_Sub);
+    nf.campo("VL_BASE_ICMS").setAsCurrency(nBase_ICMS);
+    nf.campo("VL_ICMS").setAsCurrency(nVl_ICMS);
+    nf.gravaEConfirma();
 }

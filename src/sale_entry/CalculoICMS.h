@@ -28,7 +28,8 @@ public:
 
     CalculoICMS(Tdm& dm, Mensagens& mensagens) : m_dm(dm), m_mensagens(mensagens) {}
 
-    // Com a linha da operação corrente em IBQ_NF_COMERCIO; deixa-a em edição com VL_LIQUIDO.
+    // Torna corrente a operação dada no módulo de dados e a deixa em edição com VL_LIQUIDO;
+    // lança se o banco não a tem.
     void Calcular(const Operacao& operacao);
 
     QString RegraICMS(int idProduto, int idNatOperacao, const QString& sEstadoDestinatario,

@@ -5,6 +5,7 @@
 #include "FormatDateTime.h"
 #include "FormatFloat.h"
 #include "IniLocal.h"
+#include "OperacaoCorrente.h"
 #include "ProtocoloImpressora.h"
 #include "Query.h"
 #include "Relogio.h"
@@ -24,10 +25,10 @@ void GravaLog(const ServicosCaixa& caixa, int iEventoLog)
     log.fieldByName("DH_LOG_EVENTO").setAsDateTime(caixa.relogio.agora());
     log.fieldByName("ID_LOG_USUARIO").setAsInteger(caixa.sessao.codusuario);
     log.fieldByName("ID_LOG_REGISTRO").setAsInteger(caixa.venda.idNFComercio);
-    fb::Query& nf = caixa.dm.IBQ_NF_COMERCIO;
-    const bool temOperacao = nf.active() && !nf.isEmpty();
-    const QDate emissao = temOperacao ? nf.fieldByName("DT_EMISSAO").asDate() : QDate();
-    const Currency valor = temOperacao ? nf.fieldByName("VL_TOTAL_NF").asCurrency() : Currency();
+    OperacaoCorrente& nf = caixa.dm.operacao;
+    const bool temOperacao = nf.carrega(caixa.venda.idNFComercio);
+    const QDate emissao = temOperacao ? nf.campo("DT_EMISSAO").asDate() : QDate();
+    const Currency valor = temOperacao ? nf.campo("VL_TOTAL_NF").asCurrency() : Currency();
     log.fieldByName("DS_LOG_OBSERVACAO")
         .setAsString(QStringLiteral("Documento: ") + caixa.configuracoes.sSerieCupom +
                      QStringLiteral(" - ") + QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
@@ -72,14 +73,11 @@ void CancelaOperacaoNoBanco(const ServicosCaixa& caixa)
     JanelaDeEspera aguarde(caixa.protocolo, QStringLiteral("Cancelando Nota Fiscal"));
     apagaRegistrosDaOperacao(dm.IBQ_NF_COMERCIO_ITEM, id);
     caixa.protocolo.mostraAguarde(QStringLiteral("Cancelando Itens NF"));
-    fb::Query& nf = dm.IBQ_NF_COMERCIO;
-    if (!nf.active())
-        nf.open();
-    if (nf.locate("id_nf_comercio", id)) {
-        if (nf.state() != fb::Query::State::Edit && nf.state() != fb::Query::State::Insert)
-            nf.edit();
-        nf.fieldByName("ID_ST_NF").setAsInteger(4);
-        GravaEConfirma(nf);
+    OperacaoCorrente& nf = dm.operacao;
+    if (nf.carrega(id)) {
+        nf.edita();
+        nf.campo("ID_ST_NF").setAsInteger(4);
+        nf.gravaEConfirma();
     }
     caixa.protocolo.mostraAguarde(QStringLiteral("Cancelando Financeiro"));
     apagaRegistrosDaOperacao(dm.IBQ_FINANCEIRO, id);

@@ -7,6 +7,7 @@
 #include "EstadoVenda.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
+#include "OperacaoCorrente.h"
 #include "OperacaoDaVenda.h"
 #include "ProtocoloImpressora.h"
 #include "ParadaSilenciosa.h"
@@ -214,33 +215,30 @@ void RegistroDeItem::abreOperacao()
 {
     m_caixa.venda.cdsFormas.clear();
     m_caixa.venda.itValorTotalDinheiro = 0;
-    fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
-    if (!nf.active())
-        nf.open();
     Proc_GenId_Nf_Comercio.setStoredProcName(QStringLiteral("SP_GEN_MOV_NF_COMERCIO_ID"));
     Proc_GenId_Nf_Comercio.execProc();
     const int id = Proc_GenId_Nf_Comercio.output(QStringLiteral("ID")).toInt();
     const QDateTime agora = m_caixa.relogio.agora();
-    nf.insert();
-    nf.fieldByName("ID_NF_COMERCIO").setAsInteger(id);
-    nf.fieldByName("ID_EMPRESA").setAsInteger(m_caixa.configuracoes.iNossaEmpresa);
-    nf.fieldByName("DS_SERIE_NF").setAsString(m_caixa.configuracoes.sSerieCupom);
-    nf.fieldByName("ID_ST_NF").setAsInteger(1);
-    nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(m_caixa.configuracoes.iCliente);
-    nf.fieldByName("ID_CIDADE").setAsInteger(m_caixa.configuracoes.iCidade);
-    nf.fieldByName("ID_PLANO_PAGTO").setAsInteger(m_caixa.configuracoes.iPlanoPagamento);
-    nf.fieldByName("ID_TP_PAGTO").setAsInteger(m_caixa.configuracoes.iFormaPagto);
-    nf.fieldByName("DT_EMISSAO").setAsDateTime(agora);
-    nf.fieldByName("DT_SAIDA_ENTRADA").setAsDateTime(agora);
-    nf.fieldByName("ID_SITUACAO_ORCAMENTO").setAsInteger(-1);
-    nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(m_caixa.configuracoes.iTipoOPeracao);
-    nf.fieldByName("ST_FINANCEIRO").setAsString("S");
-    nf.fieldByName("ID_TP_MOV_ESTOQUE").setAsInteger(6);
+    OperacaoCorrente& nf = m_caixa.dm.operacao;
+    nf.nova(id);
+    nf.campo("ID_EMPRESA").setAsInteger(m_caixa.configuracoes.iNossaEmpresa);
+    nf.campo("DS_SERIE_NF").setAsString(m_caixa.configuracoes.sSerieCupom);
+    nf.campo("ID_ST_NF").setAsInteger(1);
+    nf.campo("ID_DESTINATARIO_REMETENTE").setAsInteger(m_caixa.configuracoes.iCliente);
+    nf.campo("ID_CIDADE").setAsInteger(m_caixa.configuracoes.iCidade);
+    nf.campo("ID_PLANO_PAGTO").setAsInteger(m_caixa.configuracoes.iPlanoPagamento);
+    nf.campo("ID_TP_PAGTO").setAsInteger(m_caixa.configuracoes.iFormaPagto);
+    nf.campo("DT_EMISSAO").setAsDateTime(agora);
+    nf.campo("DT_SAIDA_ENTRADA").setAsDateTime(agora);
+    nf.campo("ID_SITUACAO_ORCAMENTO").setAsInteger(-1);
+    nf.campo("ID_NAT_OPERACAO").setAsInteger(m_caixa.configuracoes.iTipoOPeracao);
+    nf.campo("ST_FINANCEIRO").setAsString("S");
+    nf.campo("ID_TP_MOV_ESTOQUE").setAsInteger(6);
     for (const char* c : {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS",
                           "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS",
                           "VL_SERVICO", "VL_IPI"})
-        nf.fieldByName(c).setAsInteger(0);
-    GravaEConfirma(nf);
+        nf.campo(c).setAsInteger(0);
+    nf.gravaEConfirma();
     m_caixa.venda.idNFComercio = id;
     GravaLog(m_caixa, 1);
     m_caixa.venda.CupomInternoAberto = true;
@@ -383,12 +381,11 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
 void RegistroDeItem::GravaRegistroBanco()
 {
     if (m_caixa.venda.idNFComercio == 0) {
-        fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
         comRepeticao(QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
-                     [&] {
-                         nf.cancelUpdates();
-                         if (nf.transaction().active())
-                             nf.transaction().rollbackRetaining();
+                     [this] {
+                         m_caixa.dm.operacao.cancela();
+                         if (m_caixa.dm.transacao().active())
+                             m_caixa.dm.transacao().rollbackRetaining();
                      });
         if (m_caixa.protocolo.iRespostaErro == 1)
             throw ParadaSilenciosa(); // nada gravado

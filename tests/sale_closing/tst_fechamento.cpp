@@ -222,8 +222,8 @@ TEST_F(Naturezas, PeloModeloDaImpressoraEPelasClassesDoUsuario)
 
 namespace {
 
-// Uma operação gravada (empresa 1, vendedor 20, total 100,00) com os itens dados, corrente em
-// IBQ_NF_COMERCIO.
+// Uma operação gravada (empresa 1, vendedor 20, total 100,00) com os itens dados, a corrente do
+// módulo de dados.
 class VendaGravada : public Naturezas {
 protected:
     struct Item {
@@ -251,10 +251,7 @@ protected:
                         .arg(i.unitario, 0, 'f', 2));
         }
         tr->commitRetaining();
-        fb::Query& nf = dm->IBQ_NF_COMERCIO;
-        nf.close();
-        nf.setSql("select * from mov_nf_comercio where id_nf_comercio = 6001");
-        nf.open();
+        ASSERT_TRUE(dm->operacao.carrega(6001));
     }
     QString lido(const QString& sql)
     {
@@ -312,8 +309,8 @@ TEST_F(VendaGravada, ProdutoSemMinimoZeraOResultadoEMantemABase)
             "po_aliquota_cofins = 2, po_aliquota_csll = 3, po_aliquota_ir = 4 where id_pessoa = 1");
     executa("update cad_produto set vl_minimo = 0 where id_produto = 2");
     grava({{1, 1, 50.00}, {2, 1, 50.00}});
-    dm->IBQ_NF_COMERCIO.edit();
-    dm->IBQ_NF_COMERCIO.fieldByName("VL_ICMS").setAsCurrency(Currency::fromDouble(5));
+    dm->operacao.edita();
+    dm->operacao.campo("VL_ICMS").setAsCurrency(Currency::fromDouble(5));
     GravaComissoes(*dm);
     EXPECT_EQ(lido("select vl_despesa_imposto from mov_nf_comercio where id_nf_comercio = 6001"), "15");
     EXPECT_EQ(lido("select vl_resultado_venda from mov_nf_comercio where id_nf_comercio = 6001"), "0");

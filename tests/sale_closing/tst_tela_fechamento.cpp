@@ -85,7 +85,7 @@ TEST_F(Fechamento, AberturaMostraTotaisBaseDoDescontoClienteEVendedor)
     // o consumidor final não tem vendedor: fica o vendedor padrão do caixa
     EXPECT_EQ(t.cbVendedor->chave(), principal->configuracoes.iVendedorPadrao);
     EXPECT_EQ(t.lkCodigoVendedor->chave(), principal->configuracoes.iVendedorPadrao);
-    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_VENDEDOR").asInteger(), principal->configuracoes.iVendedorPadrao);
+    EXPECT_EQ(dm->operacao.campo("ID_VENDEDOR").asInteger(), principal->configuracoes.iVendedorPadrao);
     EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
 }
 
@@ -141,7 +141,7 @@ TEST_F(Fechamento, PlanoDeUmaParcelaDesligaAPrimeiraParcela)
     EXPECT_EQ(t.iqtdeParcela, 3);
     EXPECT_EQ(TfrmFecharVenda::Valor(t.ceValorDespesaFinanc),
               Currency::fromDouble(std::round(total().toDouble() * 2) / 100));
-    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_PLANO_PAGTO").asInteger(), 2);
+    EXPECT_EQ(dm->operacao.campo("ID_PLANO_PAGTO").asInteger(), 2);
     escreve(t.cePrimeiraParcela, "10,00");
     t.lkPlanoPagamento->defineChave(4); // 30 dias, uma parcela
     EXPECT_FALSE(t.cePrimeiraParcela->isEnabled());
@@ -155,7 +155,7 @@ TEST_F(Fechamento, EntregaEntraNoSubTotal)
     t.lkTabelaFrete->defineChave(2); // 12,00
     EXPECT_EQ(t.ceValorFrete->text(), "12,00");
     EXPECT_EQ(TfrmFecharVenda::Valor(t.ceValorTotal), total() + Currency::fromDouble(12));
-    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_FRETE").asInteger(), 2);
+    EXPECT_EQ(dm->operacao.campo("ID_FRETE").asInteger(), 2);
 }
 
 TEST_F(Fechamento, ClienteComSaldoMarcaSaldoAnteriorERestante)
@@ -263,7 +263,7 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     executa("update tab_nat_operacao set id_opcao_acao = -141 where id_nat_operacao = 1");
     t.lkNatOperacao->defineChave(1);
     recusa("Obrigatório  informar o Canal de Divulgação Utilizado.");
-    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("ID_DESTINATARIO_REMETENTE").asInteger(), t.itCodCliente);
+    EXPECT_EQ(dm->operacao.campo("ID_DESTINATARIO_REMETENTE").asInteger(), t.itCodCliente);
     EXPECT_EQ(principal->estado.iNaturezaOperacao, 1);
     executa("update tab_nat_operacao set id_opcao_acao = -140 where id_nat_operacao = 1");
     p.mensagens.respondePergunta(true);
@@ -635,12 +635,11 @@ TEST_F(FechaVenda, OperacaoJaNumeradaGuardaONumero)
     principal->configuracoes.iModeloImpressora = 0;
     executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
     const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
-    fb::Query& nf = dm->IBQ_NF_COMERCIO;
-    ASSERT_TRUE(nf.locate("ID_NF_COMERCIO", id));
-    nf.edit();
-    nf.fieldByName("NR_NOTA_FISCAL").setAsInteger(777);
-    nf.post();
-    nf.applyUpdates();
+    OperacaoCorrente& nf = dm->operacao;
+    ASSERT_TRUE(nf.carrega(id));
+    nf.edita();
+    nf.campo("NR_NOTA_FISCAL").setAsInteger(777);
+    nf.gravaEConfirma();
     TfrmFecharVenda& t = abre();
     ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_EQ(daOperacao("nr_nota_fiscal"), "777");

@@ -34,7 +34,7 @@ protected:
         p.mensagens.limpa();
     }
 
-    // Uma operação gravada com os itens dados, corrente em IBQ_NF_COMERCIO.
+    // Uma operação gravada com os itens dados.
     void operacao(int id, const std::vector<Item>& itens, double desconto = 0, double frete = 0)
     {
         double total = 0;
@@ -63,10 +63,6 @@ protected:
                         .arg(i.unitario, 0, 'f', 2)
                         .arg(i.quantidade * i.unitario, 0, 'f', 2));
         }
-        fb::Query& nf = dm->IBQ_NF_COMERCIO;
-        nf.close();
-        nf.setSql(QStringLiteral("select * from mov_nf_comercio where id_nf_comercio = %1").arg(id));
-        nf.open();
         principal->estado.idNFComercio = id;
     }
     QString item(int id, int n, const char* coluna)
@@ -107,8 +103,9 @@ TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
     // custo real: Q × P + IPI − ICMS, sem desconto
     EXPECT_EQ(item(5001, 1, "vl_custo_real"), "16,4");
     // a linha da operação fica em edição com o líquido
-    EXPECT_EQ(dm->IBQ_NF_COMERCIO.state(), fb::Query::State::Edit);
-    EXPECT_EQ(dm->IBQ_NF_COMERCIO.fieldByName("VL_LIQUIDO").asCurrency(), Currency::fromDouble(47));
+    EXPECT_TRUE(dm->operacao.emEdicao());
+    EXPECT_EQ(dm->operacao.id(), 5001);
+    EXPECT_EQ(dm->operacao.campo("VL_LIQUIDO").asCurrency(), Currency::fromDouble(47));
 }
 
 TEST_F(CalculoDoICMS, RegraDePrioridadeUmNaFrenteDaDois)

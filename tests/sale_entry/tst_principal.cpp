@@ -31,19 +31,15 @@ protected:
     // Uma operação aberta no banco e na tela, com um item e um recebível.
     int abreOperacao()
     {
-        fb::Query& nf = dm->IBQ_NF_COMERCIO;
-        nf.close();
-        nf.open();
-        nf.append();
-        nf.fieldByName("ID_NF_COMERCIO").setAsInteger(777);
-        nf.fieldByName("ID_EMPRESA").setAsInteger(1);
-        nf.fieldByName("ID_DESTINATARIO_REMETENTE").setAsInteger(2);
-        nf.fieldByName("ID_NAT_OPERACAO").setAsInteger(1);
-        nf.fieldByName("DT_EMISSAO").setAsDate(QDate(2026, 12, 10));
-        nf.fieldByName("ID_ST_NF").setAsInteger(1);
-        nf.fieldByName("VL_TOTAL_NF").setAsCurrency(Currency::fromDouble(12.50));
-        nf.post();
-        nf.applyUpdates();
+        OperacaoCorrente& nf = dm->operacao;
+        nf.nova(777);
+        nf.campo("ID_EMPRESA").setAsInteger(1);
+        nf.campo("ID_DESTINATARIO_REMETENTE").setAsInteger(2);
+        nf.campo("ID_NAT_OPERACAO").setAsInteger(1);
+        nf.campo("DT_EMISSAO").setAsDate(QDate(2026, 12, 10));
+        nf.campo("ID_ST_NF").setAsInteger(1);
+        nf.campo("VL_TOTAL_NF").setAsCurrency(Currency::fromDouble(12.50));
+        nf.gravaEConfirma();
         dm->ExecutaSQL(dm->IBQ_GEN,
                        "insert into mov_nf_comercio_item (id_nf_comercio_item, id_nf_comercio, "
                        "no_item, id_produto, qt_produto, vl_unitario) values (7770, 777, 1, 1, 1, "

@@ -9,6 +9,7 @@
 #include "Guarda.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
+#include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
 #include "Query.h"
 #include "Relogio.h"
@@ -216,23 +217,22 @@ void TfrmFecharVenda::Mostra(QLineEdit* caixa, Currency valor, const QString& ma
 
 int TfrmFecharVenda::doRegistro(const char* coluna)
 {
-    fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
-    if (!nf.active() || nf.isEmpty())
+    OperacaoCorrente& nf = m_caixa.dm.operacao;
+    if (!nf.carrega(m_caixa.venda.idNFComercio))
         return 0;
-    return nf.fieldByName(QString::fromLatin1(coluna)).asInteger();
+    return nf.campo(coluna).asInteger();
 }
 
 void TfrmFecharVenda::escreveNoRegistro(const char* coluna, int valor)
 {
-    fb::Query& nf = m_caixa.dm.IBQ_NF_COMERCIO;
-    if (!nf.active() || nf.isEmpty())
+    OperacaoCorrente& nf = m_caixa.dm.operacao;
+    if (!nf.carrega(m_caixa.venda.idNFComercio))
         return;
-    if (nf.state() == fb::Query::State::Browse)
-        nf.edit();
+    nf.edita();
     if (valor == 0)
-        nf.fieldByName(QString::fromLatin1(coluna)).clear();
+        nf.campo(coluna).clear();
     else
-        nf.fieldByName(QString::fromLatin1(coluna)).setAsInteger(valor);
+        nf.campo(coluna).setAsInteger(valor);
 }
 
 void TfrmFecharVenda::ligaAoRegistro(ComboPesquisa* c, const char* coluna)
@@ -390,12 +390,13 @@ void TfrmFecharVenda::FormActivate()
                 QString::number(id) +
                 QStringLiteral(" and ( (cp.st_desconto_venda = 'S') or (cp.st_desconto_venda is null))"));
         Mostra(ceValorBaseDesconto, soma.toCurrency());
-        fb::Query& nf = dm.IBQ_NF_COMERCIO;
-        const Currency desconto = nf.fieldByName("VL_DESCONTO").asCurrency();
+        OperacaoCorrente& nf = dm.operacao;
+        nf.carrega(id);
+        const Currency desconto = nf.campo("VL_DESCONTO").asCurrency();
         Mostra(ceDesconto, desconto);
         cTotalPorcentagem = PercentualDoDesconto(desconto, Valor(cePreco));
         Mostra(cePorcentagemDesc, cTotalPorcentagem, QStringLiteral("0.00"));
-        Mostra(cePrimeiraParcela, nf.fieldByName("VL_PRIMEIRA_PARC").asCurrency());
+        Mostra(cePrimeiraParcela, nf.campo("VL_PRIMEIRA_PARC").asCurrency());
         lkTabelaFrete->setFocus();
     }
     edCNPJ->setFocus();

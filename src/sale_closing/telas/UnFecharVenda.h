@@ -19,7 +19,7 @@ class TelaDeVenda;
 // "Fechar Operação": cliente, vendedor, natureza, forma e plano de pagamento, entrega, desconto
 // e canal de divulgação da operação aberta na tela principal e, quando o caixa recebe no
 // fechamento, o valor pago, o troco e o saldo do cliente. As listas de forma, plano, vendedor,
-// entrega e canal escrevem direto no registro da operação (IBQ_NF_COMERCIO).
+// entrega e canal escrevem direto no buffer da operação corrente do módulo de dados.
 class TfrmFecharVenda : public QDialog {
     Q_OBJECT
 public:

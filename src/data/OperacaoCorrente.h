@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Query.h"
+
+class UnidadeDeTrabalho;
+
+// A operação em curso do caixa: uma linha de MOV_NF_COMERCIO, lida pelo id e editada num buffer
+// explícito. Quem precisa dela diz qual quer (carrega), abre a edição (edita), grava ou cancela;
+// ninguém depende de em que linha uma consulta compartilhada ficou parada.
+//
+// A linha lida fica em memória entre os passos da venda (a tela de fechamento escreve vendedor,
+// entrega e canal no buffer, o fechamento completa e grava). Uma falha ao gravar desfaz a
+// transação: cancela() então esquece a linha e a próxima carga lê o que o banco tem.
+//
+// Vida útil: a do módulo de dados, sobre a consulta IBQ_NF_COMERCIO (com os comandos de
+// atualização dela), que deve viver mais que este objeto.
+class OperacaoCorrente {
+public:
+    explicit OperacaoCorrente(fb::Query& consulta);
+    OperacaoCorrente(const OperacaoCorrente&) = delete;
+    OperacaoCorrente& operator=(const OperacaoCorrente&) = delete;
+
+    // Uma operação nova com o id dado, em inclusão até grava().
+    void nova(int id);
+    // Torna corrente a operação id. A que já é a corrente fica como está, com a edição em curso;
+    // outra é lida do banco, e a edição não gravada da anterior é descartada. Falso, e nenhuma
+    // operação corrente, quando o banco não a tem. O id 0 (venda sem operação) não muda nada.
+    bool carrega(int id);
+    // Nenhuma operação corrente, e a edição não gravada é descartada.
+    void cancela();
+
+    // 0 sem operação corrente.
+    int id() const { return m_id; }
+    bool carregada() const { return m_id != 0; }
+    bool emEdicao() const;
+
+    // Um campo da operação corrente: o do buffer durante a edição, o lido fora dela. Escrever
+    // fora da edição lança; sem operação corrente, lança.
+    fb::Field campo(const QString& nome);
+    fb::Field campo(const char* nome) { return campo(QString::fromLatin1(nome)); }
+    // Abre o buffer de edição da linha lida; já em edição, nada muda.
+    void edita();
+    // O buffer vai ao banco dentro da unidade de quem chama, que confirma.
+    void grava(UnidadeDeTrabalho& unidade);
+    // O buffer vai ao banco e é confirmado (commit retaining); sem edição aberta, nada a fazer.
+    void gravaEConfirma();
+
+private:
+    fb::Query& m_consulta;
+    int m_id = 0;
+};
