@@ -8,6 +8,7 @@
 #include "Caminhos.h"
 #include "FimDaAplicacao.h"
 #include "IniLocal.h"
+#include "JanelasDaImpressoraQt.h"
 #include "Mensagens.h"
 #include "Relogio.h"
 #include "UnSplash.h"
@@ -31,7 +32,7 @@ struct CaixaDeMedida {
         IniLocal local(NomeIniLocal(executavel));
         local.gravaNomeArquivoIniServidor(ini.caminho());
         local.gravaConfiguracoes(c);
-        caixa = std::make_unique<Caixa>(executavel, mensagens, fim, relogio);
+        caixa = std::make_unique<Caixa>(executavel, mensagens, janelas, fim, relogio);
         splash = std::make_unique<TfrmSplash>(executavel, caixa->conexao, caixa->sessao,
                                               mensagens, fim, relogio);
         splash->FormShow();
@@ -44,6 +45,7 @@ struct CaixaDeMedida {
     MensagensGravadas mensagens;
     FimDaAplicacao fim;
     RelogioSistema relogio;
+    JanelasDaImpressoraQt janelas;
     std::unique_ptr<Caixa> caixa;
     std::unique_ptr<TfrmSplash> splash;
 };

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-Caixa::Caixa(QString caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim,
-             Relogio& relogio)
-    : caminhoExecutavel(std::move(caminhoExecutavel)), mensagens(mensagens), fim(fim),
-      relogio(relogio)
+Caixa::Caixa(QString caminhoExecutavel, Mensagens& mensagens, JanelasDaImpressora& janelas,
+             FimDaAplicacao& fim, Relogio& relogio)
+    : caminhoExecutavel(std::move(caminhoExecutavel)), mensagens(mensagens), janelas(janelas),
+      fim(fim), relogio(relogio)
 {
 }
 
@@ -21,7 +21,7 @@ void Caixa::ligaImpressora(std::unique_ptr<BibliotecaBematech> biblioteca,
     m_componente.reset();
     m_protocolo.reset();
     m_biblioteca = std::move(biblioteca);
-    m_protocolo = std::make_unique<ProtocoloImpressora>(m_biblioteca.get(), mensagens, m_janelas,
+    m_protocolo = std::make_unique<ProtocoloImpressora>(m_biblioteca.get(), mensagens, janelas,
                                                         fim, motivoSemBiblioteca);
     m_componente = std::make_unique<TACBrECF>(pastaImpressora);
 }

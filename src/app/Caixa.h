@@ -6,7 +6,6 @@
 #include "ConexaoCaixa.h"
 #include "EstadoVenda.h"
 #include "IniLocal.h"
-#include "JanelasDaImpressoraQt.h"
 #include "ProtocoloImpressora.h"
 #include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
@@ -16,24 +15,26 @@
 #include <memory>
 
 class FimDaAplicacao;
+class JanelasDaImpressora;
 class Mensagens;
 class Relogio;
 
 // O caixa montado antes de qualquer janela: a conexão com o banco e as duas transações, a sessão
 // do operador, a venda em curso, as configurações, o módulo de dados e a impressora (biblioteca
-// do fabricante, janelas do protocolo, protocolo e componente do modelo 88), na ordem em que
-// dependem uns dos outros. A tela de abertura conecta e preenche a sessão; ligaImpressora monta
-// a impressora depois do login (o INI local diz onde ela está); a tela principal, as outras
-// telas e os testes recebem servicos().
+// do fabricante, protocolo e componente do modelo 88), na ordem em que dependem uns dos outros.
+// Não tem tela: as janelas do protocolo são um serviço injetado, como as mensagens. A tela de
+// abertura conecta e preenche a sessão; ligaImpressora monta a impressora depois do login (o INI
+// local diz onde ela está); a tela principal, as outras telas e os testes recebem servicos().
 //
 // Vida útil: a do programa. A destruição segue a ordem inversa da declaração (o componente e o
 // protocolo antes da biblioteca, o módulo de dados antes das transações, as transações antes da
-// conexão); as janelas que usam o caixa morrem antes dele. As mensagens, o pedido de fim e o
-// relógio são serviços injetados (a produção usa os do sistema, os testes os gravados e parados)
-// e devem viver mais que o caixa.
+// conexão); as janelas que usam o caixa morrem antes dele. As mensagens, as janelas do protocolo,
+// o pedido de fim e o relógio são serviços injetados (a produção usa os do sistema, os testes os
+// gravados e parados) e devem viver mais que o caixa.
 class Caixa {
 public:
-    Caixa(QString caminhoExecutavel, Mensagens& mensagens, FimDaAplicacao& fim, Relogio& relogio);
+    Caixa(QString caminhoExecutavel, Mensagens& mensagens, JanelasDaImpressora& janelas,
+          FimDaAplicacao& fim, Relogio& relogio);
     Caixa(const Caixa&) = delete;
     Caixa& operator=(const Caixa&) = delete;
     ~Caixa();
@@ -50,6 +51,7 @@ public:
 
     const QString caminhoExecutavel;
     Mensagens& mensagens;
+    JanelasDaImpressora& janelas;
     FimDaAplicacao& fim;
     Relogio& relogio;
     ConexaoCaixa conexao;
@@ -61,7 +63,6 @@ public:
 
 private:
     std::unique_ptr<BibliotecaBematech> m_biblioteca;
-    JanelasDaImpressoraQt m_janelas;
     std::unique_ptr<ProtocoloImpressora> m_protocolo;
     std::unique_ptr<TACBrECF> m_componente;
 };

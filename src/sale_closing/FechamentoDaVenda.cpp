@@ -284,6 +284,7 @@ void FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
 
 void FechamentoDaVenda::limpaTelaDeVenda()
 {
+    m_caixa.venda.limpaEntrada();
     m_tela.LimpaEntrada();
     m_caixa.venda.total = Currency();
     m_tela.mostraTotal();

@@ -24,6 +24,14 @@ void LeConfiguracoes(const ServicosCaixa& caixa)
     venda.sST_VERIFICA_ESTOQUE = q.fieldByName("st_verifica_estoque").asString();
 }
 
+void LeMascarasDaVenda(const ServicosCaixa& caixa)
+{
+    fb::Query q(caixa.dm.banco(), caixa.dm.transacao());
+    caixa.dm.AbreSQL(q, QStringLiteral(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro"));
+    caixa.venda.sMascaraQtde = q.fieldByName("fm_mascara_quantidade").asString();
+    caixa.venda.sMascaraValor = q.fieldByName("fm_mascara_valor").asString();
+}
+
 bool FaltaConfiguracao(const ConfiguracoesCaixa& c)
 {
     return c.iTipoOPeracao == 0 || c.iNossaEmpresa == 0 || c.iCidade == 0 || c.sEstado.isEmpty() ||

@@ -131,6 +131,7 @@ void RegistroDeItem::EscreveItemBobina(int numero, const QString& codigo, const 
 void RegistroDeItem::paraComLimpeza(const char* mensagem)
 {
     m_caixa.mensagens.aviso(QString::fromUtf8(mensagem));
+    m_caixa.venda.limpaEntrada();
     m_tela.LimpaEntrada();
     throw ParadaSilenciosa();
 }
@@ -406,6 +407,7 @@ void RegistroDeItem::GravaRegistroBanco()
     }
     if (m_caixa.protocolo.iRespostaErro == 1)
         throw ParadaSilenciosa(); // a entrada fica com o que foi digitado
+    m_caixa.venda.limpaEntrada();
     m_tela.LimpaEntrada();
 }
 

@@ -14,7 +14,8 @@ public:
     virtual void mostraItem() = 0;
     // O total da operação do estado da venda.
     virtual void mostraTotal() = 0;
-    // A "limpeza da entrada": código, quantidade 1, preço e descrição vazios.
+    // A "limpeza da entrada" na tela: código vazio, quantidade 1, preço e descrição do estado
+    // da venda, que quem chama já limpou.
     virtual void LimpaEntrada() = 0;
     virtual void ExibeFotoProduto(const QString& codigo) = 0;
 };

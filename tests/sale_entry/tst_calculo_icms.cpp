@@ -2,9 +2,9 @@
 // prioridade das regras, letras dos NCMs entre operações, substituição tributária e custo real.
 #include "CalculoICMS.h"
 #include "Query.h"
-#include "TelaPrincipalTeste.h"
+#include "CaixaTeste.h"
 
-using teste::TelaPrincipalTeste;
+using teste::CaixaTeste;
 
 namespace {
 
@@ -13,16 +13,15 @@ struct Item {
     double quantidade, unitario;
 };
 
-class CalculoDoICMS : public TelaPrincipalTeste {
+class CalculoDoICMS : public CaixaTeste {
 protected:
     void SetUp() override
     {
-        TelaPrincipalTeste::SetUp();
-        principal->FormActivate();
-        principal->configuracoes.iTipoOPeracao = 1; // natureza 5102
-        principal->configuracoes.iNossaEmpresa = 1;
-        principal->configuracoes.sEstado = "SP";
-        principal->estado.DataAberturaCupom = p.relogio.hoje();
+        CaixaTeste::SetUp();
+        caixa().configuracoes.iTipoOPeracao = 1; // natureza 5102
+        caixa().configuracoes.iNossaEmpresa = 1;
+        caixa().configuracoes.sEstado = "SP";
+        caixa().venda.DataAberturaCupom = p.relogio.hoje();
         // produtos 1 a 4 em grupos conhecidos: 18 %, base reduzida 33,33 %, isento, ST com MVA 40 %
         const char* grupos[][3] = {{"1", "1", "22021000"}, {"2", "2", "10063021"},
                                    {"3", "3", "22021000"}, {"4", "6", "22030000"}};
@@ -63,7 +62,14 @@ protected:
                         .arg(i.unitario, 0, 'f', 2)
                         .arg(i.quantidade * i.unitario, 0, 'f', 2));
         }
-        principal->estado.idNFComercio = id;
+        caixa().venda.idNFComercio = id;
+    }
+    // O cálculo como o fechamento o pede, com a operação e as configurações do caixa.
+    void calcula()
+    {
+        const ConfiguracoesCaixa& c = caixa().configuracoes;
+        caixa().calculoICMS.Calcular({caixa().venda.idNFComercio, c.iNossaEmpresa, c.iTipoOPeracao,
+                                      c.sEstado, caixa().venda.DataAberturaCupom});
     }
     QString item(int id, int n, const char* coluna)
     {
@@ -84,7 +90,7 @@ protected:
 TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
 {
     operacao(5001, {{1, 2, 10.00}, {2, 2, 10.00}, {3, 1, 7.00}});
-    principal->Calcular();
+    calcula();
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     // 18 %: base 20,00, ICMS 3,60
     EXPECT_EQ(item(5001, 1, "vl_icms"), "3,6");
@@ -99,20 +105,20 @@ TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
     EXPECT_EQ(item(5001, 3, "cd_situacao_tributaria"), "040");
     EXPECT_EQ(nota(5001, "vl_icms"), "6");
     EXPECT_EQ(nota(5001, "vl_base_icms"), "40"); // 20 + 20: o isento saiu
-    EXPECT_EQ(principal->calculoICMS().nBase_ICMS_Reduzida, Currency::fromDouble(20 + 13.33 + 7));
+    EXPECT_EQ(caixa().calculoICMS.nBase_ICMS_Reduzida, Currency::fromDouble(20 + 13.33 + 7));
     // custo real: Q × P + IPI − ICMS, sem desconto
     EXPECT_EQ(item(5001, 1, "vl_custo_real"), "16,4");
     // a linha da operação fica em edição com o líquido
-    EXPECT_TRUE(dm->operacao.emEdicao());
-    EXPECT_EQ(dm->operacao.id(), 5001);
-    EXPECT_EQ(dm->operacao.campo("VL_LIQUIDO").asCurrency(), Currency::fromDouble(47));
+    EXPECT_TRUE(caixa().dm.operacao.emEdicao());
+    EXPECT_EQ(caixa().dm.operacao.id(), 5001);
+    EXPECT_EQ(caixa().dm.operacao.campo("VL_LIQUIDO").asCurrency(), Currency::fromDouble(47));
 }
 
 TEST_F(CalculoDoICMS, RegraDePrioridadeUmNaFrenteDaDois)
 {
-    principal->configuracoes.sEstado = "RJ"; // a regra do RJ (prioridade 1, 20 %) passa a geral (prioridade 2, 18 %)
+    caixa().configuracoes.sEstado = "RJ"; // a regra do RJ (prioridade 1, 20 %) passa a geral (prioridade 2, 18 %)
     operacao(5002, {{1, 2, 10.00}});
-    principal->Calcular();
+    calcula();
     EXPECT_EQ(item(5002, 1, "po_aliq_icms"), "20");
     EXPECT_EQ(item(5002, 1, "vl_icms"), "4");
 }
@@ -120,13 +126,13 @@ TEST_F(CalculoDoICMS, RegraDePrioridadeUmNaFrenteDaDois)
 TEST_F(CalculoDoICMS, LetrasDosNcmsSeguemEntreOperacoes)
 {
     operacao(5003, {{1, 1, 10.00}, {2, 1, 10.00}, {3, 1, 10.00}});
-    principal->Calcular();
+    calcula();
     EXPECT_EQ(item(5003, 1, "cd_ipi").trimmed(), "A");
     EXPECT_EQ(item(5003, 2, "cd_ipi").trimmed(), "B");
     EXPECT_EQ(item(5003, 3, "cd_ipi").trimmed(), "A"); // o mesmo NCM do primeiro
     executa("update cad_produto set ds_codigo_ipi = '33051000' where id_produto = 2");
     operacao(5004, {{2, 1, 10.00}});
-    principal->Calcular();
+    calcula();
     EXPECT_EQ(item(5004, 1, "cd_ipi").trimmed(), "C");
 }
 
@@ -134,7 +140,7 @@ TEST_F(CalculoDoICMS, ProdutoSemGrupoAvisaEFicaLimpo)
 {
     executa("update cad_produto set id_grupo_icms = null where id_produto = 2");
     operacao(5005, {{1, 1, 10.00}, {2, 1, 10.00}});
-    principal->Calcular();
+    calcula();
     const QString codigo = valor("select cd_produto from cad_produto where id_produto = 2");
     EXPECT_EQ(p.mensagens.textos(),
               QStringList{QStringLiteral("O Produto ") + codigo +
@@ -152,9 +158,9 @@ TEST_F(CalculoDoICMS, SubstituicaoTributariaComMva)
     executa("insert into tab_regra_grupo (id_regra_grupo, id_grupo_icms, ct_consumidor_revendedor, "
             "no_prioridade, id_regra_icms) values (90, null, 'T', 99, 6)");
     operacao(5006, {{4, 10, 10.00}, {1, 1, 100.00}}, 0, 20.00);
-    principal->Calcular();
+    calcula();
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
-    CalculoICMS& c = principal->calculoICMS();
+    CalculoICMS& c = caixa().calculoICMS;
     EXPECT_TRUE(c.bSubstTributaria);
     // o item ST é metade dos produtos: metade do frete (10,00) entra na base
     EXPECT_EQ(c.nBase_ICMSCalc, Currency::fromDouble(100));
@@ -171,7 +177,7 @@ TEST_F(CalculoDoICMS, SubstituicaoTributariaComMva)
 TEST_F(CalculoDoICMS, CustoRealRepartidoODesconto)
 {
     operacao(5007, {{1, 1, 60.00}, {3, 1, 40.00}}, 10.00);
-    principal->Calcular();
+    calcula();
     // total após o desconto 90: a parte de cada item é um valor de quatro casas (60/90 = 0,6667)
     // e a parte do desconto é −10 × 0,6667 = −6,667
     EXPECT_EQ(item(5007, 1, "vl_custo_real"), "42,533"); // 60 − 10,80 de ICMS − 6,667
@@ -181,7 +187,7 @@ TEST_F(CalculoDoICMS, CustoRealRepartidoODesconto)
 TEST_F(CalculoDoICMS, TotalZeroDepoisDoDescontoDaCustoRealZero)
 {
     operacao(5008, {{1, 1, 10.00}}, 10.00);
-    principal->Calcular();
+    calcula();
     EXPECT_EQ(item(5008, 1, "vl_custo_real"), "0");
     EXPECT_EQ(item(5008, 1, "vl_icms"), "1,8"); // o resto do cálculo segue
 }

@@ -2,17 +2,18 @@
 // código da impressora pelo CST.
 #include "ClassificacaoICMS.h"
 #include "Query.h"
-#include "TelaPrincipalTeste.h"
+#include "Arredondamento.h"
+#include "CaixaTeste.h"
 
-using teste::TelaPrincipalTeste;
+using teste::CaixaTeste;
 
 namespace {
 
-class Classificacao : public TelaPrincipalTeste {
+class Classificacao : public CaixaTeste {
 protected:
     QString classifica(int produto, int natureza, const char* estado = "SP")
     {
-        return ClassificaICMS(*dm, produto, natureza, estado, p.relogio.hoje(), -7).codigo;
+        return ClassificaICMS(caixa().dm, produto, natureza, estado, p.relogio.hoje(), -7).codigo;
     }
 };
 
@@ -54,18 +55,18 @@ TEST_F(Classificacao, ValidadeDaRegraEAntesDaPrimeiraVenda)
                 .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
     EXPECT_EQ(classifica(18, 1), "07,00");
     // natureza 0 (antes do primeiro fechamento): nenhuma regra, e a regra anterior fica
-    const ClassificacaoICMS c = ClassificaICMS(*dm, 1, 0, "SP", p.relogio.hoje(), -7);
+    const ClassificacaoICMS c = ClassificaICMS(caixa().dm, 1, 0, "SP", p.relogio.hoje(), -7);
     EXPECT_EQ(c.codigo, "");
     EXPECT_EQ(c.regra, -7);
 }
 
 TEST_F(Classificacao, RegraECsosnGuardadosEProdutoSemGrupo)
 {
-    const ClassificacaoICMS c = ClassificaICMS(*dm, 2, 1, "SP", p.relogio.hoje(), 0);
+    const ClassificacaoICMS c = ClassificaICMS(caixa().dm, 2, 1, "SP", p.relogio.hoje(), 0);
     EXPECT_EQ(c.codigo, "18,00"); // CST 20, alíquota 18 com base reduzida
     EXPECT_EQ(c.regra, 2);
     EXPECT_EQ(c.csosn, "102");
-    EXPECT_EQ(ClassificaICMS(*dm, 31, 1, "SP", p.relogio.hoje(), 5).codigo, "");
+    EXPECT_EQ(ClassificaICMS(caixa().dm, 31, 1, "SP", p.relogio.hoje(), 5).codigo, "");
 }
 
 TEST(Arredondar, ExemplosDaRegra)
@@ -75,5 +76,5 @@ TEST(Arredondar, ExemplosDaRegra)
     } casos[] = {{2.344, 2.34}, {2.345, 2.34}, {2.355, 2.36}, {2.3449, 2.34},
                  {-2.345, -2.34}, {0.125, 0.12}, {0.135, 0.14}};
     for (const Caso& c : casos)
-        EXPECT_DOUBLE_EQ(TfrmPrincipal::Arredondar(c.valor, 2), c.esperado) << c.valor;
+        EXPECT_DOUBLE_EQ(ArredondaValor(c.valor, 2), c.esperado) << c.valor;
 }

@@ -1,9 +1,12 @@
-// A tela de venda: ativação, mapa de teclas com direitos e modificadores, rotinas do estado.
+// A tela de venda: ativação, mapa de teclas com direitos e modificadores, rotinas do estado, o
+// registro pelo teclado mostrado na bobina e nos totais.
 #include "ComboPesquisa.h"
+#include "DadosDemo.h"
 #include "DriverModal.h"
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
 #include "UnConfiguracoesGerais.h"
+#include "UnErroSistema.h"
 #include "UnOutrasFuncoes.h"
 
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using teste::TelaPrincipalTeste;
 
@@ -327,4 +331,58 @@ TEST_F(TelaVendaSemConfiguracao, AtivacaoAbreAsConfiguracoesGeraisPrimeiro)
     EXPECT_EQ(principal->configuracoes.sEstado, "MG");
     EXPECT_EQ(principal->configuracoes.iFormaPagto, -4);
     EXPECT_EQ(p.iniLocal().leConfiguracoes().iCidade, 6);
+}
+
+namespace {
+
+// A tela de venda registrando pelo teclado: o caminho do registro por trás, a tela mostrando.
+class TelaRegistrando : public TelaPrincipalTeste {
+protected:
+    void SetUp() override
+    {
+        TelaPrincipalTeste::SetUp();
+        prontaParaVender();
+        p.mensagens.limpa();
+    }
+};
+
+} // namespace
+
+TEST_F(TelaRegistrando, CodigosDigitadosComEnterMostramBobinaItemETotal)
+{
+    QTest::keyClicks(principal->meCodigo, CodigoDeBarrasDemo(1)); // café 18,90
+    QTest::keyClick(principal->meCodigo, Qt::Key_Return);
+    QTest::keyClicks(principal->meCodigo, CodigoDeBarrasDemo(9)); // cerveja 4,29
+    QTest::keyClick(principal->meCodigo, Qt::Key_Return);
+    EXPECT_TRUE(p.mensagens.registros().empty()) << p.mensagens.textos().join("|").toStdString();
+    EXPECT_EQ(principal->estado.itematual, 2);
+    EXPECT_EQ(principal->lbTotal2->text(), "23,19");
+    EXPECT_EQ(principal->meCodigo->text(), ""); // entrada limpa depois de cada item
+    EXPECT_EQ(principal->lbQuantidade->text(), "1");
+    const QStringList bobina = principal->mmBobina->toPlainText().split('\n');
+    ASSERT_EQ(bobina.size(), 10);
+    EXPECT_EQ(bobina[0], QString(47, '-'));
+    EXPECT_EQ(bobina[6], "001 7891234000019 CAFE TRADICIONAL 500G");
+    EXPECT_EQ(bobina[9], "         1,000 X            4,29           4,29");
+}
+
+TEST_F(TelaRegistrando, FalhaDoBancoNoItemMostraATelaDeErroECancelaOItem)
+{
+    executa("create exception RECUSA 'item recusado'");
+    executa("create trigger item_recusa for mov_nf_comercio_item before insert as begin "
+            "exception RECUSA; end");
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
+        ASSERT_NE(tela, nullptr);
+        EXPECT_EQ(tela->lbMensagem->text(), QString::fromUtf8("Falha na atualização do Banco de Dados"));
+        EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Item");
+        tela->BitBtn2->click();
+    });
+    digita(CodigoDeBarrasDemo(1));
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_EQ(principal->meCodigo->text(), CodigoDeBarrasDemo(1)); // a entrada fica como foi digitada
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
+                        .arg(principal->estado.idNFComercio)),
+              "0");
 }

@@ -1,49 +1,57 @@
-// O registro de itens pela tela de venda: produto, preço, validação, operação, item, kit,
-// tributos aproximados, bobina e as falhas do banco.
+// O registro de itens sem telas: produto, preço, validação, operação, item, kit, tributos
+// aproximados, bobina e as falhas do banco.
+#include "CaixaTeste.h"
 #include "DadosDemo.h"
-#include "DriverModal.h"
-#include "Query.h"
-#include "TelaPrincipalTeste.h"
-#include "UnErroSistema.h"
+#include "ParadaSilenciosa.h"
+#include "RegistroDeItem.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <memory>
 
-using teste::TelaPrincipalTeste;
+using teste::CaixaTeste;
 
 namespace {
 
-class Registro : public TelaPrincipalTeste {
+class Registro : public CaixaTeste {
 protected:
     void SetUp() override
     {
-        TelaPrincipalTeste::SetUp();
-        prontaParaVender();
+        CaixaTeste::SetUp();
+        registro = std::make_unique<RegistroDeItem>(servicos(), tela);
         p.mensagens.limpa();
+    }
+    // Enter com o código digitado; falso quando o caminho parou (aviso ou recusa).
+    bool digita(const QString& codigo)
+    {
+        try {
+            registro->RegistraItem(codigo);
+        } catch (const ParadaSilenciosa&) {
+            return false;
+        }
+        return true;
     }
     QString item(int numero, const char* coluna)
     {
         return valor(QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio = %2 "
                                     "and no_item = %3")
                          .arg(QString::fromLatin1(coluna))
-                         .arg(principal->estado.idNFComercio)
+                         .arg(venda().idNFComercio)
                          .arg(numero));
     }
+    EstadoVenda& venda() { return caixa().venda; }
+
+    std::unique_ptr<RegistroDeItem> registro;
 };
 
 } // namespace
 
-TEST_F(Registro, TresCodigosDigitadosGravamOperacaoItensLogEBobina)
+TEST_F(Registro, TresCodigosGravamOperacaoItensLogEBobina)
 {
-    digita(CodigoDeBarrasDemo(1));          // café 18,90
-    digita("FAB-00102");     // código do fabricante do produto 6 (leite 4,99)
-    principal->lbQuantidade->setText("3");
-    principal->estado.dQuantidade = 3;
-    digita(CodigoDeBarrasDemo(9));          // cerveja 4,29 × 3
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(1))); // café 18,90
+    EXPECT_TRUE(digita("FAB-00102"));           // código do fabricante do produto 6 (leite 4,99)
+    venda().dQuantidade = 3;
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(9))); // cerveja 4,29 × 3
     EXPECT_TRUE(p.mensagens.registros().empty()) << p.mensagens.textos().join("|").toStdString();
-    const int id = principal->estado.idNFComercio;
+    const int id = venda().idNFComercio;
     ASSERT_GT(id, 0);
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
     EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
@@ -54,12 +62,16 @@ TEST_F(Registro, TresCodigosDigitadosGravamOperacaoItensLogEBobina)
     EXPECT_EQ(item(2, "nm_produto"), "LEITE INTEGRAL 1L");
     EXPECT_EQ(item(3, "qt_produto"), "3");
     EXPECT_EQ(item(3, "vl_total"), "12,87");
-    EXPECT_EQ(item(1, "po_aliq_icms"), "18");    // CST 00 18%
-    EXPECT_EQ(item(2, "po_aliq_icms"), "0");     // isento: "II"
-    EXPECT_EQ(principal->estado.itematual, 3);
-    EXPECT_EQ(principal->lbTotal2->text(), "36,76");
-    EXPECT_EQ(principal->meCodigo->text(), "");  // entrada limpa depois de cada item
-    const QStringList bobina = principal->mmBobina->toPlainText().split('\n');
+    EXPECT_EQ(item(1, "po_aliq_icms"), "18"); // CST 00 18%
+    EXPECT_EQ(item(2, "po_aliq_icms"), "0");  // isento: "II"
+    EXPECT_EQ(venda().itematual, 3);
+    EXPECT_EQ(venda().total, Currency::fromDouble(36.76)); // o total é o do estado, não de um rótulo
+    // a entrada volta limpa depois de cada item
+    EXPECT_EQ(tela.limpezas, 3);
+    EXPECT_EQ(venda().dQuantidade, 1);
+    EXPECT_EQ(venda().unitario, Currency());
+    EXPECT_EQ(tela.fotos, QStringList({CodigoDeBarrasDemo(1), CodigoDeBarrasDemo(6), CodigoDeBarrasDemo(9)}));
+    const QStringList& bobina = tela.bobina;
     ASSERT_EQ(bobina.size(), 12);
     EXPECT_EQ(bobina[0], QString(47, '-'));
     EXPECT_EQ(bobina[1], QString("             CUPOM FISCAL   ").leftJustified(35));
@@ -72,44 +84,43 @@ TEST_F(Registro, TresCodigosDigitadosGravamOperacaoItensLogEBobina)
 
 TEST_F(Registro, RecusasDoCaminhoComAsMensagens)
 {
-    digita("");
-    digita("9999999999999");
-    digita(CodigoDeBarrasDemo(28)); // inativo: nem pelo código
+    EXPECT_FALSE(digita(""));
+    EXPECT_FALSE(digita("9999999999999"));
+    EXPECT_FALSE(digita(CodigoDeBarrasDemo(28))); // inativo: nem pelo código
     EXPECT_EQ(p.mensagens.textos(),
               QStringList({QString::fromUtf8("Código do produto não informado."),
                            QString::fromUtf8("Código do produto não encontrado."),
                            QString::fromUtf8("Código do produto não encontrado.")}));
-    EXPECT_EQ(principal->estado.idNFComercio, 0);
+    EXPECT_EQ(venda().idNFComercio, 0);
 }
 
 TEST_F(Registro, PrimeiraLetraDaDescricao)
 {
     executa("update cad_produto set nm_produto_reduzido = '7 DIAS' where id_produto = 13");
     executa(QString::fromUtf8("update cad_produto set nm_produto_reduzido = 'ÁGUA DE COCO' where id_produto = 7"));
-    digita(CodigoDeBarrasDemo(13));
+    EXPECT_FALSE(digita(CodigoDeBarrasDemo(13)));
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Descrição deve começar com letra !")});
-    EXPECT_EQ(principal->meCodigo->text(), ""); // parada com limpeza
-    digita(CodigoDeBarrasDemo(7));
+    EXPECT_EQ(tela.limpezas, 1); // parada com limpeza
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(7)));
     EXPECT_EQ(p.mensagens.registros().size(), 1u);
     EXPECT_EQ(item(1, "nm_produto"), "AGUA DE COCO");
 }
 
 TEST_F(Registro, EstoqueAvisaEParaSoComEstoqueDisponivel)
 {
-    principal->estado.sST_VERIFICA_ESTOQUE = "S";
-    principal->estado.sST_ESTOQUE_DISPONIVEL = "N";
-    digita(CodigoDeBarrasDemo(29)); // sem estoque: avisa e grava
+    venda().sST_VERIFICA_ESTOQUE = "S";
+    venda().sST_ESTOQUE_DISPONIVEL = "N";
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(29))); // sem estoque: avisa e grava
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Não Existe estoque suficiente deste produto.")});
-    EXPECT_EQ(principal->estado.itematual, 1);
-    principal->estado.sST_ESTOQUE_DISPONIVEL = "S";
-    digita(CodigoDeBarrasDemo(29));
-    EXPECT_EQ(principal->estado.itematual, 1);
-    principal->lbQuantidade->setText("5"); // estoque 5 igual à quantidade: passa calado
-    principal->estado.dQuantidade = 5;
+    EXPECT_EQ(venda().itematual, 1);
+    venda().sST_ESTOQUE_DISPONIVEL = "S";
+    EXPECT_FALSE(digita(CodigoDeBarrasDemo(29)));
+    EXPECT_EQ(venda().itematual, 1);
+    venda().dQuantidade = 5; // estoque 5 igual à quantidade: passa calado
     p.mensagens.limpa();
-    digita(CodigoDeBarrasDemo(18));
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(18)));
     EXPECT_TRUE(p.mensagens.registros().empty());
-    EXPECT_EQ(principal->estado.itematual, 2);
+    EXPECT_EQ(venda().itematual, 2);
 }
 
 TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
@@ -119,13 +130,13 @@ TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
     executa("insert into cad_produto_preco_qtd values (11, 10, 4.50)");
     executa("insert into cad_produto_preco_qtd values (11, 50, 4.00)");
     for (const auto& [qt, preco] : {std::pair{9.0, 5.0}, {10.0, 4.5}, {60.0, 4.0}, {0.5, 0.0}})
-        EXPECT_EQ(principal->RetornaValorVenda("6", "11", qt), Currency::fromDouble(preco)) << qt;
-    EXPECT_EQ(principal->RetornaValorVenda("7", "11", 1), Currency()); // tipo 7
-    EXPECT_EQ(principal->RetornaValorVenda("1", "11", 1), Currency::fromDouble(2.19));
-    principal->configuracoes.iTipoOPeracao = 7;
-    digita(CodigoDeBarrasDemo(11));
+        EXPECT_EQ(registro->RetornaValorVenda(6, 11, qt), Currency::fromDouble(preco)) << qt;
+    EXPECT_EQ(registro->RetornaValorVenda(7, 11, 1), Currency()); // tipo 7
+    EXPECT_EQ(registro->RetornaValorVenda(1, 11, 1), Currency::fromDouble(2.19));
+    caixa().configuracoes.iTipoOPeracao = 7;
+    EXPECT_FALSE(digita(CodigoDeBarrasDemo(11)));
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Preço do produto não informado.")});
-    EXPECT_EQ(principal->estado.idNFComercio, 0);
+    EXPECT_EQ(venda().idNFComercio, 0);
 }
 
 TEST_F(Registro, TributosAproximadosPelaOrigemESemNcm)
@@ -146,7 +157,7 @@ TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
     executa("update tab_parametro set st_converter_produto_composto = 'S'");
     digita(CodigoDeBarrasDemo(1));
     digita(CodigoDeBarrasDemo(30)); // kit 29,90: café 50%, pão 30%, leite 20% (2 unidades)
-    EXPECT_EQ(principal->estado.itematual, 4);
+    EXPECT_EQ(venda().itematual, 4);
     EXPECT_EQ(item(2, "id_produto"), "1");
     EXPECT_EQ(item(2, "vl_total"), "14,95");
     EXPECT_EQ(item(3, "id_produto"), "25");
@@ -156,7 +167,7 @@ TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
     EXPECT_EQ(item(4, "vl_unitario"), "2,99");
     EXPECT_EQ(item(4, "nm_produto"), "LEITE INTEGRAL 1L");
     digita(CodigoDeBarrasDemo(6)); // sem composição: item comum
-    EXPECT_EQ(principal->estado.itematual, 5);
+    EXPECT_EQ(venda().itematual, 5);
 }
 
 TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
@@ -167,41 +178,32 @@ TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
     executa("create generator GEN_RECUSA");
     executa("create trigger item_recusa for mov_nf_comercio_item before insert as begin "
             "if (gen_id(GEN_RECUSA, 1) = 1) then exception RECUSA; end");
-    DriverModal driver;
-    driver.depois([](QWidget* janela) {
-        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
-        ASSERT_NE(tela, nullptr);
-        EXPECT_EQ(tela->lbMensagem->text(), QString::fromUtf8("Falha na atualização do Banco de Dados"));
-        EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Item");
-        tela->BitBtn1->click(); // repetir
-    });
-    digita(CodigoDeBarrasDemo(6));
-    EXPECT_EQ(principal->estado.itematual, 2);
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Repetir);
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(6)));
+    EXPECT_EQ(p.janelasGravadas.errosDoBanco, QStringList{"&Cancelar Item"});
+    EXPECT_EQ(venda().itematual, 2);
     EXPECT_EQ(item(2, "id_produto"), "6");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "2");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(venda().idNFComercio)), "2");
 
     executa("set generator GEN_RECUSA to 0");
-    driver.depois([](QWidget* janela) { qobject_cast<TfrmErroSistema*>(janela)->BitBtn2->click(); });
-    digita(CodigoDeBarrasDemo(9));
-    EXPECT_EQ(principal->estado.itematual, 3); // o número ficou usado
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Cancelar);
+    const int limpezas = tela.limpezas;
+    EXPECT_FALSE(digita(CodigoDeBarrasDemo(9)));
+    EXPECT_EQ(venda().itematual, 3); // o número ficou usado
     EXPECT_EQ(item(3, "id_produto"), "");
-    EXPECT_EQ(principal->meCodigo->text(), CodigoDeBarrasDemo(9)); // a entrada fica como foi digitada
+    EXPECT_EQ(tela.limpezas, limpezas); // a entrada fica como foi digitada
 }
 
 TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
 {
     executa("create exception RECUSA_NF 'operação recusada'");
     executa("create trigger nf_recusa for mov_nf_comercio before insert as begin exception RECUSA_NF; end");
-    DriverModal driver;
-    driver.depois([](QWidget* janela) {
-        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
-        ASSERT_NE(tela, nullptr);
-        EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Cupom");
-        tela->BitBtn2->click();
-    });
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Cancelar);
     const QString antes = valor("select count(*) from mov_nf_comercio");
-    digita(CodigoDeBarrasDemo(1));
-    EXPECT_EQ(principal->estado.idNFComercio, 0);
+    EXPECT_FALSE(digita(CodigoDeBarrasDemo(1)));
+    EXPECT_EQ(p.janelasGravadas.errosDoBanco, QStringList{"&Cancelar Cupom"});
+    EXPECT_EQ(venda().idNFComercio, 0);
+    EXPECT_FALSE(caixa().dm.operacao.carregada()); // a operação recusada não fica na memória
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio"), antes);
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where no_item = 1 and id_produto = 1 "
                     "and id_nf_comercio > 31"),

@@ -9,7 +9,7 @@
 
 namespace teste {
 
-ProgramaTeste::ProgramaTeste(Opcao opcao)
+ProgramaTeste::ProgramaTeste(Opcao opcao, JanelasDaImpressora* janelas)
 {
     qputenv("ECF_EMULADOR_DIR", pastaImpressora.path().toUtf8());
     ecf::Motor(pastaImpressora.path()).ajustaRelogio(relogio.agora());
@@ -22,7 +22,8 @@ ProgramaTeste::ProgramaTeste(Opcao opcao)
         local.gravaNomeArquivoIniServidor(iniServidor());
     if (opcao != SemConfiguracoes)
         local.gravaConfiguracoes(ConfiguracoesDemo());
-    caixa = std::make_unique<Caixa>(caminhoExecutavel(), mensagens, fim, relogio);
+    caixa = std::make_unique<Caixa>(caminhoExecutavel(), mensagens,
+                                    janelas ? *janelas : janelasGravadas, fim, relogio);
 }
 
 ProgramaTeste::~ProgramaTeste()

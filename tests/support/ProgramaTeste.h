@@ -4,11 +4,12 @@
 // caminho importa: o INI local fica ao lado dele), uma cópia do banco modelo com o INI do
 // servidor ao lado, o INI local com as configurações de demonstração, uma impressora emulada
 // nova com o relógio no momento dos testes e os serviços de teste (mensagens gravadas, relógio
-// parado, pedido de fim).
+// parado, pedido de fim, janelas do protocolo gravadas, a não ser que o teste dê as suas).
 #include "BancoTeste.h"
 #include "Caixa.h"
 #include "FimDaAplicacao.h"
 #include "IniLocal.h"
+#include "JanelasGravadas.h"
 #include "Mensagens.h"
 #include "MomentoTeste.h"
 #include "Relogio.h"
@@ -21,7 +22,9 @@ namespace teste {
 class ProgramaTeste {
 public:
     enum Opcao { Completo, SemIniServidor, SemConfiguracoes };
-    explicit ProgramaTeste(Opcao opcao = Completo);
+    // janelas: as do protocolo da impressora (as telas Qt nos testes das telas); sem elas, as
+    // gravadas abaixo.
+    explicit ProgramaTeste(Opcao opcao = Completo, JanelasDaImpressora* janelas = nullptr);
     ~ProgramaTeste();
 
     QString caminhoExecutavel() const;
@@ -33,6 +36,7 @@ public:
     MensagensGravadas mensagens;
     FimDaAplicacao fim;
     RelogioFixo relogio{Agora()};
+    JanelasGravadas janelasGravadas;
     QTemporaryDir pastaImpressora;
 
 private:

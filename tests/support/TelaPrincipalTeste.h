@@ -3,6 +3,7 @@
 // A tela principal pronta para os testes: caixa instalado, operador logado, biblioteca da
 // impressora emulada carregada, módulo de dados criado e a ativação feita.
 #include "BibliotecaBematech.h"
+#include "JanelasDaImpressoraQt.h"
 #include "Principal.h"
 #include "ProgramaTeste.h"
 #include "Query.h"
@@ -20,7 +21,7 @@ namespace teste {
 
 class TelaPrincipalTeste : public ::testing::Test {
 protected:
-    explicit TelaPrincipalTeste(ProgramaTeste::Opcao opcao = ProgramaTeste::Completo) : p(opcao) {}
+    explicit TelaPrincipalTeste(ProgramaTeste::Opcao opcao = ProgramaTeste::Completo) : p(opcao, &janelas) {}
 
     void SetUp() override
     {
@@ -83,6 +84,7 @@ protected:
         QTest::keyRelease(static_cast<QWidget*>(principal->meCodigo), static_cast<Qt::Key>(tecla), modificadores);
     }
 
+    JanelasDaImpressoraQt janelas; // as telas de erro de verdade, que o DriverModal responde
     ProgramaTeste p;
     std::unique_ptr<TfrmSplash> splash;
     BibliotecaBematech* biblioteca = nullptr; // a do caixa

@@ -255,11 +255,7 @@ void TfrmPrincipal::FormActivate()
                 m_servicos.protocolo.temBiblioteca())
                 m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().AbrePortaSerial();
         }
-        IBQ_Gen.close();
-        IBQ_Gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
-        IBQ_Gen.open();
-        estado.sMascaraQtde = IBQ_Gen.fieldByName("fm_mascara_quantidade").asString();
-        estado.sMascaraValor = IBQ_Gen.fieldByName("fm_mascara_valor").asString();
+        LeMascarasDaVenda(m_servicos);
         IBQParamentro.close();
         IBQParamentro.open();
     } catch (...) {

@@ -7,7 +7,7 @@
 
 Aplicacao::Aplicacao(QString caminhoExecutavel)
     : m_caminhoExecutavel(std::move(caminhoExecutavel)),
-      m_caixa(m_caminhoExecutavel, m_mensagens, m_fim, m_relogio)
+      m_caixa(m_caminhoExecutavel, m_mensagens, m_janelas, m_fim, m_relogio)
 {
 }
 

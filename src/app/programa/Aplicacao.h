@@ -2,6 +2,7 @@
 
 #include "Caixa.h"
 #include "FimDaAplicacao.h"
+#include "JanelasDaImpressoraQt.h"
 #include "MensagensQt.h"
 #include "Relogio.h"
 
@@ -29,6 +30,7 @@ private:
     MensagensQt m_mensagens;
     FimDaAplicacao m_fim;
     RelogioSistema m_relogio;
+    JanelasDaImpressoraQt m_janelas;
     Caixa m_caixa;
     std::unique_ptr<TfrmSplash> m_splash;
     std::unique_ptr<TfrmPrincipal> m_principal;

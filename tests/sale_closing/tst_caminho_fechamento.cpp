@@ -1,0 +1,251 @@
+// O caminho do fechamento sem telas: numeração, cupom pela impressora do modelo do caixa (a
+// biblioteca emulada, o componente, nenhuma), gravação da operação, ICMS, contas a receber, a
+// recuperação do cupom esquecido aberto e as recusas antes do cupom.
+#include "CaixaTeste.h"
+#include "DadosDemo.h"
+#include "FechamentoDaVenda.h"
+#include "Motor.h"
+#include "ParadaSilenciosa.h"
+#include "RegistroDeItem.h"
+
+#include <QDir>
+#include <QFile>
+
+using teste::CaixaTeste;
+
+namespace {
+
+// Uma venda de café (18 %) e arroz (base reduzida) registrada e pronta para fechar, com a
+// impressora emulada programada com as alíquotas da loja.
+class CaminhoFechamento : public CaixaTeste {
+protected:
+    void SetUp() override
+    {
+        CaixaTeste::SetUp();
+        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
+            caixa().biblioteca()->ProgramaAliquota(a, 0);
+        RegistroDeItem registro(servicos(), tela);
+        registro.RegistraItem(CodigoDeBarrasDemo(1));
+        registro.RegistraItem(CodigoDeBarrasDemo(3));
+        id = caixa().venda.idNFComercio;
+        ASSERT_GT(id, 0);
+        p.mensagens.limpa();
+    }
+    // O que a tela "Fechar Operação" entregaria aberta e fechada sem mexer em nada, com o
+    // desconto dado: natureza, vendedor, plano e forma do caixa, pago o líquido.
+    DadosDoFechamento dados(double desconto = 0)
+    {
+        const ConfiguracoesCaixa& c = caixa().configuracoes;
+        DadosDoFechamento d;
+        d.natureza = c.iTipoOPeracao;
+        d.vendedor = c.iVendedorPadrao;
+        d.plano = c.iPlanoPagamento;
+        d.forma = c.iFormaPagto;
+        d.formaTexto = valor(QStringLiteral("select ds_tp_pagto from fix_tp_pagto where id_tp_pagto = %1")
+                                 .arg(c.iFormaPagto));
+        d.preco = Currency::fromDouble(18.90 + 27.90);
+        d.desconto = Currency::fromDouble(desconto);
+        d.liquido = d.preco - d.desconto;
+        d.pago = d.liquido;
+        return d;
+    }
+    // O fechamento como o F11 o roda; falso quando parou numa recusa.
+    bool fecha(const DadosDoFechamento& d)
+    {
+        FechamentoDaVenda f(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
+        try {
+            f.FechaOperacao(d);
+        } catch (const ParadaSilenciosa&) {
+            return false;
+        }
+        textoLei = f.sTextoLei;
+        return true;
+    }
+    QString daOperacao(const char* coluna)
+    {
+        return valor(QStringLiteral("select %1 from mov_nf_comercio where id_nf_comercio = %2")
+                         .arg(QLatin1String(coluna))
+                         .arg(id));
+    }
+    QString bobinaDaImpressora()
+    {
+        QFile f(QDir(p.pastaImpressora.path()).filePath("bobina.txt"));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+    // O número da transação de trabalho (IBTransaction1): muda só num commit de verdade.
+    int numeroDaTransacao()
+    {
+        fb::Query q(caixa().conexao.IBD_Teste, caixa().conexao.IBTransaction1);
+        q.setSql("select current_transaction from rdb$database");
+        q.open();
+        return q.field(0).asInteger();
+    }
+    void semImpressoraComDocumento(const char* serie)
+    {
+        caixa().configuracoes.iModeloImpressora = 0;
+        executa(QStringLiteral("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = '%1' "
+                               "where id_nat_operacao = 1")
+                    .arg(QLatin1String(serie)));
+    }
+
+    int id = 0;
+    QString textoLei;
+};
+
+} // namespace
+
+TEST_F(CaminhoFechamento, CupomFiscalGravaAOperacaoICMSContasEEsvaziaAVenda)
+{
+    const int transacaoAntes = numeroDaTransacao();
+    ASSERT_TRUE(fecha(dados(1.00)));
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    // o fim do fechamento confirma de verdade: a transação de trabalho é outra
+    EXPECT_GT(numeroDaTransacao(), transacaoAntes);
+    EXPECT_EQ(caixa().venda.idNFComercio, 0);
+    EXPECT_EQ(caixa().venda.ultimoidNFComercio, id);
+    EXPECT_EQ(caixa().venda.total, Currency());
+    EXPECT_TRUE(tela.bobina.isEmpty());
+
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_GT(daOperacao("nr_nota_fiscal").toInt(), 0);
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), caixa().venda.cNumeroCupom.trimmed().toInt());
+    EXPECT_EQ(daOperacao("vl_produtos"), "46,8");
+    EXPECT_EQ(daOperacao("vl_total_nf"), "45,8");
+    EXPECT_EQ(daOperacao("vl_desconto"), "1");
+    EXPECT_EQ(daOperacao("vl_liquido"), "45,8");
+    EXPECT_EQ(daOperacao("ds_pedido_cliente"), "NC" + QString::number(id).right(3).rightJustified(3, '0'));
+    EXPECT_EQ(daOperacao("id_vendedor"), QString::number(caixa().configuracoes.iVendedorPadrao));
+    // café 18 % de 18,90 = 3,40; arroz reduzido 33,33 % de 27,90 → 18,60 × 18 % = 3,35
+    EXPECT_EQ(daOperacao("vl_icms"), "6,75");
+    EXPECT_FALSE(daOperacao("vl_despesa_imposto").isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1 "
+                                   "and st_venda_atipica in ('S', 'N')").arg(id)),
+              "2");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
+                                   "and id_log_evento in (3, 4)").arg(id)),
+              "2");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "1");
+
+    const QString bobina = bobinaDaImpressora();
+    EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString();
+    EXPECT_EQ(bobina.count("ARROZ TIPO 1"), 1) << bobina.toStdString();
+    caixa().servicos().protocolo.FlagsBematech();
+    EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
+    EXPECT_FALSE(p.janelasGravadas.aberta); // a espera não fica aberta
+}
+
+TEST_F(CaminhoFechamento, SemNumeracaoDoDocumentoNaoGravaNada)
+{
+    semImpressoraComDocumento("RC");
+    EXPECT_FALSE(fecha(dados()));
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
+                                            "documento na tabela de numeração de documentos.")});
+    EXPECT_EQ(caixa().venda.idNFComercio, id); // a venda continua aberta
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+}
+
+TEST_F(CaminhoFechamento, DocumentoSemImpressoraTomaONumeroDaTabelaUmaVezSo)
+{
+    semImpressoraComDocumento("P");
+    const auto proximo = [&] {
+        return valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+    };
+    const int antes = proximo();
+    const QString bobinaAntes = bobinaDaImpressora();
+    ASSERT_TRUE(fecha(dados()));
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), antes);
+    EXPECT_EQ(daOperacao("ds_serie_nf").trimmed(), "P");
+    EXPECT_EQ(proximo(), antes + 1);
+    EXPECT_EQ(bobinaDaImpressora(), bobinaAntes); // nada vai à impressora fiscal
+}
+
+TEST_F(CaminhoFechamento, OperacaoJaNumeradaGuardaONumero)
+{
+    semImpressoraComDocumento("P");
+    const QString proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2");
+    OperacaoCorrente& nf = caixa().dm.operacao;
+    ASSERT_TRUE(nf.carrega(id));
+    nf.edita();
+    nf.campo("NR_NOTA_FISCAL").setAsInteger(777);
+    nf.gravaEConfirma();
+    ASSERT_TRUE(fecha(dados()));
+    EXPECT_EQ(daOperacao("nr_nota_fiscal"), "777");
+    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2"), proximo);
+}
+
+TEST_F(CaminhoFechamento, DataDaImpressoraDiferentePara)
+{
+    ecf::Motor(p.pastaImpressora.path()).ajustaRelogio(p.relogio.agora().addDays(-1));
+    EXPECT_FALSE(fecha(dados()));
+    EXPECT_EQ(ultima(p.mensagens.textos()),
+              QString::fromUtf8("Data da Impressora esta diferente da data do Computador."));
+    EXPECT_EQ(caixa().venda.idNFComercio, id);
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+}
+
+TEST_F(CaminhoFechamento, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
+{
+    caixa().configuracoes.iModeloImpressora = 88;
+    ASSERT_TRUE(fecha(dados()));
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(caixa().venda.idNFComercio, 0);
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), caixa().venda.cNumeroCupom.trimmed().toInt());
+    EXPECT_TRUE(textoLei.startsWith("Trib aprox R$: ")) << textoLei.toStdString();
+    EXPECT_TRUE(textoLei.contains(" Fed, ")) << textoLei.toStdString();
+    const QString bobina = bobinaDaImpressora();
+    EXPECT_TRUE(bobina.contains("ARROZ TIPO 1")) << bobina.toStdString();
+    EXPECT_TRUE(bobina.contains("Trib aprox R$")) << bobina.toStdString();
+}
+
+TEST_F(CaminhoFechamento, FalhaDaImpressoraNoMeioDosItensRepeteSemVenderDuasVezes)
+{
+    ecf::Falhas falha;
+    falha.chamadas = 1;
+    falha.codigo = -6;
+    falha.funcao = "VendeItem";
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Repetir);
+    ASSERT_TRUE(fecha(dados()));
+    EXPECT_EQ(p.janelasGravadas.errosDaImpressora.size(), 1);
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    const QString bobina = bobinaDaImpressora();
+    EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString();
+    EXPECT_TRUE(bobina.contains("ARROZ TIPO 1"));
+}
+
+TEST_F(CaminhoFechamento, CupomEsquecidoAbertoECanceladoComASuaOperacao)
+{
+    // um cupom de uma venda anterior ficou aberto na impressora
+    BibliotecaBematech& ecf = *caixa().biblioteca();
+    ASSERT_EQ(ecf.AbreCupom(""), 1);
+    ASSERT_EQ(ecf.VendeItem("1", "CAFE", "1800", "I", "1", 2, "1890", "$", "0,00"), 1);
+    QString numero(6, ' ');
+    ecf.NumeroCupom(numero);
+    const ConfiguracoesCaixa& c = caixa().configuracoes;
+    executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
+                           "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
+                           "dt_emissao, id_nat_operacao) values (9001, %1, %2, '%3', %4, '', 1, "
+                           "'%5', 1)")
+                .arg(c.iNossaEmpresa)
+                .arg(numero.trimmed().toInt())
+                .arg(c.sSerieCupom)
+                .arg(c.iCliente)
+                .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
+    caixa().venda.primeiravenda = true;
+    FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
+    EXPECT_FALSE(caixa().venda.primeiravenda);
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
+                          caixa().venda.cNumeroCupom + QString::fromUtf8(" será cancelado.")});
+    EXPECT_EQ(p.mensagens.registros().at(0).titulo, "Mensagem para cancelamento do Cupom");
+    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 9001"), "4");
+    EXPECT_EQ(caixa().venda.idNFComercio, id); // a venda em curso não é tocada
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+    caixa().servicos().protocolo.FlagsBematech();
+    EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
+    EXPECT_FALSE(caixa().venda.numeroserieimpressora.trimmed().isEmpty());
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// O caixa sem telas, para os testes dos caminhos da venda: instalado e conectado ao banco de
+// teste, operador 1 (admin), configurações de demonstração lidas do INI local, impressora emulada
+// ligada, janelas do protocolo e mensagens gravadas, e uma tela de venda que grava o que recebe.
+#include "BibliotecaBematech.h"
+#include "ConfiguracoesDoCaixa.h"
+#include "ProgramaTeste.h"
+#include "Query.h"
+#include "TelaDeVenda.h"
+#include "Transaction.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace teste {
+
+// O que os caminhos pedem à tela de venda, guardado para o teste conferir.
+class TelaGravada : public TelaDeVenda {
+public:
+    void escreveBobina(const QString& linha) override { bobina << linha; }
+    void limpaBobina() override { bobina.clear(); }
+    void mostraItem() override { ++itensMostrados; }
+    void mostraTotal() override { ++totaisMostrados; }
+    void LimpaEntrada() override { ++limpezas; }
+    void ExibeFotoProduto(const QString& codigo) override { fotos << codigo; }
+
+    QStringList bobina;
+    QStringList fotos;
+    int itensMostrados = 0;
+    int totaisMostrados = 0;
+    int limpezas = 0;
+};
+
+class CaixaTeste : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Caixa& c = *p.caixa;
+        c.conexao.IBD_Teste.connect(p.banco.caminho(), Usuario, Senha);
+        c.sessao.codusuario = 1; // admin
+        c.sessao.loginusuario = QStringLiteral("ADMIN");
+        c.ligaImpressora(std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF)),
+                         QString(), p.pastaImpressora.path());
+        LeConfiguracoes(c.servicos());
+        ASSERT_FALSE(FaltaConfiguracao(c.configuracoes));
+        LeMascarasDaVenda(c.servicos());
+        // natureza 1 (a da última venda, que dá regra às classificações) e kits como um item
+        c.venda.iNaturezaOperacao = 1;
+        executa("update tab_parametro set st_converter_produto_composto = 'N'");
+    }
+
+    Caixa& caixa() { return *p.caixa; }
+    ServicosCaixa servicos() { return p.caixa->servicos(); }
+
+    // Um comando numa transação própria, confirmada: o que outro caixa ou a retaguarda faria.
+    void executa(const QString& sql)
+    {
+        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
+        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
+        q.setSql(sql);
+        q.execSQL();
+        tr.commit();
+    }
+    // O primeiro campo da primeira linha, lido numa transação própria ("" sem linha).
+    QString valor(const QString& sql)
+    {
+        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
+        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
+        q.setSql(sql);
+        q.open();
+        return q.isEmpty() ? QString() : q.field(0).asString();
+    }
+
+    ProgramaTeste p;
+    TelaGravada tela;
+};
+
+} // namespace teste
