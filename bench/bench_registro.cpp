@@ -70,7 +70,7 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos,
             registra();
         m.registroUs = t.nsecsElapsed() / 1000.0 / registros;
 
-        auto* pesquisa = new TfrmPesquisaProduto(principal);
+        auto* pesquisa = new TfrmPesquisaProduto(principal.servicos(), principal);
         pesquisa->FormActivate();
         m.prefixoMs = mediaMs([&] {
             pesquisa->meProduto->setText("CAB");

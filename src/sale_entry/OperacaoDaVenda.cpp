@@ -1,5 +1,6 @@
 #include "OperacaoDaVenda.h"
 
+#include "Caminhos.h"
 #include "ClassificacaoICMS.h"
 #include "EstadoVenda.h"
 #include "FormatDateTime.h"
@@ -14,6 +15,9 @@
 #include "Tdm.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 void GravaLog(const ServicosCaixa& caixa, int iEventoLog)
 {
@@ -109,4 +113,14 @@ QString ClassificaICMS(const ServicosCaixa& caixa, int produto)
     venda.iRegraICMS = c.regra;
     venda.sCodigoCSOSN = c.csosn;
     return c.codigo;
+}
+
+QString FotoDoProduto(const ServicosCaixa& caixa, const QString& codigo)
+{
+    if (codigo.isEmpty())
+        return QString();
+    const QString nome = PastaComBarra(caixa.sessao.localarquivoiniteste) + QStringLiteral("Produtos") +
+                         QDir::separator() + codigo + QStringLiteral(".JPG");
+    caixa.venda.bExibeImage = QFileInfo::exists(nome);
+    return caixa.venda.bExibeImage ? nome : QString();
 }

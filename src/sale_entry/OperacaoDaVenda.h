@@ -22,3 +22,7 @@ void CancelaOperacaoGravada(Tdm& dm, int id);
 // O código de tributação da impressora para o produto, pela natureza e pelo estado do caixa no
 // dia do relógio; guarda a regra e o CSOSN achados na venda (iRegraICMS, sCodigoCSOSN).
 QString ClassificaICMS(const ServicosCaixa& caixa, int produto);
+
+// A foto do produto (Produtos/<código>.JPG na pasta do INI do servidor), ou vazio quando não há;
+// marca na venda se há foto a exibir (bExibeImage).
+QString FotoDoProduto(const ServicosCaixa& caixa, const QString& codigo);

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// O que os caminhos da venda (registro, fechamento, cancelamento) pedem à tela que mostra a venda
-// em curso. A tela principal é a de produção; os testes dos caminhos usam uma que grava.
+// O que os caminhos da venda (registro, fechamento, cancelamento) e os diálogos do item pedem à
+// tela que mostra a venda em curso. A tela principal é a de produção; os testes dos caminhos usam
+// uma que grava.
 class TelaDeVenda {
 public:
     virtual ~TelaDeVenda() = default;
@@ -18,4 +19,10 @@ public:
     // da venda, que quem chama já limpou.
     virtual void LimpaEntrada() = 0;
     virtual void ExibeFotoProduto(const QString& codigo) = 0;
+    // A quantidade do próximo item, como o operador a digitou.
+    virtual void mostraQuantidade(const QString& texto) = 0;
+    // O código do item escolhido fora da entrada (pela pesquisa), no campo do código.
+    virtual void mostraCodigo(const QString& codigo) = 0;
+    // A tela não aceita teclas enquanto a confirmação de um item escolhido está aberta.
+    virtual void bloqueia(bool bloqueada) = 0;
 };

@@ -33,7 +33,7 @@ protected:
     int itens() { return valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)).toInt(); }
     void cancela(const QString& numero)
     {
-        TfrmCancelaItem tela(*principal);
+        TfrmCancelaItem tela(principal->servicos(), *principal);
         tela.FormActivate();
         if (!numero.isEmpty())
             tela.ceItem->setText(numero);
@@ -49,7 +49,7 @@ TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
     digita(CodigoDeBarrasDemo(6));
     digita(CodigoDeBarrasDemo(9));
     EXPECT_EQ(principal->lbTotal2->text(), "28,18");
-    TfrmCancelaItem tela(*principal);
+    TfrmCancelaItem tela(principal->servicos(), *principal);
     tela.FormActivate();
     EXPECT_EQ(tela.ceItem->text(), "3");                 // o último, todo selecionado
     EXPECT_EQ(tela.ceItem->selectedText(), "3");
@@ -106,7 +106,7 @@ TEST_F(DialogosItem, F6AbreOCancelamentoEF4AQuantidade)
 
 TEST_F(DialogosItem, ConsultaDePrecoSoPeloCodigoInterno)
 {
-    TfrmConsultaPreco tela(*principal);
+    TfrmConsultaPreco tela(principal->servicos(), *principal);
     QTest::keyClick(&tela, Qt::Key_Return);
     tela.meCodigo->setText("FAB-00017"); // código do fabricante não vale aqui
     QTest::keyClick(&tela, Qt::Key_Return);
@@ -125,7 +125,7 @@ TEST_F(DialogosItem, ConsultaDePrecoSoPeloCodigoInterno)
 TEST_F(DialogosItem, ConsultaComFaixasNoTipoOito)
 {
     principal->configuracoes.iTipoOPeracao = 6;
-    TfrmConsultaPreco tela(*principal);
+    TfrmConsultaPreco tela(principal->servicos(), *principal);
     tela.meCodigo->setText(CodigoDeBarrasDemo(11));
     QTest::keyClick(&tela, Qt::Key_Return);
     EXPECT_FALSE(tela.dbGrid->isHidden());
@@ -137,7 +137,7 @@ TEST_F(DialogosItem, ConsultaComFaixasNoTipoOito)
 
 TEST_F(DialogosItem, PesquisaPorNomePalavraChaveEstoqueEPromocao)
 {
-    auto* pesquisa = new TfrmPesquisaProduto(*principal);
+    auto* pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);
     pesquisa->show();
     QTest::keyClicks(pesquisa->meProduto, "caf");
     QTest::keyClick(pesquisa->meProduto, Qt::Key_Return);
@@ -172,7 +172,7 @@ TEST_F(DialogosItem, PesquisaPorNomePalavraChaveEstoqueEPromocao)
 
 TEST_F(DialogosItem, PesquisaComAspasNaoQuebraOComando)
 {
-    auto* pesquisa = new TfrmPesquisaProduto(*principal);
+    auto* pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);
     pesquisa->show();
     pesquisa->meProduto->setText("D'AGUA");
     QTest::keyClick(pesquisa->meProduto, Qt::Key_Return);
@@ -183,7 +183,7 @@ TEST_F(DialogosItem, PesquisaComAspasNaoQuebraOComando)
 
 TEST_F(DialogosItem, EnterNaGradeLevaAConfirmacaoQueRegistraComDesconto)
 {
-    auto* pesquisa = new TfrmPesquisaProduto(*principal);
+    auto* pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);
     pesquisa->show();
     pesquisa->mePalavraChave->setText("shampoo");
     QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
@@ -219,7 +219,7 @@ protected:
     TfrmConfirmaOperacao* abre(int produto)
     {
         principal->setEnabled(false);
-        auto* c = new TfrmConfirmaOperacao(*principal);
+        auto* c = new TfrmConfirmaOperacao(principal->servicos(), *principal);
         c->iidProduto = produto;
         c->show();
         return c;

@@ -24,12 +24,18 @@ public:
     void mostraTotal() override { ++totaisMostrados; }
     void LimpaEntrada() override { ++limpezas; }
     void ExibeFotoProduto(const QString& codigo) override { fotos << codigo; }
+    void mostraQuantidade(const QString& texto) override { quantidade = texto; }
+    void mostraCodigo(const QString& texto) override { codigo = texto; }
+    void bloqueia(bool b) override { bloqueada = b; }
 
     QStringList bobina;
     QStringList fotos;
     int itensMostrados = 0;
     int totaisMostrados = 0;
     int limpezas = 0;
+    QString quantidade;
+    QString codigo;
+    bool bloqueada = false;
 };
 
 class CaixaTeste : public ::testing::Test {

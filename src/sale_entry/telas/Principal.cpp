@@ -66,10 +66,9 @@ QLabel* titulo(QWidget* pai, const QString& texto)
 
 TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
     : QWidget(pai), IBQ_Gen(s.dm.banco(), s.dm.transacao()),
-      IBQParamentro(s.dm.banco(), s.dm.transacao()), IBT_Gen(s.dm.transacaoGeral()),
+      IBT_Gen(s.dm.transacaoGeral()),
       estado(s.venda), configuracoes(s.configuracoes), m_servicos(s), m_registro(s, *this)
 {
-    IBQParamentro.setSql("select * from tab_parametro");
     montaTela();
     m_servicos.protocolo.defineCaixa(this);
 }
@@ -256,8 +255,6 @@ void TfrmPrincipal::FormActivate()
                 m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().AbrePortaSerial();
         }
         LeMascarasDaVenda(m_servicos);
-        IBQParamentro.close();
-        IBQParamentro.open();
     } catch (...) {
         RegistraFalhaEngolida("a ativação da tela de venda parou no meio");
     }
@@ -341,19 +338,19 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
     switch (tecla) {
     case Qt::Key_F2: {
         dm().IBQ_CAD_PRODUTOS.close();
-        TfrmConsultaPreco consulta(*this, this);
+        TfrmConsultaPreco consulta(m_servicos, *this, this);
         consulta.exec();
         break;
     }
     case Qt::Key_F3: {
         dm().IBQ_CAD_PRODUTOS.close();
         // janela própria ao lado da venda, apagada com a tela principal se ficar aberta
-        auto* pesquisa = new TfrmPesquisaProduto(*this, this);
+        auto* pesquisa = new TfrmPesquisaProduto(m_servicos, *this, this);
         pesquisa->show();
         break;
     }
     case Qt::Key_F4: {
-        TfrmQuantidade quantidade(*this, lbQuantidade->text(), this);
+        TfrmQuantidade quantidade(m_servicos, *this, lbQuantidade->text(), this);
         quantidade.exec();
         AtualizaValores();
         break;
@@ -364,7 +361,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
         if (!comercial)
             para("Usuário sem permissão para cancelar o ítem.");
         {
-            TfrmCancelaItem cancela(*this, this);
+            TfrmCancelaItem cancela(m_servicos, *this, this);
             cancela.exec();
         }
         break;
@@ -453,6 +450,22 @@ void TfrmPrincipal::LimpaEntrada()
     meCodigo->clear();
     lbQuantidade->setText(QStringLiteral("1"));
     mostraItem();
+    meCodigo->setFocus();
+}
+
+void TfrmPrincipal::mostraQuantidade(const QString& texto)
+{
+    lbQuantidade->setText(texto);
+}
+
+void TfrmPrincipal::mostraCodigo(const QString& codigo)
+{
+    meCodigo->setText(codigo);
+}
+
+void TfrmPrincipal::bloqueia(bool bloqueada)
+{
+    setEnabled(!bloqueada);
 }
 
 void TfrmPrincipal::mostraItem()
@@ -477,13 +490,6 @@ QString TfrmPrincipal::TiraPontos(const QString& texto)
     return RetiraPontos(texto);
 }
 
-void TfrmPrincipal::mostraUnitario(const QString& precoFormatado)
-{
-    // O preço que vale é o que o operador vê, nas casas da máscara com que foi formatado.
-    m_registro.defineUnitario(precoFormatado);
-    mostraItem();
-}
-
 void TfrmPrincipal::mostraTotal()
 {
     lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), estado.total));
@@ -503,13 +509,7 @@ int TfrmPrincipal::AdicionaID(const QString& tabela, const QString& campo)
 
 QString TfrmPrincipal::MostraFotoProduto(const QString& codigo)
 {
-    if (codigo.isEmpty())
-        return QString();
-    const QString nome = PastaComBarra(m_servicos.sessao.localarquivoiniteste) +
-                         QStringLiteral("Produtos") + QDir::separator() + codigo +
-                         QStringLiteral(".JPG");
-    estado.bExibeImage = QFileInfo::exists(nome);
-    return estado.bExibeImage ? nome : QString();
+    return FotoDoProduto(m_servicos, codigo);
 }
 
 void TfrmPrincipal::ExibeFotoProduto(const QString& codigo)

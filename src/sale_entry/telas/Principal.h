@@ -51,9 +51,6 @@ public:
     void FormActivate();
     void FormShow();
     void AtualizaValores();
-    // O preço unitário do item sendo registrado, já formatado pela máscara, em estado.unitario
-    // e em lbUnitario.
-    void mostraUnitario(const QString& precoFormatado);
     static QString TiraPontos(const QString& texto);
     static constexpr int ColunasBobina = EstadoVenda::ColunasBobina;
     int AdicionaID(const QString& tabela, const QString& campo);
@@ -89,7 +86,10 @@ public:
     void mostraItem() override;
     // lbTotal2 mostra o total da venda (estado.total).
     void mostraTotal() override;
-    void LimpaEntrada() override; // a "limpeza da entrada"
+    void LimpaEntrada() override; // a "limpeza da entrada", com o cursor no código
+    void mostraQuantidade(const QString& texto) override;
+    void mostraCodigo(const QString& codigo) override;
+    void bloqueia(bool bloqueada) override;
     // Lê as configurações do caixa do INI local nos campos (usado na ativação e pelas
     // configurações gerais depois de salvar).
     void LeConfiguracoes();
@@ -115,7 +115,6 @@ public:
 
     // ---- componentes não visuais
     fb::Query IBQ_Gen;
-    fb::Query IBQParamentro;
     fb::Transaction& IBT_Gen; // a transação geral do caixa
 
     // ---- a venda em curso (do caixa; esta tela a mostra)

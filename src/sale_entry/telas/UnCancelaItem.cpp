@@ -5,7 +5,12 @@
 #include "Guarda.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "Principal.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "OperacaoDaVenda.h"
+#include "RegistroDeItem.h"
+#include "TelaDeVenda.h"
+#include "Tdm.h"
 #include "Tdm.h"
 #include "Transaction.h"
 
@@ -16,8 +21,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TfrmCancelaItem::TfrmCancelaItem(TfrmPrincipal& principal, QWidget* pai)
-    : QDialog(pai), m_principal(principal)
+TfrmCancelaItem::TfrmCancelaItem(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
+    : QDialog(pai), m_caixa(caixa), m_tela(tela)
 {
     setObjectName("frmCancelaItem");
     setWindowTitle(QString::fromUtf8("Cancelar Ítem"));
@@ -48,7 +53,7 @@ void TfrmCancelaItem::showEvent(QShowEvent* e)
 
 void TfrmCancelaItem::FormActivate()
 {
-    ceItem->setText(QString::number(m_principal.estado.itematual));
+    ceItem->setText(QString::number(m_caixa.venda.itematual));
     ceItem->selectAll();
     ceItem->setFocus();
 }
@@ -56,7 +61,7 @@ void TfrmCancelaItem::FormActivate()
 void TfrmCancelaItem::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        Guarda(m_principal.mensagens(), [this] { Confirma(); });
+        Guarda(m_caixa.mensagens, [this] { Confirma(); });
         return;
     }
     QDialog::keyPressEvent(e); // Esc fecha
@@ -64,17 +69,17 @@ void TfrmCancelaItem::keyPressEvent(QKeyEvent* e)
 
 void TfrmCancelaItem::marcaBobina(const QString& linha)
 {
-    m_principal.mmBobina->appendPlainText(QString());
-    m_principal.mmBobina->appendPlainText(linha);
-    m_principal.mmBobina->appendPlainText(QString());
+    m_tela.escreveBobina(QString());
+    m_tela.escreveBobina(linha);
+    m_tela.escreveBobina(QString());
 }
 
 void TfrmCancelaItem::Confirma()
 {
-    Tdm& dm = m_principal.dm();
+    Tdm& dm = m_caixa.dm;
     fb::Query& gen = dm.IBQ_GEN;
-    Mensagens& m = m_principal.mensagens();
-    const QString operacao = QString::number(m_principal.estado.idNFComercio);
+    Mensagens& m = m_caixa.mensagens;
+    const QString operacao = QString::number(m_caixa.venda.idNFComercio);
     gen.close();
     if (ceItem->text() == u"999") {
         gen.setSql(QStringLiteral(" select count(*) from mov_nf_comercio_item  where "
@@ -87,15 +92,15 @@ void TfrmCancelaItem::Confirma()
             return;
         }
         marcaBobina(QStringLiteral("*** TODOS OS ITENS FORAM CANCELADOS ***"));
-        m_principal.estado.total = Currency();
-        m_principal.mostraTotal();
+        m_caixa.venda.total = Currency();
+        m_tela.mostraTotal();
         gen.close();
         gen.setSql(QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
                    operacao);
         gen.execSQL();
         // gravado na hora: a tela já mostrou os itens como cancelados
         gen.transaction().commitRetaining();
-        m_principal.estado.itematual = 0;
+        m_caixa.venda.itematual = 0;
         accept();
         return;
     }
@@ -129,7 +134,7 @@ void TfrmCancelaItem::Confirma()
         throw ParadaSilenciosa();
     }
     marcaBobina(QStringLiteral("*** ITEM CANCELADO: ") + numero + QStringLiteral(" ***"));
-    m_principal.estado.total = m_principal.estado.total - total;
-    m_principal.mostraTotal();
+    m_caixa.venda.total = m_caixa.venda.total - total;
+    m_tela.mostraTotal();
     accept();
 }

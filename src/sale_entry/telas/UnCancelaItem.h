@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ServicosCaixa.h"
+
 #include <QDialog>
 
-class TfrmPrincipal;
+class TelaDeVenda;
 class QLabel;
 class QLineEdit;
 
@@ -10,7 +12,7 @@ class QLineEdit;
 class TfrmCancelaItem : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmCancelaItem(TfrmPrincipal& principal, QWidget* pai = nullptr);
+    explicit TfrmCancelaItem(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
 
     void FormActivate();
     void Confirma(); // Enter
@@ -26,5 +28,6 @@ protected:
 private:
     void marcaBobina(const QString& linha);
 
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
 };

@@ -6,7 +6,12 @@
 #include "Guarda.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "Principal.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "OperacaoDaVenda.h"
+#include "RegistroDeItem.h"
+#include "TelaDeVenda.h"
+#include "Tdm.h"
 #include "Tdm.h"
 #include "Transaction.h"
 #include "PromocaoVigente.h"
@@ -19,11 +24,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TfrmConfirmaOperacao::TfrmConfirmaOperacao(TfrmPrincipal& principal, QWidget* pai)
+TfrmConfirmaOperacao::TfrmConfirmaOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::WindowStaysOnTopHint),
-      IBQ_Gen(principal.dm().banco(), principal.dm().transacao()),
-      IBQ_Parametro(principal.dm().banco(), principal.dm().transacao()),
-      m_principal(principal)
+      IBQ_Gen(caixa.dm.banco(), caixa.dm.transacao()),
+      IBQ_Parametro(caixa.dm.banco(), caixa.dm.transacao()),
+      m_caixa(caixa), m_tela(tela)
 {
     IBQ_Parametro.setSql(QStringList{"select fm_mascara_valor, fm_mascara_quantidade, st_alterar_preco",
                                      "from tab_parametro"});
@@ -84,7 +89,7 @@ void TfrmConfirmaOperacao::montaTela()
     layout->addWidget(new QLabel(QStringLiteral("ENTER - Confirmar      ESC - Abandonar"), this));
 
     ceQuantidade->setText(QStringLiteral("1"));
-    auto guarda = [this](auto f) { Guarda(m_principal.mensagens(), f); };
+    auto guarda = [this](auto f) { Guarda(m_caixa.mensagens, f); };
     connect(ceQuantidade, &QLineEdit::textEdited, this, [this, guarda] { guarda([this] { CarregaProduto(); }); });
     connect(cePODesconto, &QLineEdit::textEdited, this, [this, guarda] { guarda([this] { aoMudarPODesconto(); }); });
     connect(ceDesconto, &QLineEdit::textEdited, this, [this, guarda] { guarda([this] { aoMudarDesconto(true, false); }); });
@@ -108,7 +113,7 @@ void TfrmConfirmaOperacao::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!m_mostrada) {
         m_mostrada = true;
-        Guarda(m_principal.mensagens(), [this] { FormShow(); });
+        Guarda(m_caixa.mensagens, [this] { FormShow(); });
     }
 }
 
@@ -144,7 +149,7 @@ void TfrmConfirmaOperacao::CarregaProduto()
                                   "cad_produto cp where id_produto = :id_produto")
                        .arg(PromocaoVigenteSql));
     IBQ_Gen.paramByName("id_produto").setAsInteger(iidProduto);
-    DefineHoje(IBQ_Gen, m_principal.relogio());
+    DefineHoje(IBQ_Gen, m_caixa.relogio);
     IBQ_Gen.open();
     define(ceQtdeCaixa, IBQ_Gen.fieldByName("qt_da_caixa").asDouble(), QStringLiteral("###,##0"));
     mskProduto->setText(IBQ_Gen.fieldByName("nm_produto_reduzido").asString());
@@ -164,9 +169,9 @@ void TfrmConfirmaOperacao::CarregaProduto()
         if (!ceQuantidade->text().isEmpty())
             cePrecoTabela->setText(FormatFloat(
                 QStringLiteral("#,##0.00"),
-                m_principal.RetornaValorVenda(QString::number(m_principal.configuracoes.iTipoOPeracao),
-                                              IBQ_Gen.fieldByName("id_produto").asString(),
-                                              numero(ceQuantidade))));
+                RegistroDeItem(m_caixa, m_tela).RetornaValorVenda(
+                    m_caixa.configuracoes.iTipoOPeracao, IBQ_Gen.fieldByName("id_produto").asInteger(),
+                    numero(ceQuantidade))));
     }
     const double tabela = numero(cePrecoTabela);
     const double desconto = tabela * numero(cePODesconto) / 100;
@@ -192,7 +197,7 @@ void TfrmConfirmaOperacao::aoMudarDesconto(bool focoNoDesconto, bool focoNoPerce
         define(cePODesconto, ArredondaValor(numero(ceDesconto) / tabela * 100, 2),
                QStringLiteral("##,#0.00"));
     if (numero(ceDesconto) > tabela) {
-        m_principal.mensagens().aviso(
+        m_caixa.mensagens.aviso(
             QStringLiteral("O valor do desconto não pode ser maior que o preço de tabela."));
         ceDesconto->setFocus();
         define(ceDesconto, tabela, QStringLiteral("0.00"));
@@ -216,7 +221,7 @@ void TfrmConfirmaOperacao::aoMudarPrecoUnit()
 void TfrmConfirmaOperacao::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        Guarda(m_principal.mensagens(), [this] { Confirma(); });
+        Guarda(m_caixa.mensagens, [this] { Confirma(); });
         return;
     }
     QWidget::keyPressEvent(e);
@@ -233,24 +238,24 @@ void TfrmConfirmaOperacao::keyReleaseEvent(QKeyEvent* e)
 
 void TfrmConfirmaOperacao::closeEvent(QCloseEvent* e)
 {
-    m_principal.setEnabled(true); // fechar sempre devolve a tela de venda
+    m_tela.bloqueia(false); // fechar sempre devolve a tela de venda
     QWidget::closeEvent(e);
 }
 
 void TfrmConfirmaOperacao::Confirma()
 {
-    Mensagens& m = m_principal.mensagens();
+    Mensagens& m = m_caixa.mensagens;
     auto para = [&](const QString& mensagem, QWidget* foco) {
         m.aviso(mensagem);
         if (foco)
             foco->setFocus();
         throw ParadaSilenciosa();
     };
-    if (m_principal.configuracoes.iTipoOPeracao > 0) {
+    if (m_caixa.configuracoes.iTipoOPeracao > 0) {
         IBQ_Gen.close();
         IBQ_Gen.setSql(QStringLiteral(" select st_verifica_minimo from tab_nat_operacao where "
                                       "id_nat_operacao = ") +
-                       QString::number(m_principal.configuracoes.iTipoOPeracao));
+                       QString::number(m_caixa.configuracoes.iTipoOPeracao));
         IBQ_Gen.open();
         if (IBQ_Gen.fieldByName("st_verifica_minimo").asString() == u"S") {
             IBQ_Gen.close();
@@ -263,7 +268,7 @@ void TfrmConfirmaOperacao::Confirma()
                          FormatFloat(QStringLiteral("###,###,##0.00"), minimo),
                      cePrecoUnit);
         }
-        if ((m_principal.estado.sST_VERIFICA_ESTOQUE == u"S" || m_principal.estado.sST_ESTOQUE_DISPONIVEL == u"S") &&
+        if ((m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S" || m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S") &&
             iidProduto > 0) {
             IBQ_Gen.close();
             IBQ_Gen.setSql(QStringLiteral(" select qt_estoque_atual from cad_produto_estoque where "
@@ -272,7 +277,7 @@ void TfrmConfirmaOperacao::Confirma()
             IBQ_Gen.open();
             if (IBQ_Gen.fieldByName("qt_estoque_atual").asDouble() < numero(ceQuantidade)) {
                 m.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
-                if (m_principal.estado.sST_ESTOQUE_DISPONIVEL == u"S") {
+                if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S") {
                     ceQuantidade->setFocus();
                     throw ParadaSilenciosa();
                 }
@@ -288,30 +293,31 @@ void TfrmConfirmaOperacao::Confirma()
                                   "'N') and cp.id_produto = ") +
                    QString::number(iidProduto));
     IBQ_Gen.open();
-    TfrmPrincipal& p = m_principal;
-    p.estado.descricao = MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString()));
-    p.mostraUnitario(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
-    p.lbQuantidade->setText(FormatFloat(m_mascaraQtde, numero(ceQuantidade)));
-    p.estado.dQuantidade = numero(ceQuantidade);
-    p.meCodigo->setText(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("cd_produto").asString())));
-    const QString descricao = p.estado.descricao;
-    if (descricao.trimmed().isEmpty()) {
-        p.meCodigo->setFocus();
-        p.LimpaEntrada();
-        para(QString::fromUtf8("Descrição do Produto não informada !"), nullptr);
-    }
-    if (!EstadoVenda::LetrasIniciais.contains(descricao.at(0))) {
-        p.LimpaEntrada();
-        p.meCodigo->setFocus();
-        para(QString::fromUtf8("Descrição deve começar com letra !"), nullptr);
-    }
-    p.estado.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
-    p.estado.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
-    if (p.estado.unitario == Currency()) {
-        p.LimpaEntrada();
-        para(QString::fromUtf8("Preço do produto não informado."), nullptr);
-    }
-    p.AtualizaValores();
-    p.GravaRegistroBanco();
+    EstadoVenda& venda = m_caixa.venda;
+    RegistroDeItem registro(m_caixa, m_tela);
+    venda.descricao = MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString()));
+    registro.defineUnitario(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
+    m_tela.mostraItem();
+    m_tela.mostraQuantidade(FormatFloat(m_mascaraQtde, numero(ceQuantidade)));
+    venda.dQuantidade = numero(ceQuantidade);
+    m_tela.mostraCodigo(MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("cd_produto").asString())));
+    const auto limpaEPara = [&](const char* mensagem) {
+        venda.limpaEntrada();
+        m_tela.LimpaEntrada();
+        para(QString::fromUtf8(mensagem), nullptr);
+    };
+    const QString descricao = venda.descricao;
+    if (descricao.trimmed().isEmpty())
+        limpaEPara("Descrição do Produto não informada !");
+    if (!EstadoVenda::LetrasIniciais.contains(descricao.at(0)))
+        limpaEPara("Descrição deve começar com letra !");
+    venda.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
+    venda.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
+    if (venda.unitario == Currency())
+        limpaEPara("Preço do produto não informado.");
+    venda.AtualizaValores();
+    m_tela.mostraItem();
+    m_tela.mostraTotal();
+    registro.GravaRegistroBanco();
     close();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Query.h"
+#include "ServicosCaixa.h"
 
 #include <QWidget>
 
-class TfrmPrincipal;
+class TelaDeVenda;
 class QLabel;
 class QLineEdit;
 
@@ -15,7 +16,7 @@ class QLineEdit;
 class TfrmConfirmaOperacao : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmConfirmaOperacao(TfrmPrincipal& principal, QWidget* pai = nullptr);
+    explicit TfrmConfirmaOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
     ~TfrmConfirmaOperacao() override;
 
     int iidProduto = 0;
@@ -54,7 +55,8 @@ private:
     double numero(const QLineEdit* e) const;
     void define(QLineEdit* e, double valor, const QString& mascara);
 
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
     QString m_mascaraValor;
     QString m_mascaraQtde;
     bool m_mostrada = false;

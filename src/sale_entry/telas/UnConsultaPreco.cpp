@@ -6,7 +6,12 @@
 #include "Mensagens.h"
 #include "ModeloGrade.h"
 #include "ParadaSilenciosa.h"
-#include "Principal.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "OperacaoDaVenda.h"
+#include "RegistroDeItem.h"
+#include "TelaDeVenda.h"
+#include "Tdm.h"
 #include "Tdm.h"
 #include "Transaction.h"
 #include "Texto.h"
@@ -19,21 +24,21 @@
 #include <QPixmap>
 #include <QTableView>
 
-int TipoDePrecoDaNatureza(TfrmPrincipal& principal)
+int TipoDePrecoDaNatureza(const ServicosCaixa& caixa)
 {
-    fb::Query IBQ_Aux(principal.dm().banco(), principal.dm().transacao());
+    fb::Query IBQ_Aux(caixa.dm.banco(), caixa.dm.transacao());
     IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
                                   "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
                                   "where t.id_nat_operacao= ") +
-                   QString::number(principal.configuracoes.iTipoOPeracao));
+                   QString::number(caixa.configuracoes.iTipoOPeracao));
     IBQ_Aux.open();
     return IBQ_Aux.fieldByName("id_tp_preco").asInteger();
 }
 
-TfrmConsultaPreco::TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai)
+TfrmConsultaPreco::TfrmConsultaPreco(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
     : QDialog(pai),
-      IBQ_ProdutoValorQtd(principal.dm().banco(), principal.dm().transacao()),
-      m_principal(principal)
+      IBQ_ProdutoValorQtd(caixa.dm.banco(), caixa.dm.transacao()),
+      m_caixa(caixa), m_tela(tela)
 {
     setObjectName("frmConsultaPreco");
     setWindowTitle(QStringLiteral("Consultar Preço"));
@@ -42,7 +47,7 @@ TfrmConsultaPreco::TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai)
         "inner join cad_produto p on p.id_produto = pq.id_produto", "where cd_produto =:IdProduto",
         "order by qt_minima"});
     IBQ_ProdutoValorQtd.setDisplayFormat("QT_MINIMA", "###,##0");
-    IBQ_ProdutoValorQtd.setDisplayFormat("PC_VENDA", principal.estado.sMascaraValor.trimmed());
+    IBQ_ProdutoValorQtd.setDisplayFormat("PC_VENDA", caixa.venda.sMascaraValor.trimmed());
 
     auto rotulo = [this](const char* nome, const QString& texto, int pontos) {
         auto* l = new QLabel(texto, this);
@@ -95,13 +100,13 @@ TfrmConsultaPreco::TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai)
 
 int TfrmConsultaPreco::IdTpPreco()
 {
-    return TipoDePrecoDaNatureza(m_principal);
+    return TipoDePrecoDaNatureza(m_caixa);
 }
 
 void TfrmConsultaPreco::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        Guarda(m_principal.mensagens(), [this] { Consulta(); });
+        Guarda(m_caixa.mensagens, [this] { Consulta(); });
         return;
     }
     QDialog::keyPressEvent(e);
@@ -111,10 +116,10 @@ void TfrmConsultaPreco::Consulta()
 {
     const QString codigo = meCodigo->text();
     if (codigo.isEmpty()) {
-        m_principal.mensagens().aviso(QString::fromUtf8("Código do Produto não Informado !"));
+        m_caixa.mensagens.aviso(QString::fromUtf8("Código do Produto não Informado !"));
         throw ParadaSilenciosa();
     }
-    fb::Query& gen = m_principal.dm().IBQ_GEN;
+    fb::Query& gen = m_caixa.dm.IBQ_GEN;
     gen.close();
     gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
     gen.open();
@@ -129,7 +134,7 @@ void TfrmConsultaPreco::Consulta()
                AspasSQL(codigo));
     gen.open();
     if (gen.isEmpty()) {
-        m_principal.mensagens().aviso(QString::fromUtf8("Produto não cadastrado !"));
+        m_caixa.mensagens.aviso(QString::fromUtf8("Produto não cadastrado !"));
         throw ParadaSilenciosa();
     }
     lbDescricao->setText(gen.fieldByName("NM_PRODUTO_REDUZIDO").asString());
@@ -138,9 +143,9 @@ void TfrmConsultaPreco::Consulta()
         dbGrid->hide();
         lbValor->setText(FormatFloat(
             QStringLiteral("#,##0.00"),
-            m_principal.RetornaValorVenda(
-                QString::number(m_principal.configuracoes.iTipoOPeracao), gen.fieldByName("ID_PRODUTO").asString(),
-                m_principal.estado.dQuantidade)));
+            RegistroDeItem(m_caixa, m_tela)
+                .RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
+                                   gen.fieldByName("ID_PRODUTO").asInteger(), m_caixa.venda.dQuantidade)));
         lbTitValor->show();
         lbTitEstoque->show();
     } else {
@@ -154,7 +159,7 @@ void TfrmConsultaPreco::Consulta()
     }
     lbEstoque->setText(FormatFloat(mascaraQtde, gen.fieldByName("QT_ESTOQUE_ATUAL").asCurrency()));
     meCodigo->setFocus();
-    const QString foto = m_principal.MostraFotoProduto(codigo);
+    const QString foto = FotoDoProduto(m_caixa, codigo);
     QPixmap imagem;
     if (!foto.isEmpty() && imagem.load(foto))
         Image1->setPixmap(imagem);

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "Query.h"
+#include "ServicosCaixa.h"
 
 #include <QDialog>
 
 class ModeloGrade;
-class TfrmPrincipal;
+class TelaDeVenda;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -14,7 +15,7 @@ class QTableView;
 class TfrmConsultaPreco : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmConsultaPreco(TfrmPrincipal& principal, QWidget* pai = nullptr);
+    explicit TfrmConsultaPreco(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
 
     // O tipo de preço da natureza do caixa (0 quando não há); 8 são as faixas de quantidade.
     int IdTpPreco();
@@ -34,9 +35,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
     ModeloGrade* m_faixas;
 };
 
 // O tipo de preço da natureza (0 quando ela não tem): usado pela consulta e pela pesquisa.
-int TipoDePrecoDaNatureza(TfrmPrincipal& principal);
+int TipoDePrecoDaNatureza(const ServicosCaixa& caixa);

@@ -4,7 +4,12 @@
 #include "Guarda.h"
 #include "Mensagens.h"
 #include "ModeloGrade.h"
-#include "Principal.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "OperacaoDaVenda.h"
+#include "RegistroDeItem.h"
+#include "TelaDeVenda.h"
+#include "Tdm.h"
 #include "PromocaoVigente.h"
 #include "Tdm.h"
 #include "Transaction.h"
@@ -40,14 +45,14 @@ QTableView* grade(QWidget* pai, const char* nome, ModeloGrade* modelo)
 
 } // namespace
 
-TfrmPesquisaProduto::TfrmPesquisaProduto(TfrmPrincipal& principal, QWidget* pai)
+TfrmPesquisaProduto::TfrmPesquisaProduto(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
     : QWidget(pai, Qt::Window),
-      IBQ_FABRICANTE(principal.dm().banco(), principal.dm().transacao()),
-      IBQ_TP_PRODUTO(principal.dm().banco(), principal.dm().transacao()),
-      IBQ_GRUPO_PRODUTO(principal.dm().banco(), principal.dm().transacao()),
-      IBQ_APLICACAO(principal.dm().banco(), principal.dm().transacao()),
-      IBQ_ProdutoValorQtd(principal.dm().banco(), principal.dm().transacao()),
-      m_principal(principal)
+      IBQ_FABRICANTE(caixa.dm.banco(), caixa.dm.transacao()),
+      IBQ_TP_PRODUTO(caixa.dm.banco(), caixa.dm.transacao()),
+      IBQ_GRUPO_PRODUTO(caixa.dm.banco(), caixa.dm.transacao()),
+      IBQ_APLICACAO(caixa.dm.banco(), caixa.dm.transacao()),
+      IBQ_ProdutoValorQtd(caixa.dm.banco(), caixa.dm.transacao()),
+      m_caixa(caixa), m_tela(tela)
 {
     IBQ_FABRICANTE.setSql(
         QStringList{"select * from cad_pessoa", "where ct_fabrica = 'S'", "order by nm_pesquisa"});
@@ -97,7 +102,7 @@ void TfrmPesquisaProduto::montaTela()
     ckbIncluirSemEstoque->setObjectName("ckbIncluirSemEstoque");
     ckbIncluirSemEstoque->setChecked(true);
 
-    fb::Query& produtos = m_principal.dm().IBQ_CAD_PRODUTOS;
+    fb::Query& produtos = m_caixa.dm.IBQ_CAD_PRODUTOS;
     m_produtos = new ModeloGrade(produtos,
                                  {{"CD_PRODUTO", QString::fromUtf8("Código")},
                                   {"NM_PRODUTO", QStringLiteral("Nome do Produto")},
@@ -126,8 +131,8 @@ void TfrmPesquisaProduto::montaTela()
         connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& atual) {
                     if (atual.isValid())
-                        m_principal.dm().IBQ_CAD_PRODUTOS.moveTo(atual.row());
-                    Guarda(m_principal.mensagens(), [this] { ProdutoAtual(); });
+                        m_caixa.dm.IBQ_CAD_PRODUTOS.moveTo(atual.row());
+                    Guarda(m_caixa.mensagens, [this] { ProdutoAtual(); });
                 });
     }
     Image1 = new QLabel(this);
@@ -177,7 +182,7 @@ void TfrmPesquisaProduto::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!m_ativada) {
         m_ativada = true;
-        Guarda(m_principal.mensagens(), [this] {
+        Guarda(m_caixa.mensagens, [this] {
             FormActivate();
             FormShow();
         });
@@ -193,7 +198,7 @@ void TfrmPesquisaProduto::FormActivate()
     cbAplicacaoProduto->carrega(IBQ_APLICACAO, "ID_ATIVIDADE", "NM_ATIVIDADE");
     for (ComboPesquisa* c : {cbFabricante, cbTipoProduto, cbGrupoProduto, cbAplicacaoProduto})
         c->defineChave(0);
-    const bool faixas = TipoDePrecoDaNatureza(m_principal) == 8;
+    const bool faixas = TipoDePrecoDaNatureza(m_caixa) == 8;
     GridPrecoQtd->setVisible(faixas);
     GridQtdValor->setVisible(faixas);
     DBGrid1->setVisible(!faixas);
@@ -201,12 +206,10 @@ void TfrmPesquisaProduto::FormActivate()
 
 void TfrmPesquisaProduto::FormShow()
 {
-    if (m_principal.estado.sST_ESTOQUE_DISPONIVEL == u"S")
+    if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S")
         ckbIncluirSemEstoque->setChecked(false);
     IBQ_ProdutoValorQtd.setDisplayFormat(
-        "PC_VENDA", m_principal.IBQParamentro.active()
-                        ? m_principal.IBQParamentro.fieldByName("FM_MASCARA_VALOR").asString().trimmed()
-                        : m_principal.estado.sMascaraValor.trimmed());
+        "PC_VENDA", m_caixa.venda.sMascaraValor.trimmed());
 }
 
 void TfrmPesquisaProduto::umCriterio(QLineEdit* editado)
@@ -232,7 +235,7 @@ bool TfrmPesquisaProduto::eventFilter(QObject* objeto, QEvent* e)
                        tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     if (k->isAutoRepeat() || !nossa)
         return false;
-    Guarda(m_principal.mensagens(), [&] {
+    Guarda(m_caixa.mensagens, [&] {
         if (tecla == Qt::Key_F3)
             NovaPesquisa();
         else if (tecla == Qt::Key_Escape)
@@ -252,7 +255,7 @@ void TfrmPesquisaProduto::NovaPesquisa()
         e->clear();
     for (ComboPesquisa* c : {cbFabricante, cbTipoProduto, cbGrupoProduto, cbAplicacaoProduto})
         c->defineChave(0);
-    m_principal.dm().IBQ_CAD_PRODUTOS.close();
+    m_caixa.dm.IBQ_CAD_PRODUTOS.close();
     m_produtos->recarrega();
     m_produtosSemPreco->recarrega();
     Label12->setText(QStringLiteral("F5 - Procurar Produtos"));
@@ -261,7 +264,7 @@ void TfrmPesquisaProduto::NovaPesquisa()
 
 void TfrmPesquisaProduto::Pesquisa()
 {
-    fb::Query& q = m_principal.dm().IBQ_CAD_PRODUTOS;
+    fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
     q.close();
     q.clearSql();
     QString sql =
@@ -319,14 +322,14 @@ void TfrmPesquisaProduto::Pesquisa()
 
 void TfrmPesquisaProduto::ProdutoAtual()
 {
-    fb::Query& q = m_principal.dm().IBQ_CAD_PRODUTOS;
+    fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
     if (!q.active() || q.isEmpty() || q.fieldByName("ID_PRODUTO").asInteger() == 0)
         return;
     IBQ_ProdutoValorQtd.close();
     IBQ_ProdutoValorQtd.paramByName("IdProduto").setAsInteger(q.fieldByName("ID_PRODUTO").asInteger());
     IBQ_ProdutoValorQtd.open();
     m_faixas->recarrega();
-    const QString foto = m_principal.MostraFotoProduto(q.fieldByName("CD_PRODUTO").asString());
+    const QString foto = FotoDoProduto(m_caixa, q.fieldByName("CD_PRODUTO").asString());
     QPixmap imagem;
     if (!foto.isEmpty() && imagem.load(foto))
         Image1->setPixmap(imagem);
@@ -336,13 +339,13 @@ void TfrmPesquisaProduto::ProdutoAtual()
 
 void TfrmPesquisaProduto::Confirma()
 {
-    fb::Query& q = m_principal.dm().IBQ_CAD_PRODUTOS;
+    fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
     if (!q.active() || q.isEmpty() || q.fieldByName("NM_PRODUTO_REDUZIDO").asString().isEmpty())
         return;
     const int produto = q.fieldByName("ID_PRODUTO").asInteger();
     close();
-    m_principal.setEnabled(false);
-    auto* confirmacao = new TfrmConfirmaOperacao(m_principal);
+    m_tela.bloqueia(true);
+    auto* confirmacao = new TfrmConfirmaOperacao(m_caixa, m_tela);
     confirmacao->iidProduto = produto;
     confirmacao->show();
 }

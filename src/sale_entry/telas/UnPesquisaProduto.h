@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Query.h"
+#include "ServicosCaixa.h"
 
 #include <QWidget>
 
 class ComboPesquisa;
 class ModeloGrade;
-class TfrmPrincipal;
+class TelaDeVenda;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,7 @@ class QTableView;
 class TfrmPesquisaProduto : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmPesquisaProduto(TfrmPrincipal& principal, QWidget* pai = nullptr);
+    explicit TfrmPesquisaProduto(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
 
     void FormActivate();
     void FormShow();
@@ -59,7 +60,8 @@ private:
     void umCriterio(QLineEdit* editado);
     QTableView* gradeVisivel() const;
 
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
     ModeloGrade* m_produtos;
     ModeloGrade* m_produtosSemPreco;
     ModeloGrade* m_faixas;

@@ -4,7 +4,12 @@
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "Mensagens.h"
-#include "Principal.h"
+#include "EstadoVenda.h"
+#include "IniLocal.h"
+#include "OperacaoDaVenda.h"
+#include "RegistroDeItem.h"
+#include "TelaDeVenda.h"
+#include "Tdm.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,8 +17,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TfrmQuantidade::TfrmQuantidade(TfrmPrincipal& principal, const QString& quantidade, QWidget* pai)
-    : QDialog(pai), m_principal(principal)
+TfrmQuantidade::TfrmQuantidade(const ServicosCaixa& caixa, TelaDeVenda& tela, const QString& quantidade, QWidget* pai)
+    : QDialog(pai), m_caixa(caixa), m_tela(tela)
 {
     setObjectName("frmQuantidade");
     setWindowTitle(QStringLiteral("Alterar Quantidade"));
@@ -37,7 +42,7 @@ TfrmQuantidade::TfrmQuantidade(TfrmPrincipal& principal, const QString& quantida
 void TfrmQuantidade::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        Guarda(m_principal.mensagens(), [this] { Confirma(); });
+        Guarda(m_caixa.mensagens, [this] { Confirma(); });
         return;
     }
     QDialog::keyPressEvent(e);
@@ -48,11 +53,11 @@ void TfrmQuantidade::Confirma()
     int quantidade = 0;
     TentaTextoParaInteiro(ceQuantidade->text(), quantidade);
     if (quantidade == 0) {
-        m_principal.mensagens().aviso(QStringLiteral("Quantidade incorreta !"));
+        m_caixa.mensagens.aviso(QStringLiteral("Quantidade incorreta !"));
         ceQuantidade->setFocus();
         return;
     }
-    m_principal.lbQuantidade->setText(FormatFloat(QStringLiteral("0"), static_cast<double>(quantidade)));
-    m_principal.estado.dQuantidade = quantidade;
+    m_tela.mostraQuantidade(FormatFloat(QStringLiteral("0"), static_cast<double>(quantidade)));
+    m_caixa.venda.dQuantidade = quantidade;
     accept();
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "ServicosCaixa.h"
+
 #include <QDialog>
 
-class TfrmPrincipal;
+class TelaDeVenda;
 class QLineEdit;
 
 // "Alterar Quantidade": a quantidade do próximo item.
 class TfrmQuantidade : public QDialog {
     Q_OBJECT
 public:
-    TfrmQuantidade(TfrmPrincipal& principal, const QString& quantidade, QWidget* pai = nullptr);
+    TfrmQuantidade(const ServicosCaixa& caixa, TelaDeVenda& tela, const QString& quantidade, QWidget* pai = nullptr);
     void Confirma(); // Enter
 
     QLineEdit* ceQuantidade;
@@ -18,5 +20,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    TfrmPrincipal& m_principal;
+    ServicosCaixa m_caixa;
+    TelaDeVenda& m_tela;
 };
