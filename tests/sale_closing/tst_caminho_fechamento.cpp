@@ -8,8 +8,6 @@
 #include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
 
-#include <QDir>
-#include <QFile>
 
 using teste::CaixaTeste;
 
@@ -67,20 +65,6 @@ protected:
                          .arg(QLatin1String(coluna))
                          .arg(id));
     }
-    QString bobinaDaImpressora()
-    {
-        QFile f(QDir(p.pastaImpressora.path()).filePath("bobina.txt"));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-    // O número da transação de trabalho (IBTransaction1): muda só num commit de verdade.
-    int numeroDaTransacao()
-    {
-        fb::Query q(caixa().conexao.IBD_Teste, caixa().conexao.IBTransaction1);
-        q.setSql("select current_transaction from rdb$database");
-        q.open();
-        return q.field(0).asInteger();
-    }
     void semImpressoraComDocumento(const char* serie)
     {
         caixa().configuracoes.iModeloImpressora = 0;
@@ -97,11 +81,11 @@ protected:
 
 TEST_F(CaminhoFechamento, CupomFiscalGravaAOperacaoICMSContasEEsvaziaAVenda)
 {
-    const int transacaoAntes = numeroDaTransacao();
+    const int transacaoAntes = p.numeroDaTransacao();
     ASSERT_TRUE(fecha(dados(1.00)));
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     // o fim do fechamento confirma de verdade: a transação de trabalho é outra
-    EXPECT_GT(numeroDaTransacao(), transacaoAntes);
+    EXPECT_GT(p.numeroDaTransacao(), transacaoAntes);
     EXPECT_EQ(caixa().venda.idNFComercio, 0);
     EXPECT_EQ(caixa().venda.ultimoidNFComercio, id);
     EXPECT_EQ(caixa().venda.total, Currency());
@@ -127,7 +111,7 @@ TEST_F(CaminhoFechamento, CupomFiscalGravaAOperacaoICMSContasEEsvaziaAVenda)
               "2");
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "1");
 
-    const QString bobina = bobinaDaImpressora();
+    const QString bobina = p.bobinaDaImpressora();
     EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString();
     EXPECT_EQ(bobina.count("ARROZ TIPO 1"), 1) << bobina.toStdString();
     caixa().servicos().protocolo.FlagsBematech();
@@ -153,13 +137,13 @@ TEST_F(CaminhoFechamento, DocumentoSemImpressoraTomaONumeroDaTabelaUmaVezSo)
         return valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
     };
     const int antes = proximo();
-    const QString bobinaAntes = bobinaDaImpressora();
+    const QString bobinaAntes = p.bobinaDaImpressora();
     ASSERT_TRUE(fecha(dados()));
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), antes);
     EXPECT_EQ(daOperacao("ds_serie_nf").trimmed(), "P");
     EXPECT_EQ(proximo(), antes + 1);
-    EXPECT_EQ(bobinaDaImpressora(), bobinaAntes); // nada vai à impressora fiscal
+    EXPECT_EQ(p.bobinaDaImpressora(), bobinaAntes); // nada vai à impressora fiscal
 }
 
 TEST_F(CaminhoFechamento, OperacaoJaNumeradaGuardaONumero)
@@ -196,7 +180,7 @@ TEST_F(CaminhoFechamento, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), caixa().venda.cNumeroCupom.trimmed().toInt());
     EXPECT_TRUE(textoLei.startsWith("Trib aprox R$: ")) << textoLei.toStdString();
     EXPECT_TRUE(textoLei.contains(" Fed, ")) << textoLei.toStdString();
-    const QString bobina = bobinaDaImpressora();
+    const QString bobina = p.bobinaDaImpressora();
     EXPECT_TRUE(bobina.contains("ARROZ TIPO 1")) << bobina.toStdString();
     EXPECT_TRUE(bobina.contains("Trib aprox R$")) << bobina.toStdString();
 }
@@ -212,7 +196,7 @@ TEST_F(CaminhoFechamento, FalhaDaImpressoraNoMeioDosItensRepeteSemVenderDuasVeze
     ASSERT_TRUE(fecha(dados()));
     EXPECT_EQ(p.janelasGravadas.errosDaImpressora.size(), 1);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
-    const QString bobina = bobinaDaImpressora();
+    const QString bobina = p.bobinaDaImpressora();
     EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString();
     EXPECT_TRUE(bobina.contains("ARROZ TIPO 1"));
 }

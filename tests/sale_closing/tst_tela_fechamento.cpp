@@ -463,20 +463,6 @@ protected:
                          .arg(QLatin1String(coluna))
                          .arg(id));
     }
-    // O número da transação de trabalho (IBTransaction1): muda só num commit de verdade.
-    int numeroDaTransacao()
-    {
-        fb::Query q(p.caixa->conexao.IBD_Teste, p.caixa->conexao.IBTransaction1);
-        q.setSql("select current_transaction from rdb$database");
-        q.open();
-        return q.field(0).asInteger();
-    }
-    QString bobinaDaImpressora()
-    {
-        QFile f(QDir(p.pastaImpressora.path()).filePath("bobina.txt"));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
 
     int id = 0;
     std::unique_ptr<TfrmFecharVenda> tela;
@@ -488,7 +474,7 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
 {
     // a jornada do operador: os dois códigos já digitados, F11 na tela de venda, o desconto
     // digitado na tela "Fechar Operação" e F11 nela
-    const int transacaoAntes = numeroDaTransacao();
+    const int transacaoAntes = p.numeroDaTransacao();
     DriverModal driver;
     bool fechou = false;
     driver.depois([&](QWidget* janela) {
@@ -504,7 +490,7 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
     EXPECT_TRUE(fechou);
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     // o fim do fechamento confirma de verdade: a transação de trabalho é outra
-    EXPECT_GT(numeroDaTransacao(), transacaoAntes);
+    EXPECT_GT(p.numeroDaTransacao(), transacaoAntes);
 
     // a tela de venda volta vazia
     EXPECT_EQ(principal->estado.idNFComercio, 0);
@@ -536,7 +522,7 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)),
               "1");
     // e o cupom impresso e fechado na impressora
-    const QString bobina = bobinaDaImpressora();
+    const QString bobina = p.bobinaDaImpressora();
     EXPECT_TRUE(bobina.contains("CAFE TRADICIONAL")) << bobina.toStdString();
     EXPECT_TRUE(bobina.contains("ARROZ TIPO 1")) << bobina.toStdString();
     principal->protocolo().FlagsBematech();
@@ -625,7 +611,7 @@ TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->estado.cNumeroCupom.trimmed().toInt());
     EXPECT_TRUE(t.sTextoLei.startsWith("Trib aprox R$: ")) << t.sTextoLei.toStdString();
     EXPECT_TRUE(t.sTextoLei.contains(" Fed, ")) << t.sTextoLei.toStdString();
-    const QString bobina = bobinaDaImpressora();
+    const QString bobina = p.bobinaDaImpressora();
     EXPECT_TRUE(bobina.contains("ARROZ TIPO 1")) << bobina.toStdString();
     EXPECT_TRUE(bobina.contains("Trib aprox R$")) << bobina.toStdString();
 }
@@ -665,7 +651,7 @@ TEST_F(FechaVenda, FalhaDaImpressoraNoMeioDosItensRepeteNaTelaDeErro)
     ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_EQ(driver.atendidas(), 1);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
-    const QString bobina = bobinaDaImpressora();
+    const QString bobina = p.bobinaDaImpressora();
     EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString(); // vendido uma vez só
     EXPECT_TRUE(bobina.contains("ARROZ TIPO 1"));
 }

@@ -59,24 +59,8 @@ protected:
     Caixa& caixa() { return *p.caixa; }
     ServicosCaixa servicos() { return p.caixa->servicos(); }
 
-    // Um comando numa transação própria, confirmada: o que outro caixa ou a retaguarda faria.
-    void executa(const QString& sql)
-    {
-        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
-        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
-        q.setSql(sql);
-        q.execSQL();
-        tr.commit();
-    }
-    // O primeiro campo da primeira linha, lido numa transação própria ("" sem linha).
-    QString valor(const QString& sql)
-    {
-        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
-        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? QString() : q.field(0).asString();
-    }
+    void executa(const QString& sql) { p.executa(sql); }
+    QString valor(const QString& sql) { return p.valor(sql); }
 
     ProgramaTeste p;
     TelaGravada tela;

@@ -4,8 +4,11 @@
 #include "Caminhos.h"
 #include "DadosDemo.h"
 #include "Motor.h"
+#include "Query.h"
+#include "Transaction.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace teste {
 
@@ -45,6 +48,40 @@ QString ProgramaTeste::iniServidor() const
 IniLocal ProgramaTeste::iniLocal() const
 {
     return IniLocal(NomeIniLocal(caminhoExecutavel()));
+}
+
+void ProgramaTeste::executa(const QString& sql)
+{
+    fb::Transaction tr(caixa->conexao.IBD_Teste);
+    fb::Query q(caixa->conexao.IBD_Teste, tr);
+    q.setSql(sql);
+    q.execSQL();
+    tr.commit();
+}
+
+QString ProgramaTeste::valor(const QString& sql)
+{
+    fb::Transaction tr(caixa->conexao.IBD_Teste);
+    fb::Query q(caixa->conexao.IBD_Teste, tr);
+    q.setSql(sql);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+int ProgramaTeste::numeroDaTransacao()
+{
+    fb::Query q(caixa->conexao.IBD_Teste, caixa->conexao.IBTransaction1);
+    q.setSql("select current_transaction from rdb$database");
+    q.open();
+    return q.field(0).asInteger();
+}
+
+QString ProgramaTeste::bobinaDaImpressora() const
+{
+    QFile f(QDir(pastaImpressora.path()).filePath("bobina.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
 }
 
 } // namespace teste

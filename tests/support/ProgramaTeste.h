@@ -32,6 +32,15 @@ public:
     QString iniServidor() const;
     IniLocal iniLocal() const;
 
+    // Um comando numa transação própria, confirmada: o que outro caixa ou a retaguarda faria.
+    void executa(const QString& sql);
+    // O primeiro campo da primeira linha, lido numa transação própria ("" sem linha).
+    QString valor(const QString& sql);
+    // O número da transação de trabalho do caixa (IBTransaction1): muda só num commit de verdade.
+    int numeroDaTransacao();
+    // O papel impresso pela impressora emulada até agora.
+    QString bobinaDaImpressora() const;
+
     BancoTemporario banco;
     MensagensGravadas mensagens;
     FimDaAplicacao fim;

@@ -61,24 +61,8 @@ protected:
         principal->meCodigo->setText(codigo);
         QTest::keyClick(principal->meCodigo, Qt::Key_Return);
     }
-    // Um comando numa transação própria, confirmada: o que outro caixa ou a retaguarda faria.
-    void executa(const QString& sql)
-    {
-        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
-        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
-        q.setSql(sql);
-        q.execSQL();
-        tr.commit();
-    }
-    // O primeiro campo da primeira linha, lido numa transação própria.
-    QString valor(const QString& sql)
-    {
-        fb::Transaction tr(p.caixa->conexao.IBD_Teste);
-        fb::Query q(p.caixa->conexao.IBD_Teste, tr);
-        q.setSql(sql);
-        q.open();
-        return q.field(0).asString();
-    }
+    void executa(const QString& sql) { p.executa(sql); }
+    QString valor(const QString& sql) { return p.valor(sql); }
     void solta(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
     {
         QTest::keyRelease(static_cast<QWidget*>(principal->meCodigo), static_cast<Qt::Key>(tecla), modificadores);
