@@ -191,6 +191,14 @@ void Tdm::AbreSQL(fb::Query& consulta, const QString& texto,
     consulta.open();
 }
 
+fb::Value Tdm::UmValor(const QString& texto)
+{
+    fb::Query q(m_banco, m_transacao);
+    q.setSql(texto);
+    q.open();
+    return q.isEmpty() ? fb::Value() : q.field(0).value();
+}
+
 void Tdm::EncerraCaminho()
 {
     for (fb::Transaction* t : {&m_transacao, &m_geral})

@@ -37,6 +37,8 @@ public:
                  std::initializer_list<std::pair<const char*, fb::Value>> parametros);
     // O mesmo, executando; com commit, confirma a transação da consulta.
     void ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit);
+    // O primeiro campo da primeira linha de um comando, ou nulo quando não há linha.
+    fb::Value UmValor(const QString& texto);
     // Fim de um caminho (fechamento, cancelamento): as duas transações são confirmadas de vez e
     // começam de novo, para nenhuma ficar retida o dia inteiro segurando a coleta de lixo.
     void EncerraCaminho();

@@ -1,12 +1,19 @@
-// A tela "Fechar Operação" diante do fechamento: os dados dela num DadosDoFechamento, a pergunta
-// da venda atípica e o FechamentoDaVenda que faz o resto.
+// O F11 da tela "Fechar Operação": as conferências da tela, os dados dela num DadosDoFechamento,
+// a pergunta da venda atípica e o FechamentoDaVenda que faz o resto.
 #include "UnFecharVenda.h"
 
 #include "ComboPesquisa.h"
+#include "EstadoVenda.h"
+#include "FormatFloat.h"
+#include "IniLocal.h"
+#include "Mensagens.h"
+#include "Query.h"
+#include "Tdm.h"
 #include "UnCaixaEscolha.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 
 QString TfrmFecharVenda::perguntaAtipica(const QString& pergunta)
@@ -70,4 +77,87 @@ void TfrmFecharVenda::FechaOperacao()
 void TfrmFecharVenda::IniciaImpressora()
 {
     fechamento().IniciaImpressora();
+}
+
+// ---------------------------------------------------------------- conferências do F11
+
+bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
+{
+    Tdm& dm = m_caixa.dm;
+    const QString id = QString::number(idNFComercio);
+    const fb::Value total = dm.UmValor(QStringLiteral(" select SUM(vl_total) as VL_TOTAL from mov_nf_comercio_item where id_nf_comercio = ") + id);
+    const fb::Value minimo = dm.UmValor(QStringLiteral(" select Sum(mci.qt_produto * cp.vl_minimo) as VALOR_MINIMO from "
+                       "mov_nf_comercio_item mci inner join cad_produto cp on (mci.id_produto = "
+                       "cp.id_produto) where mci.id_nf_comercio = ") + id);
+    const Currency t = total.toCurrency();
+    const Currency m = minimo.toCurrency();
+    if (t - Valor(ceDesconto) < m) {
+        m_caixa.mensagens.aviso(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
+                                      FormatFloat(QStringLiteral("###,##0.00"), t - m) + QStringLiteral("."));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmFecharVenda::ConfereFechamento()
+{
+    Mensagens& m = m_caixa.mensagens;
+    auto recusa = [](QWidget* foco) {
+        if (foco)
+            foco->setFocus();
+        return false;
+    };
+    if (modoDiversasFormas() && m_caixa.venda.cdsFormas.empty()) {
+        m.simples(QStringLiteral("Informe as formas de pagamentos da operação"));
+        return recusa(btDetalhesPagamento);
+    }
+    if (edCNPJ->text().trimmed().isEmpty()) {
+        m.simples(QStringLiteral("Informe o Código ou CPF ou CNPJ ou nome do cliente desta operação."));
+        edCNPJ->selectAll();
+        return recusa(edCNPJ);
+    }
+    if (!lkFormaPagto->temEscolha()) {
+        m.aviso(QStringLiteral("Forma de Pagamento não informada !"));
+        return recusa(lkFormaPagto);
+    }
+    if (!cbVendedor->temEscolha()) {
+        m.aviso(QStringLiteral("Vendedor não Informado !"));
+        return recusa(cbVendedor);
+    }
+    if (!lkNatOperacao->temEscolha()) {
+        m.aviso(QStringLiteral("Informe a Natureza de Operação."));
+        return recusa(lkNatOperacao);
+    }
+    escreveNoRegistro("ID_DESTINATARIO_REMETENTE", itCodCliente);
+    m_caixa.venda.iNaturezaOperacao = lkNatOperacao->chave();
+
+    fb::Query natureza(m_caixa.dm.banco(), m_caixa.dm.transacao());
+    natureza.setSql(QStringLiteral("select id_opcao_acao, st_verifica_minimo from tab_nat_operacao "
+                                   "where id_nat_operacao = ") + QString::number(lkNatOperacao->chave()));
+    natureza.open();
+    const int acao = natureza.fieldByName("id_opcao_acao").asInteger();
+    if (!lkCanalDivulgacao->temEscolha()) {
+        if (acao == -141) {
+            m.aviso(QStringLiteral("Obrigatório  informar o Canal de Divulgação Utilizado."));
+            return recusa(lkCanalDivulgacao);
+        }
+        if (acao == -140 && m.pergunta(QStringLiteral("Deseja informar o Canal de Divulgação?")))
+            return recusa(lkCanalDivulgacao);
+    }
+    if (Valor(ceDesconto) > Valor(cePreco)) {
+        m.aviso(QStringLiteral("Desconto maior que o valor total da venda !"));
+        return recusa(ceDesconto);
+    }
+    if (Valor(cePrimeiraParcela) > Valor(ceLiquido)) {
+        m.aviso(QStringLiteral("Valor da primeira parcela maior que o valor líquido da venda !"));
+        return recusa(cePrimeiraParcela);
+    }
+    if (modoDiversasFormas() && m_caixa.configuracoes.iMotivoFinanc == 0) {
+        m.aviso(QStringLiteral("Não está autorizada a devolução de valor pago a maior"));
+        return false;
+    }
+    if (natureza.fieldByName("st_verifica_minimo").asString() == u"S" &&
+        !VerificaDescontoMaximo(doRegistro("ID_NF_COMERCIO")))
+        return false;
+    return true;
 }

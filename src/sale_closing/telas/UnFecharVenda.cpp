@@ -53,15 +53,6 @@ ComboPesquisa* combo(QWidget* pai, const char* nome)
     return c;
 }
 
-// Uma linha de um comando de uma coluna, ou valor nulo quando não há linha.
-fb::Value UmValor(Tdm& dm, const QString& sql)
-{
-    fb::Query q(dm.banco(), dm.transacao());
-    q.setSql(sql);
-    q.open();
-    return q.isEmpty() ? fb::Value() : q.field(0).value();
-}
-
 } // namespace
 
 TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
@@ -298,8 +289,7 @@ void TfrmFecharVenda::ligaEventos()
 // O canal de divulgação só vale para naturezas que têm uma ação.
 void TfrmFecharVenda::habilitaCanal()
 {
-    const fb::Value acao = UmValor(m_caixa.dm,
-        QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
+    const fb::Value acao = m_caixa.dm.UmValor(QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
             QString::number(lkNatOperacao->chave()));
     lkCanalDivulgacao->setEnabled(!acao.isNull());
 }
@@ -368,7 +358,7 @@ void TfrmFecharVenda::FormActivate()
 
     const int clienteDaOperacao = doRegistro("ID_DESTINATARIO_REMETENTE");
     if (!lkCodigoVendedor->temEscolha() && clienteDaOperacao != 0) {
-        const int vendedor = UmValor(dm, QStringLiteral("select id_vendedor from cad_pessoa where id_pessoa = ") +
+        const int vendedor = dm.UmValor(QStringLiteral("select id_vendedor from cad_pessoa where id_pessoa = ") +
                                              QString::number(clienteDaOperacao)).toInt();
         if (vendedor != 0)
             escolheVendedor(vendedor);
@@ -376,15 +366,14 @@ void TfrmFecharVenda::FormActivate()
             escolheVendedor(m_caixa.configuracoes.iVendedorPadrao);
     }
     const bool comercial =
-        UmValor(dm, QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
+        dm.UmValor(QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
                         QString::number(m_caixa.sessao.codusuario)).toString() == u"S";
     lkCodigoVendedor->setEnabled(comercial);
     cbVendedor->setEnabled(comercial);
 
     const int id = doRegistro("ID_NF_COMERCIO");
     if (id != 0) {
-        const fb::Value soma = UmValor(dm,
-            QStringLiteral(" select sum(mci.qt_produto * mci.vl_unitario) as Soma from "
+        const fb::Value soma = dm.UmValor(QStringLiteral(" select sum(mci.qt_produto * mci.vl_unitario) as Soma from "
                            "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
                            "mci.id_produto) where id_nf_comercio = ") +
                 QString::number(id) +
@@ -410,8 +399,7 @@ Currency TfrmFecharVenda::saldoDoCliente()
 {
     if (itCodCliente == 0)
         return Currency();
-    const fb::Value saldo = UmValor(m_caixa.dm,
-        QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") + QString::number(itCodCliente));
+    const fb::Value saldo = m_caixa.dm.UmValor(QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") + QString::number(itCodCliente));
     return saldo.toCurrency();
 }
 
@@ -438,7 +426,7 @@ void TfrmFecharVenda::RecalculaTotais()
     e.preco = Valor(cePreco);
     e.desconto = Valor(ceDesconto);
     if (lkTabelaFrete->temEscolha()) {
-        const fb::Value frete = UmValor(dm, QStringLiteral("select vl_frete from tab_frete where id_frete = ") +
+        const fb::Value frete = dm.UmValor(QStringLiteral("select vl_frete from tab_frete where id_frete = ") +
                                                 QString::number(lkTabelaFrete->chave()));
         e.frete = frete.toCurrency();
     }
@@ -614,91 +602,6 @@ void TfrmFecharVenda::btDetalhesPagamentoClick()
     pagamento.itValorTotal = Valor(ceValorTotalOperacao).toDouble();
     TfrmFormasPagamento formas(m_caixa, pagamento, this);
     formas.exec();
-}
-
-// ---------------------------------------------------------------- F11
-
-bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
-{
-    Tdm& dm = m_caixa.dm;
-    const QString id = QString::number(idNFComercio);
-    const fb::Value total = UmValor(dm,
-        QStringLiteral(" select SUM(vl_total) as VL_TOTAL from mov_nf_comercio_item where id_nf_comercio = ") + id);
-    const fb::Value minimo = UmValor(dm,
-        QStringLiteral(" select Sum(mci.qt_produto * cp.vl_minimo) as VALOR_MINIMO from "
-                       "mov_nf_comercio_item mci inner join cad_produto cp on (mci.id_produto = "
-                       "cp.id_produto) where mci.id_nf_comercio = ") + id);
-    const Currency t = total.toCurrency();
-    const Currency m = minimo.toCurrency();
-    if (t - Valor(ceDesconto) < m) {
-        m_caixa.mensagens.aviso(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
-                                      FormatFloat(QStringLiteral("###,##0.00"), t - m) + QStringLiteral("."));
-        return false;
-    }
-    return true;
-}
-
-bool TfrmFecharVenda::ConfereFechamento()
-{
-    Mensagens& m = m_caixa.mensagens;
-    auto recusa = [](QWidget* foco) {
-        if (foco)
-            foco->setFocus();
-        return false;
-    };
-    if (modoDiversasFormas() && m_caixa.venda.cdsFormas.empty()) {
-        m.simples(QStringLiteral("Informe as formas de pagamentos da operação"));
-        return recusa(btDetalhesPagamento);
-    }
-    if (edCNPJ->text().trimmed().isEmpty()) {
-        m.simples(QStringLiteral("Informe o Código ou CPF ou CNPJ ou nome do cliente desta operação."));
-        edCNPJ->selectAll();
-        return recusa(edCNPJ);
-    }
-    if (!lkFormaPagto->temEscolha()) {
-        m.aviso(QStringLiteral("Forma de Pagamento não informada !"));
-        return recusa(lkFormaPagto);
-    }
-    if (!cbVendedor->temEscolha()) {
-        m.aviso(QStringLiteral("Vendedor não Informado !"));
-        return recusa(cbVendedor);
-    }
-    if (!lkNatOperacao->temEscolha()) {
-        m.aviso(QStringLiteral("Informe a Natureza de Operação."));
-        return recusa(lkNatOperacao);
-    }
-    escreveNoRegistro("ID_DESTINATARIO_REMETENTE", itCodCliente);
-    m_caixa.venda.iNaturezaOperacao = lkNatOperacao->chave();
-
-    fb::Query natureza(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    natureza.setSql(QStringLiteral("select id_opcao_acao, st_verifica_minimo from tab_nat_operacao "
-                                   "where id_nat_operacao = ") + QString::number(lkNatOperacao->chave()));
-    natureza.open();
-    const int acao = natureza.fieldByName("id_opcao_acao").asInteger();
-    if (!lkCanalDivulgacao->temEscolha()) {
-        if (acao == -141) {
-            m.aviso(QStringLiteral("Obrigatório  informar o Canal de Divulgação Utilizado."));
-            return recusa(lkCanalDivulgacao);
-        }
-        if (acao == -140 && m.pergunta(QStringLiteral("Deseja informar o Canal de Divulgação?")))
-            return recusa(lkCanalDivulgacao);
-    }
-    if (Valor(ceDesconto) > Valor(cePreco)) {
-        m.aviso(QStringLiteral("Desconto maior que o valor total da venda !"));
-        return recusa(ceDesconto);
-    }
-    if (Valor(cePrimeiraParcela) > Valor(ceLiquido)) {
-        m.aviso(QStringLiteral("Valor da primeira parcela maior que o valor líquido da venda !"));
-        return recusa(cePrimeiraParcela);
-    }
-    if (modoDiversasFormas() && m_caixa.configuracoes.iMotivoFinanc == 0) {
-        m.aviso(QStringLiteral("Não está autorizada a devolução de valor pago a maior"));
-        return false;
-    }
-    if (natureza.fieldByName("st_verifica_minimo").asString() == u"S" &&
-        !VerificaDescontoMaximo(doRegistro("ID_NF_COMERCIO")))
-        return false;
-    return true;
 }
 
 // ---------------------------------------------------------------- teclado
