@@ -71,13 +71,11 @@ FechamentoDaVenda::Numeracao FechamentoDaVenda::numeraDocumento(const DadosDoFec
     return n;
 }
 
-void FechamentoDaVenda::abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d)
+void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)
 {
-    const CupomAberto aberto = impressora.abreCupom(d.documentoCliente, d.clienteInformado);
-    if (aberto.numeroSerie)
-        m_caixa.venda.numeroserieimpressora = *aberto.numeroSerie;
-    if (aberto.substituiCupomInterno)
-        m_caixa.venda.CupomInternoAberto = false;
+    // Antes de qualquer documento novo: a identificação e a recuperação de um cupom deixado
+    // aberto, a data e as alíquotas. Nada disso abre cupom, e uma recusa aqui não deixa nada
+    // impresso.
     if (impressora.identificaNaPrimeiraVenda() && m_caixa.venda.primeiravenda)
         IniciaImpressora();
     if (const QDate dataImpressora = impressora.dataDaImpressora(); dataImpressora.isValid()) {
@@ -88,6 +86,15 @@ void FechamentoDaVenda::abreCupom(ImpressoraDoFechamento& impressora, const Dado
         }
     }
     m_aliquotasImpressora = impressora.aliquotasProgramadas();
+}
+
+void FechamentoDaVenda::abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d)
+{
+    const CupomAberto aberto = impressora.abreCupom(d.documentoCliente, d.clienteInformado);
+    if (aberto.numeroSerie)
+        m_caixa.venda.numeroserieimpressora = *aberto.numeroSerie;
+    if (aberto.substituiCupomInterno)
+        m_caixa.venda.CupomInternoAberto = false;
 }
 
 std::vector<QString> FechamentoDaVenda::validaAliquotas()
@@ -101,13 +108,27 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
     std::vector<QString> aliquotas;
     bool achou = true;
     for (itens.first(); !itens.eof(); itens.next()) {
+        const auto codigoDoProduto = [&] {
+            return dm.UmValor(QStringLiteral("select cd_produto from cad_produto where id_produto = ") +
+                              QString::number(itens.fieldByName("ID_PRODUTO").asInteger()))
+                .toString()
+                .trimmed();
+        };
+        // Quantidade ou preço que a impressora recusaria param aqui, antes do cupom.
+        if (itens.fieldByName("QT_PRODUTO").asDouble() <= 0 || itens.fieldByName("VL_UNITARIO").asCurrency() <= Currency()) {
+            m_caixa.mensagens.aviso(QStringLiteral("O item ") + itens.fieldByName("NO_ITEM").asString() +
+                                    QStringLiteral(" (produto ") + codigoDoProduto() +
+                                    QStringLiteral(") tem quantidade ou preço que a impressora fiscal não "
+                                                   "aceita. Cancele o item e registre-o de novo."));
+            throw ParadaSilenciosa();
+        }
         CalculoICMS& icms = m_caixa.calculoICMS;
         icms.CarregaParametros(m_caixa.configuracoes.iNossaEmpresa, m_caixa.configuracoes.iTipoOPeracao);
         const bool tributa = icms.sOperacaoTributaICMS == u"S";
         if (tributa) {
             m_caixa.venda.Aliquota = ClassificaICMS(m_caixa, itens.fieldByName("ID_PRODUTO").asInteger());
             if (m_caixa.venda.Aliquota.isEmpty()) {
-                m_caixa.mensagens.aviso(QStringLiteral("O Produto ") + itens.fieldByName("NO_ITEM").asString() +
+                m_caixa.mensagens.aviso(QStringLiteral("O Produto ") + codigoDoProduto() +
                                     QStringLiteral(" não possui Regra de ICMS cadastrado"));
                 throw ParadaSilenciosa();
             }
@@ -308,9 +329,13 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         numero = numeraDocumento(d);
     m_caixa.protocolo.iRetorno = 0;
     m_caixa.venda.DataAberturaCupom = m_caixa.relogio.hoje();
-    abreCupom(*impressora, d);
     if (fiscal) {
-        vendeItens(*impressora, validaAliquotas());
+        // Tudo o que a impressora recusaria é conferido antes de o cupom abrir: uma recusa no
+        // meio dos itens deixaria um cupom aberto.
+        preparaImpressora(*impressora);
+        const std::vector<QString> aliquotas = validaAliquotas();
+        abreCupom(*impressora, d);
+        vendeItens(*impressora, aliquotas);
         m_caixa.venda.cNumeroCupom = impressora->numeroDoCupom();
     }
 

@@ -56,6 +56,7 @@ private:
         int numero = 0;
     };
     Numeracao numeraDocumento(const DadosDoFechamento& d);
+    void preparaImpressora(ImpressoraDoFechamento& impressora);
     void abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     std::vector<QString> validaAliquotas();
     void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas);

@@ -14,6 +14,13 @@
 
 namespace {
 
+// "SS" (outras situações, CST 51 e 90) não existe em impressora fiscal nenhuma: o item sai como
+// não tributado ("NN"), e a classificação guardada no item continua "SS".
+QString CodigoNaImpressora(const QString& aliquota)
+{
+    return aliquota == u"SS" ? QStringLiteral("NN") : aliquota;
+}
+
 // Valor em centavos como a biblioteca recebe: só dígitos.
 QString Centavos(Currency valor)
 {
@@ -56,7 +63,7 @@ public:
         const QString desconto = FormatFloat(QStringLiteral("#0.00"), item.desconto);
         m_protocolo.chama(
             [&] {
-                return bib().VendeItem(item.codigo, item.descricao, item.aliquota,
+                return bib().VendeItem(item.codigo, item.descricao, CodigoNaImpressora(item.aliquota),
                                        QStringLiteral("I"), qt, item.casas, preco,
                                        item.tipoDesconto, desconto);
             },
@@ -107,8 +114,8 @@ public:
     }
     void vendeItem(const ItemDoCupom& item) override
     {
-        QString codigo = item.aliquota;
-        if (codigo != u"II" && codigo != u"SS" && codigo != u"FF")
+        QString codigo = CodigoNaImpressora(item.aliquota);
+        if (codigo != u"II" && codigo != u"NN" && codigo != u"FF")
             codigo = ConverteValorSQL(DoubleParaTexto(TextoParaDouble(codigo)));
         m_componente.VendeItem(
             item.codigo.trimmed(), item.descricao, codigo,

@@ -313,6 +313,7 @@ void CalculoICMS::CalculaICMSSubst()
                                        "id_nf_comercio = :id"),
                  {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
     const int empresa = nf.campo("ID_EMPRESA").asInteger();
+    int produtoComST = 0;
     for (itens.first(); !itens.eof(); itens.next()) {
         const double Q = itens.fieldByName("qt_produto").asDouble();
         const double P = itens.fieldByName("vl_unitario").asDouble();
@@ -321,6 +322,7 @@ void CalculoICMS::CalculaICMSSubst()
         nAliquotaICMS = Currency::fromDouble(AliquotaEstado(empresa));
         nBase_ICMS += Arredondar(Q * P * (1 - R / 100), 2);
         if (itens.fieldByName("id_tribut_icms").asInteger() == 10) {
+            produtoComST = itens.fieldByName("id_produto").asInteger();
             nBase_ICMSCalc += Arredondar((Q * P - I) * (1 - R / 100), 2);
             // Produtos zerados não dão parte: sem esta guarda a divisão daria infinito.
             nPercentual = produtos != 0 ? Arredondar(Q * P * 100 / produtos, 3) : Currency();
@@ -329,6 +331,10 @@ void CalculoICMS::CalculaICMSSubst()
         }
     }
     sRetorno = RegraICMS(-1, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
+    // Sem regra geral (seletor sem grupo) a substituição usaria uma regra que não existe e ficaria
+    // zerada com um aviso sem produto: vale então a regra do produto que tem a substituição.
+    if (!sRetorno.isEmpty() && produtoComST != 0)
+        sRetorno = RegraICMS(produtoComST, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
     if (!sRetorno.isEmpty()) {
         m_mensagens.erro(sRetorno);
         return;

@@ -233,3 +233,41 @@ TEST_F(CaminhoFechamento, CupomEsquecidoAbertoECanceladoComASuaOperacao)
     EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
     EXPECT_FALSE(caixa().venda.numeroserieimpressora.trimmed().isEmpty());
 }
+
+TEST_F(CaminhoFechamento, OutrasSituacoesVaoComoNaoTributadoEOItemGuardaSS)
+{
+    // a pilha (grupo "outras", CST 90) é classificada "SS", que nenhuma impressora tem
+    RegistroDeItem(servicos(), tela).RegistraItem(CodigoDeBarrasDemo(16));
+    for (int modelo : {38, 88}) {
+        SCOPED_TRACE(modelo);
+        caixa().configuracoes.iModeloImpressora = modelo;
+        DadosDoFechamento d = dados();
+        d.preco = d.liquido = d.pago = Currency::fromDouble(18.90 + 27.90 + 21.90);
+        ASSERT_TRUE(fecha(d));
+        EXPECT_TRUE(p.janelasGravadas.errosDaImpressora.isEmpty()) << p.janelasGravadas.errosDaImpressora.join('|').toStdString();
+        EXPECT_EQ(daOperacao("id_st_nf"), "3");
+        EXPECT_EQ(p.bobinaDaImpressora().count("PILHA"), modelo == 38 ? 1 : 2);
+        if (modelo == 38) { // a próxima venda, igual, no modelo 88
+            RegistroDeItem registro(servicos(), tela);
+            for (int produto : {1, 3, 16})
+                registro.RegistraItem(CodigoDeBarrasDemo(produto));
+            id = caixa().venda.idNFComercio;
+        }
+    }
+}
+
+TEST_F(CaminhoFechamento, QuantidadeOuPrecoRecusadoParaAntesDeAbrirOCupom)
+{
+    executa(QStringLiteral("update mov_nf_comercio_item set qt_produto = -5 where id_nf_comercio = %1 "
+                           "and no_item = 2").arg(id));
+    const QString bobinaAntes = p.bobinaDaImpressora();
+    EXPECT_FALSE(fecha(dados()));
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QStringLiteral("O item 2 (produto ") + CodigoDeBarrasDemo(3) +
+                          QString::fromUtf8(") tem quantidade ou preço que a impressora fiscal não "
+                                            "aceita. Cancele o item e registre-o de novo.")});
+    EXPECT_EQ(p.bobinaDaImpressora(), bobinaAntes); // nenhum cupom aberto
+    caixa().servicos().protocolo.FlagsBematech();
+    EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+}

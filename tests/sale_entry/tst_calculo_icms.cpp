@@ -64,6 +64,26 @@ protected:
         }
         caixa().venda.idNFComercio = id;
     }
+    // Um item com substituição (produto 4, MVA 40 %) de 100,00, um tributado de 100,00 e frete
+    // de 20,00: calculados e conferidos.
+    void confereSubstituicao(int id)
+    {
+        operacao(id, {{4, 10, 10.00}, {1, 1, 100.00}}, 0, 20.00);
+        calcula();
+        EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+        CalculoICMS& c = caixa().calculoICMS;
+        EXPECT_TRUE(c.bSubstTributaria);
+        // o item ST é metade dos produtos: metade do frete (10,00) entra na base
+        EXPECT_EQ(c.nBase_ICMSCalc, Currency::fromDouble(100));
+        EXPECT_EQ(c.nFreteSubst, Currency::fromDouble(10));
+        EXPECT_EQ(c.nVl_Base_Sub, Currency::fromDouble(154)); // (100 + 10) × 1,4
+        const double aliquotaCliente = valor(
+            "select e.po_aliq_icms from cad_end_pessoa ep join tab_cidade c on c.id_cidade = ep.id_cidade "
+            "join tab_estado e on e.sg_estado = c.sg_estado where ep.id_pessoa = 3").toDouble();
+        EXPECT_EQ(c.nVl_ICMS_Sub, Currency::fromDouble(aliquotaCliente / 100 * 154) - Currency::fromDouble(36));
+        EXPECT_EQ(nota(id, "vl_base_icms_subst"), "154");
+        EXPECT_EQ(nota(id, "vl_icms"), "36");
+    }
     // O cálculo como o fechamento o pede, com a operação e as configurações do caixa.
     void calcula()
     {
@@ -151,27 +171,21 @@ TEST_F(CalculoDoICMS, ProdutoSemGrupoAvisaEFicaLimpo)
     EXPECT_EQ(item(5005, 1, "vl_icms"), "1,8"); // o outro item segue
 }
 
-TEST_F(CalculoDoICMS, SubstituicaoTributariaComMva)
+// Um item com substituição (produto 4, MVA 40 %) de 100,00, um tributado de 100,00 e frete de
+// 20,00, calculados e conferidos.
+TEST_F(CalculoDoICMS, SubstituicaoTributariaPelaRegraGeral)
 {
     // a regra geral (sem grupo) dá a MVA do cálculo da substituição; prioridade alta para não
     // passar na frente das regras dos grupos
     executa("insert into tab_regra_grupo (id_regra_grupo, id_grupo_icms, ct_consumidor_revendedor, "
             "no_prioridade, id_regra_icms) values (90, null, 'T', 99, 6)");
-    operacao(5006, {{4, 10, 10.00}, {1, 1, 100.00}}, 0, 20.00);
-    calcula();
-    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
-    CalculoICMS& c = caixa().calculoICMS;
-    EXPECT_TRUE(c.bSubstTributaria);
-    // o item ST é metade dos produtos: metade do frete (10,00) entra na base
-    EXPECT_EQ(c.nBase_ICMSCalc, Currency::fromDouble(100));
-    EXPECT_EQ(c.nFreteSubst, Currency::fromDouble(10));
-    EXPECT_EQ(c.nVl_Base_Sub, Currency::fromDouble(154)); // (100 + 10) × 1,4
-    const double aliquotaCliente = valor(
-        "select e.po_aliq_icms from cad_end_pessoa ep join tab_cidade c on c.id_cidade = ep.id_cidade "
-        "join tab_estado e on e.sg_estado = c.sg_estado where ep.id_pessoa = 3").toDouble();
-    EXPECT_EQ(c.nVl_ICMS_Sub, Currency::fromDouble(aliquotaCliente / 100 * 154) - Currency::fromDouble(36));
-    EXPECT_EQ(nota(5006, "vl_base_icms_subst"), "154");
-    EXPECT_EQ(nota(5006, "vl_icms"), "36");
+    confereSubstituicao(5006);
+}
+
+TEST_F(CalculoDoICMS, SubstituicaoSemRegraGeralUsaARegraDoProdutoComST)
+{
+    // sem seletor sem grupo (o caso do banco de demonstração) a substituição não fica zerada
+    confereSubstituicao(5009);
 }
 
 TEST_F(CalculoDoICMS, CustoRealRepartidoODesconto)

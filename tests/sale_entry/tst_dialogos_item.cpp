@@ -43,6 +43,30 @@ protected:
 
 } // namespace
 
+TEST_F(DialogosItem, F4RecusaQuantidadeNegativaNosModelosFiscais)
+{
+    for (int modelo : {38, 39, 88}) {
+        SCOPED_TRACE(modelo);
+        principal->configuracoes.iModeloImpressora = modelo;
+        p.mensagens.limpa();
+        DriverModal driver;
+        driver.depois([](QWidget* janela) {
+            auto* t = qobject_cast<TfrmQuantidade*>(janela);
+            ASSERT_NE(t, nullptr);
+            t->ceQuantidade->setText("-5");
+            QTest::keyClick(t, Qt::Key_Return); // recusada: a tela fica
+            EXPECT_TRUE(t->isVisible());
+            t->ceQuantidade->setText("3");
+            QTest::keyClick(t, Qt::Key_Return);
+        });
+        solta(Qt::Key_F4);
+        EXPECT_EQ(principal->estado.dQuantidade, 3);
+        EXPECT_EQ(principal->lbQuantidade->text(), "3");
+        EXPECT_EQ(p.mensagens.textos(),
+                  QStringList{QString::fromUtf8("Quantidade negativa não é aceita no cupom fiscal.")});
+    }
+}
+
 TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
 {
     digita(CodigoDeBarrasDemo(1));
@@ -89,6 +113,7 @@ TEST_F(DialogosItem, F6AbreOCancelamentoEF4AQuantidade)
     });
     solta(Qt::Key_F6);
     EXPECT_EQ(itens(), 0);
+    principal->configuracoes.iModeloImpressora = 0; // sem cupom fiscal a quantidade negativa vale
     driver.depois([](QWidget* janela) {
         auto* t = qobject_cast<TfrmQuantidade*>(janela);
         ASSERT_NE(t, nullptr);

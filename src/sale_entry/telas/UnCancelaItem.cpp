@@ -1,17 +1,13 @@
 #include "UnCancelaItem.h"
 
 #include "ConversaoBr.h"
+#include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "EstadoVenda.h"
-#include "IniLocal.h"
-#include "OperacaoDaVenda.h"
-#include "RegistroDeItem.h"
+#include "Tdm.h"
 #include "TelaDeVenda.h"
-#include "Tdm.h"
-#include "Tdm.h"
 #include "Transaction.h"
 
 #include <QIntValidator>

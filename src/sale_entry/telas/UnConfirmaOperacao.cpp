@@ -2,20 +2,18 @@
 
 #include "Arredondamento.h"
 #include "ConversaoBr.h"
+#include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
+#include "IniLocal.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "EstadoVenda.h"
-#include "IniLocal.h"
-#include "OperacaoDaVenda.h"
-#include "RegistroDeItem.h"
-#include "TelaDeVenda.h"
-#include "Tdm.h"
-#include "Tdm.h"
-#include "Transaction.h"
 #include "PromocaoVigente.h"
+#include "RegistroDeItem.h"
+#include "Tdm.h"
+#include "TelaDeVenda.h"
 #include "Texto.h"
+#include "Transaction.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

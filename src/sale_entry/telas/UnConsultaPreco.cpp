@@ -1,20 +1,19 @@
 #include "UnConsultaPreco.h"
 
 #include "ConversaoBr.h"
+#include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
+#include "IniLocal.h"
 #include "Mensagens.h"
 #include "ModeloGrade.h"
-#include "ParadaSilenciosa.h"
-#include "EstadoVenda.h"
-#include "IniLocal.h"
 #include "OperacaoDaVenda.h"
+#include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
+#include "Tdm.h"
 #include "TelaDeVenda.h"
-#include "Tdm.h"
-#include "Tdm.h"
-#include "Transaction.h"
 #include "Texto.h"
+#include "Transaction.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -1,15 +1,12 @@
 #include "UnQuantidade.h"
 
 #include "ConversaoBr.h"
+#include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
-#include "Mensagens.h"
-#include "EstadoVenda.h"
 #include "IniLocal.h"
-#include "OperacaoDaVenda.h"
-#include "RegistroDeItem.h"
+#include "Mensagens.h"
 #include "TelaDeVenda.h"
-#include "Tdm.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +51,13 @@ void TfrmQuantidade::Confirma()
     TentaTextoParaInteiro(ceQuantidade->text(), quantidade);
     if (quantidade == 0) {
         m_caixa.mensagens.aviso(QStringLiteral("Quantidade incorreta !"));
+        ceQuantidade->setFocus();
+        return;
+    }
+    // A impressora fiscal recusa quantidade negativa no meio do cupom: para aqui, antes do item.
+    const int modelo = m_caixa.configuracoes.iModeloImpressora;
+    if (quantidade < 0 && (modelo == 38 || modelo == 39 || modelo == 88)) {
+        m_caixa.mensagens.aviso(QString::fromUtf8("Quantidade negativa não é aceita no cupom fiscal."));
         ceQuantidade->setFocus();
         return;
     }
