@@ -24,6 +24,8 @@
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
+#include <stdexcept>
+
 FechamentoDaVenda::FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela,
                                      Pergunta perguntaAtipica)
     : m_caixa(caixa), m_tela(tela), m_perguntaAtipica(std::move(perguntaAtipica))
@@ -194,12 +196,12 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
         cVALOR_OUTROS_TRIBUTOS += itens.fieldByName("VL_OUTROS_TRIBUTOS").asCurrency();
         cVALOR_OUTROS_TRIBUTOS_EST += itens.fieldByName("VL_OUTROS_TRIBUTOS_EST").asCurrency();
     }
-    VerificaVendaAtipica(dm, m_caixa.venda.idNFComercio, m_perguntaAtipica);
 }
 
 // ---------------------------------------------------------------- passos 8 a 15
 
-bool FechamentoDaVenda::gravaOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d)
+bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d,
+                                         int cupom)
 {
     Tdm& dm = m_caixa.dm;
     OperacaoCorrente& nf = dm.operacao;
@@ -215,7 +217,6 @@ bool FechamentoDaVenda::gravaOperacao(const Numeracao& numero, bool fiscal, cons
         nf.campo(QString::fromLatin1(coluna)).setValue(valor);
     };
     define("VL_PRODUTOS", produtos);
-    define("ID_ST_NF", 3);
     define("DS_SERIE_NF", fiscal ? m_caixa.configuracoes.sSerieCupom : numero.serie);
     define("VL_TOTAL_NF", produtos - d.desconto + d.despesaFinanceira + d.frete);
     define("VL_DESCONTO", d.desconto);
@@ -247,7 +248,7 @@ bool FechamentoDaVenda::gravaOperacao(const Numeracao& numero, bool fiscal, cons
     if (d.tabelaFrete != 0)
         define("ID_FRETE", d.tabelaFrete);
     if (fiscal)
-        define("NR_NOTA_FISCAL", m_caixa.venda.cNumeroCupom.trimmed().toInt());
+        define("NR_NOTA_FISCAL", cupom);
     else if (nf.campo("NR_NOTA_FISCAL").asInteger() == 0)
         define("NR_NOTA_FISCAL", numero.numero);
     define("NO_PDV_SERIE", m_caixa.venda.numeroserieimpressora);
@@ -324,59 +325,115 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         ImpressoraDoModelo(m_caixa.configuracoes.iModeloImpressora, m_caixa.protocolo, m_caixa.componente, m_caixa.dm, m_caixa.venda.sMascaraQtde,
                            m_caixa.venda.sMascaraValor);
     const bool fiscal = impressora->fiscal();
+    const int id = m_caixa.venda.idNFComercio;
     Numeracao numero;
     if (!fiscal)
         numero = numeraDocumento(d);
     m_caixa.protocolo.iRetorno = 0;
     m_caixa.venda.DataAberturaCupom = m_caixa.relogio.hoje();
+    std::vector<QString> aliquotas;
+    int cupom = 0;
     if (fiscal) {
         // Tudo o que a impressora recusaria é conferido antes de o cupom abrir: uma recusa no
         // meio dos itens deixaria um cupom aberto.
         preparaImpressora(*impressora);
-        const std::vector<QString> aliquotas = validaAliquotas();
-        abreCupom(*impressora, d);
-        vendeItens(*impressora, aliquotas);
-        m_caixa.venda.cNumeroCupom = impressora->numeroDoCupom();
+        aliquotas = validaAliquotas();
+        VerificaVendaAtipica(m_caixa.dm, id, m_perguntaAtipica);
+        cupom = impressora->numeroDoCupom().trimmed().toInt() + 1;
+        if (const QString serie = impressora->numeroDeSerie(); !serie.isEmpty())
+            m_caixa.venda.numeroserieimpressora = serie;
     }
+    // O banco é o diário: antes do primeiro papel, a operação guarda tudo o que a tela escolheu,
+    // o número com que o cupom vai sair, as comissões e as contas a receber. Uma recusa aqui (um
+    // plano que não gera parcelas, o banco fora) para o fechamento sem nada impresso.
+    if (!registraOperacao(numero, fiscal, d, cupom)) {
+        m_caixa.mensagens.erro(QString::fromUtf8("A operação %1 não está no banco: a venda não pode ser fechada.").arg(id));
+        throw ParadaSilenciosa();
+    }
+    geraContasAReceber(d);
+    m_caixa.dm.EncerraCaminho();
 
-    // Daqui em diante o cupom já está na impressora: aconteça o que acontecer, a tela fecha e o
-    // que foi confirmado fica; o próximo fechamento encontra um cupom aberto, se sobrou um.
+    bool cupomFechado = !fiscal;
     try {
-        const QString traco(EstadoVenda::ColunasBobina, u'-');
-        auto linha = [](const char* rotulo, Currency valor) {
-            return QString::fromUtf8(rotulo) +
-                   FormatFloat(QStringLiteral("#,##0.00"), valor).rightJustified(15, u' ');
-        };
-        m_tela.escreveBobina(traco);
-        m_tela.escreveBobina(linha("Total da Operação:             ", d.preco));
-        m_tela.escreveBobina(linha("Desconto:                      ", d.desconto));
-        m_tela.escreveBobina(linha("Total Liquido:                 ", d.liquido));
-        m_tela.escreveBobina(traco);
-        for (int i = 0; i < 4; ++i)
-            m_tela.escreveBobina(QString());
-        // O cupom fecha antes de a operação ser gravada como fechada: uma recusa da impressora
-        // não deixa no banco uma venda fechada que o cupom não fechou.
-        fechaCupom(*impressora, d);
-        // Sem a linha da operação não há o que calcular nem de onde tirar as contas a receber.
-        const bool gravada = gravaOperacao(numero, fiscal, d);
-        if (gravada && fiscal) {
-            m_caixa.calculoICMS.Calcular({m_caixa.venda.idNFComercio,
-                                          m_caixa.configuracoes.iNossaEmpresa,
-                                          m_caixa.configuracoes.iTipoOPeracao,
-                                          m_caixa.configuracoes.sEstado,
-                                          m_caixa.venda.DataAberturaCupom});
-            // O líquido que o cálculo deixou na linha da operação vai para o banco.
-            m_caixa.dm.operacao.gravaEConfirma();
+        if (fiscal) {
+            abreCupom(*impressora, d);
+            vendeItens(*impressora, aliquotas);
+            m_caixa.venda.cNumeroCupom = impressora->numeroDoCupom();
+            const int impresso = m_caixa.venda.cNumeroCupom.trimmed().toInt();
+            if (impresso != cupom)
+                corrigeNumeroDoCupom(id, impresso);
         }
-        GravaLog(m_caixa, 3);
-        if (gravada)
-            geraContasAReceber(d);
-        GravaLog(m_caixa, 4);
-        m_caixa.dm.EncerraCaminho();
+        escreveTotaisNaBobina(d);
+        if (fiscal) {
+            fechaCupom(*impressora, d);
+            cupomFechado = true;
+        }
+        concluiOperacao(id, fiscal);
         limpaTelaDeVenda();
     } catch (...) {
-        RegistraFalhaEngolida("o fechamento parou depois do cupom impresso");
+        RegistraFalhaEngolida(cupomFechado ? "o registro da venda parou depois do cupom fechado"
+                                           : "o fechamento parou com o cupom na impressora");
+        // "Sair do Sistema" na tela de erro já cancelou a operação e o cupom e pediu o fim.
+        if (m_caixa.protocolo.iRetorno == -999)
+            throw;
+        limpaTelaDeVenda();
+        m_caixa.mensagens.erro(
+            cupomFechado
+                ? QString::fromUtf8("O cupom foi impresso, mas a venda não terminou de ser registrada no "
+                                    "banco.\rEla será concluída quando a impressora for conferida de novo "
+                                    "(no próximo fechamento ou ao abrir o caixa).")
+                : QString::fromUtf8("O cupom não chegou ao fim na impressora.\rA impressora e o banco serão "
+                                    "conferidos agora: um cupom que ficou aberto é cancelado com a sua "
+                                    "venda."));
+        if (fiscal && impressora->identificaNaPrimeiraVenda())
+            IniciaImpressora();
+        throw ParadaSilenciosa();
     }
+}
+
+void FechamentoDaVenda::escreveTotaisNaBobina(const DadosDoFechamento& d)
+{
+    const QString traco(EstadoVenda::ColunasBobina, u'-');
+    auto linha = [](const char* rotulo, Currency valor) {
+        return QString::fromUtf8(rotulo) + FormatFloat(QStringLiteral("#,##0.00"), valor).rightJustified(15, u' ');
+    };
+    m_tela.escreveBobina(traco);
+    m_tela.escreveBobina(linha("Total da Operação:             ", d.preco));
+    m_tela.escreveBobina(linha("Desconto:                      ", d.desconto));
+    m_tela.escreveBobina(linha("Total Liquido:                 ", d.liquido));
+    m_tela.escreveBobina(traco);
+    for (int i = 0; i < 4; ++i)
+        m_tela.escreveBobina(QString());
+}
+
+void FechamentoDaVenda::corrigeNumeroDoCupom(int id, int numero)
+{
+    OperacaoCorrente& nf = m_caixa.dm.operacao;
+    if (!nf.carrega(id))
+        return;
+    nf.edita();
+    nf.campo("NR_NOTA_FISCAL").setAsInteger(numero);
+    nf.gravaEConfirma();
+}
+
+void FechamentoDaVenda::concluiOperacao(int id, bool fiscal)
+{
+    if (fiscal)
+        m_caixa.calculoICMS.Calcular({id, m_caixa.configuracoes.iNossaEmpresa,
+                                      m_caixa.configuracoes.iTipoOPeracao, m_caixa.configuracoes.sEstado,
+                                      m_caixa.venda.DataAberturaCupom});
+    OperacaoCorrente& nf = m_caixa.dm.operacao;
+    if (!nf.carrega(id))
+        throw std::runtime_error(QStringLiteral("A operação %1 sumiu do banco antes de ser concluída")
+                                     .arg(id)
+                                     .toStdString());
+    // O líquido que o cálculo deixou na edição vai junto com a situação de fechada.
+    nf.edita();
+    nf.campo("ID_ST_NF").setAsInteger(3);
+    nf.gravaEConfirma();
+    GravaLog(m_caixa, 3, id);
+    GravaLog(m_caixa, 4, id);
+    m_caixa.dm.EncerraCaminho();
 }
 
 // ---------------------------------------------------------------- impressora
@@ -393,29 +450,61 @@ void FechamentoDaVenda::IniciaImpressora()
         protocolo.chama([&] { return bib.NumeroSerie(buffer); });
         m_caixa.venda.numeroserieimpressora = buffer;
         protocolo.FlagsBematech();
+        m_caixa.venda.cNumeroCupom = QString(6, u' ');
+        protocolo.chama([&] { return bib.NumeroCupom(m_caixa.venda.cNumeroCupom); });
+        const int cupom = m_caixa.venda.cNumeroCupom.trimmed().toInt();
         if (protocolo.sFlagCupomAberto == u"L") {
-            m_caixa.venda.cNumeroCupom = QString(6, u' ');
-            protocolo.chama([&] { return bib.NumeroCupom(m_caixa.venda.cNumeroCupom); });
-            fb::Query& busca = m_caixa.dm.IBQ_RETORNA_ID_CUPOM;
-            busca.close();
-            busca.paramByName("idempresa").setAsInteger(m_caixa.configuracoes.iNossaEmpresa);
-            busca.paramByName("nrnotafiscal").setAsInteger(m_caixa.venda.cNumeroCupom.trimmed().toInt());
-            busca.paramByName("dsserienf").setAsString(m_caixa.configuracoes.sSerieCupom);
-            busca.paramByName("iddestinatarioremetente").setAsInteger(m_caixa.configuracoes.iCliente);
-            busca.paramByName("idnossopedido").setAsString(QString());
-            busca.open();
-            const int achada = busca.isEmpty() ? 0 : busca.fieldByName("id_nf_comercio").asInteger();
-            if (achada >= 1) {
-                m_caixa.mensagens.aviso(QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
+            m_caixa.mensagens.aviso(QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
                                         m_caixa.venda.cNumeroCupom + QStringLiteral(" será cancelado."),
                                     QStringLiteral("Mensagem para cancelamento do Cupom"));
-                protocolo.chama([&] { return bib.CancelaCupom(); });
-                // A operação cancelada é a do cupom que ficou aberto, não a venda que se fecha agora.
-                CancelaOperacaoGravada(m_caixa.dm, achada);
-            }
+            protocolo.chama([&] { return bib.CancelaCupom(); });
         }
+        recuperaOperacoes(protocolo.sFlagCupomAberto == u"L" ? 0 : cupom);
     } catch (...) {
         RegistraFalhaEngolida("a identificação da impressora ficou incompleta");
     }
     m_caixa.venda.primeiravenda = false;
+}
+
+void FechamentoDaVenda::recuperaOperacoes(int ultimoCupomFechado)
+{
+    // As operações que um fechamento desta impressora deixou no meio: gravadas com o número do
+    // cupom e ainda abertas. O cupom fechado tem a venda concluída; o que não chegou a fechar (o
+    // cupom cancelado agora, ou que nem começou) é cancelado com a sua operação.
+    struct Pendente {
+        int id;
+        int cupom;
+    };
+    std::vector<Pendente> pendentes;
+    {
+        Tdm& dm = m_caixa.dm;
+        fb::Query q(dm.banco(), dm.transacao());
+        dm.AbreSQL(q, QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
+                                     "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
+                                     "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
+                   {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
+                    {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
+                    {"pdv", fb::Value(m_caixa.venda.numeroserieimpressora.trimmed())}});
+        for (q.first(); !q.eof(); q.next())
+            pendentes.push_back({q.fieldByName("id_nf_comercio").asInteger(),
+                                 q.fieldByName("nr_nota_fiscal").asInteger()});
+    }
+    for (const Pendente& p : pendentes) {
+        if (p.id == m_caixa.venda.idNFComercio && m_caixa.venda.idNFComercio != 0 && ultimoCupomFechado == 0)
+            continue; // a venda da tela não foi impressa: é ela que vai fechar agora
+        if (ultimoCupomFechado != 0 && p.cupom <= ultimoCupomFechado) {
+            concluiOperacao(p.id, true);
+            m_caixa.mensagens.informacao(
+                QString::fromUtf8("O cupom nº %1 foi impresso e a venda dele (operação %2) estava sem "
+                                  "registro completo: a venda foi concluída.")
+                    .arg(p.cupom)
+                    .arg(p.id));
+        } else {
+            CancelaOperacaoGravada(m_caixa.dm, p.id);
+            qCWarning(lcCaixa) << "operação" << p.id << "do cupom" << p.cupom
+                               << "cancelada: o cupom não foi impresso até o fim";
+            if (p.id == m_caixa.venda.idNFComercio)
+                limpaTelaDeVenda();
+        }
+    }
 }

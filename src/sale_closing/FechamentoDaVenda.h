@@ -43,7 +43,9 @@ public:
     FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, Pergunta perguntaAtipica);
 
     void FechaOperacao(const DadosDoFechamento& dados);
-    // Identidade da impressora e recuperação de um cupom que ficou aberto nela.
+    // Identidade da impressora e a conferência com o banco antes de qualquer cupom novo: um
+    // cupom que ficou aberto é cancelado com a sua operação; um cupom fechado cuja venda ficou
+    // sem registro completo tem a venda concluída. O operador é avisado do que foi feito.
     void IniciaImpressora();
 
     QString sTextoLei;
@@ -60,8 +62,17 @@ private:
     void abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     std::vector<QString> validaAliquotas();
     void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas);
-    // falso quando a operação não foi achada
-    bool gravaOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d);
+    // O diário: a operação com tudo o que a tela escolheu e o número com que o cupom vai sair,
+    // ainda aberta; falso quando a operação não foi achada.
+    bool registraOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d, int cupom);
+    void corrigeNumeroDoCupom(int id, int numero);
+    void escreveTotaisNaBobina(const DadosDoFechamento& d);
+    // Depois do cupom fechado (ou sem cupom): o ICMS, a situação de fechada, os eventos 3 e 4 e o
+    // commit de verdade. Serve ao fechamento e à recuperação.
+    void concluiOperacao(int id, bool fiscal);
+    // As operações deixadas no meio por um fechamento desta impressora; 0 quando havia cupom
+    // aberto (cancelado agora).
+    void recuperaOperacoes(int ultimoCupomFechado);
     void fechaCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     void geraContasAReceber(const DadosDoFechamento& d);
     void limpaTelaDeVenda();

@@ -103,11 +103,8 @@ public:
 
     CupomAberto abreCupom(const QString& documento, bool) override
     {
-        // O componente é preparado antes da primeira leitura: inativo, ele recusaria o número
-        // de série.
-        SelecionaModeloImpressoraACBr(m_componente, 88);
         CupomAberto aberto;
-        aberto.numeroSerie = m_componente.NumSerie();
+        aberto.numeroSerie = numeroDeSerie();
         m_componente.AbreCupom(FormataCPFCNPJ(documento));
         aberto.substituiCupomInterno = true;
         return aberto;
@@ -124,7 +121,16 @@ public:
             item.desconto.toDouble(),
             item.unidade.trimmed(), QStringLiteral("$"), QStringLiteral("D"), -1);
     }
-    QString numeroDoCupom() override { return m_componente.NumCupom(); }
+    QString numeroDoCupom() override
+    {
+        prepara();
+        return m_componente.NumCupom();
+    }
+    QString numeroDeSerie() override
+    {
+        prepara();
+        return m_componente.NumSerie();
+    }
     QString fechaCupom(const FechamentoDoCupom& f) override
     {
         m_componente.SubtotalizaCupom(-f.desconto.toDouble(), QString());
@@ -144,6 +150,16 @@ public:
     }
 
 private:
+    // O componente é preparado antes da primeira leitura: inativo, ele recusaria o número de
+    // série e o do cupom.
+    void prepara()
+    {
+        if (!m_preparado)
+            SelecionaModeloImpressoraACBr(m_componente, 88);
+        m_preparado = true;
+    }
+
+    bool m_preparado = false;
     TACBrECF& m_componente;
     Tdm& m_dm;
     QString m_mascaraQuantidade;

@@ -61,7 +61,10 @@ public:
     // As alíquotas programadas, como a biblioteca as devolve ("1800,1200,..."), ou brancos.
     virtual QString aliquotasProgramadas() { return QString(79, u' '); }
     virtual void vendeItem(const ItemDoCupom& item) = 0;
+    // O número do cupom: o do aberto, ou o do último quando não há cupom aberto.
     virtual QString numeroDoCupom() = 0;
+    // O número de série, quando esta impressora o dá antes do cupom (vazio: o da identificação).
+    virtual QString numeroDeSerie() { return QString(); }
     // Fecha o cupom e devolve o texto de rodapé impresso (vazio quando não há).
     virtual QString fechaCupom(const FechamentoDoCupom& fechamento) = 0;
 };

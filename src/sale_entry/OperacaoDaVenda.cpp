@@ -21,6 +21,11 @@
 
 void GravaLog(const ServicosCaixa& caixa, int iEventoLog)
 {
+    GravaLog(caixa, iEventoLog, caixa.venda.idNFComercio);
+}
+
+void GravaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
+{
     fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
     if (!log.active())
         log.open();
@@ -28,9 +33,9 @@ void GravaLog(const ServicosCaixa& caixa, int iEventoLog)
     log.fieldByName("ID_LOG_EVENTO").setAsInteger(iEventoLog);
     log.fieldByName("DH_LOG_EVENTO").setAsDateTime(caixa.relogio.agora());
     log.fieldByName("ID_LOG_USUARIO").setAsInteger(caixa.sessao.codusuario);
-    log.fieldByName("ID_LOG_REGISTRO").setAsInteger(caixa.venda.idNFComercio);
+    log.fieldByName("ID_LOG_REGISTRO").setAsInteger(idOperacao);
     OperacaoCorrente& nf = caixa.dm.operacao;
-    const bool temOperacao = nf.carrega(caixa.venda.idNFComercio);
+    const bool temOperacao = nf.carrega(idOperacao);
     const QDate emissao = temOperacao ? nf.campo("DT_EMISSAO").asDate() : QDate();
     const Currency valor = temOperacao ? nf.campo("VL_TOTAL_NF").asCurrency() : Currency();
     log.fieldByName("DS_LOG_OBSERVACAO")

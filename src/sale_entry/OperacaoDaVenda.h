@@ -9,6 +9,8 @@ class Tdm;
 
 // Grava em MOV_LOG_CONTROLE o evento da operação em curso (1 abertura, 3 e 4 fechamento...).
 void GravaLog(const ServicosCaixa& caixa, int iEventoLog);
+// O mesmo para uma operação dada (a recuperação conclui operações que não são a da tela).
+void GravaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao);
 
 // Cancela no banco a operação em curso (itens e contas a receber apagados, situação 4) e fecha
 // as transações de vez; a janela de espera do protocolo mostra cada passo. A venda do caixa não

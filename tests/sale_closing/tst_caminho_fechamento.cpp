@@ -203,22 +203,26 @@ TEST_F(CaminhoFechamento, FalhaDaImpressoraNoMeioDosItensRepeteSemVenderDuasVeze
 
 TEST_F(CaminhoFechamento, CupomEsquecidoAbertoECanceladoComASuaOperacao)
 {
-    // um cupom de uma venda anterior ficou aberto na impressora
+    // um cupom de uma venda anterior ficou aberto na impressora, com a operação gravada com o
+    // número dele e o da impressora, como o fechamento deixa antes do primeiro item
     BibliotecaBematech& ecf = *caixa().biblioteca();
     ASSERT_EQ(ecf.AbreCupom(""), 1);
     ASSERT_EQ(ecf.VendeItem("1", "CAFE", "1800", "I", "1", 2, "1890", "$", "0,00"), 1);
     QString numero(6, ' ');
     ecf.NumeroCupom(numero);
+    QString serie(19, ' ');
+    ecf.NumeroSerie(serie);
     const ConfiguracoesCaixa& c = caixa().configuracoes;
     executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
                            "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
-                           "dt_emissao, id_nat_operacao) values (9001, %1, %2, '%3', %4, '', 1, "
-                           "'%5', 1)")
+                           "dt_emissao, id_nat_operacao, no_pdv_serie) values (9001, %1, %2, '%3', %4, "
+                           "'', 1, '%5', 1, '%6')")
                 .arg(c.iNossaEmpresa)
                 .arg(numero.trimmed().toInt())
                 .arg(c.sSerieCupom)
                 .arg(c.iCliente)
-                .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
+                .arg(p.relogio.hoje().toString("yyyy-MM-dd"))
+                .arg(serie.trimmed()));
     caixa().venda.primeiravenda = true;
     FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
     EXPECT_FALSE(caixa().venda.primeiravenda);

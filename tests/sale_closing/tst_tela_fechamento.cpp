@@ -559,20 +559,24 @@ TEST_F(FechaVenda, DocumentoSemImpressoraTomaONumeroDaTabela)
 
 TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
 {
-    // um cupom de uma venda anterior ficou aberto na impressora
+    // um cupom de uma venda anterior ficou aberto na impressora, com a operação gravada com o
+    // número dele e o da impressora, como o fechamento deixa antes do primeiro item
     ASSERT_EQ(biblioteca->AbreCupom(""), 1);
     ASSERT_EQ(biblioteca->VendeItem("1", "CAFE", "1800", "I", "1", 2, "1890", "$", "0,00"), 1);
     QString numero(6, ' ');
     biblioteca->NumeroCupom(numero);
+    QString serie(19, ' ');
+    biblioteca->NumeroSerie(serie);
     executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
                            "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
-                           "dt_emissao, id_nat_operacao) values (9001, %1, %2, '%3', %4, '', 1, "
-                           "'%5', 1)")
+                           "dt_emissao, id_nat_operacao, no_pdv_serie) values (9001, %1, %2, '%3', %4, "
+                           "'', 1, '%5', 1, '%6')")
                 .arg(principal->configuracoes.iNossaEmpresa)
                 .arg(numero.trimmed().toInt())
                 .arg(principal->configuracoes.sSerieCupom)
                 .arg(principal->configuracoes.iCliente)
-                .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
+                .arg(p.relogio.hoje().toString("yyyy-MM-dd"))
+                .arg(serie.trimmed()));
     abre();
     principal->estado.primeiravenda = true;
     tela->IniciaImpressora();
