@@ -3,6 +3,7 @@
 #include "BibliotecaBematech.h"
 #include "CalculoICMS.h"
 #include "Caminhos.h"
+#include "FechamentoDaVenda.h"
 #include "FimDaAplicacao.h"
 #include "FormatFloat.h"
 #include "ConversaoBr.h"
@@ -251,8 +252,13 @@ void TfrmPrincipal::FormActivate()
                 Guarda(m_servicos.mensagens, [&] { configuracoes.exec(); });
             }
             if ((configuracoes.iModeloImpressora == 38 || configuracoes.iModeloImpressora == 39) &&
-                m_servicos.protocolo.temBiblioteca())
+                m_servicos.protocolo.temBiblioteca()) {
                 m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().AbrePortaSerial();
+                // Antes de qualquer venda: um fechamento que um travamento ou uma queda de energia
+                // deixou no meio é resolvido agora, sem o operador precisar fazer nada.
+                FechamentoDaVenda(m_servicos, *this, {}).IniciaImpressora();
+                estado.primeiravenda = true; // a primeira venda confere de novo, como sempre
+            }
         }
         LeMascarasDaVenda(m_servicos);
     } catch (...) {
