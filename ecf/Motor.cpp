@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 #include <map>
 
 namespace ecf {
@@ -53,6 +54,12 @@ Falhas leFalhas(const QString& caminho)
             f.funcao = valor;
         else if (chave == u"cupom_aberto")
             f.cupomAberto = sim;
+        else if (chave == u"trava")
+            f.trava = valor;
+        else if (chave == u"trava_depois")
+            f.travaDepois = sim;
+        else if (chave == u"trava_na_chamada")
+            f.travaNaChamada = valor.toInt();
     }
     return f;
 }
@@ -74,6 +81,11 @@ void gravaFalhas(const QString& caminho, const Falhas& f)
     }
     if (f.cupomAberto)
         linhas << "cupom_aberto=S";
+    if (!f.trava.isEmpty()) {
+        linhas << "trava=" + f.trava << QStringLiteral("trava_na_chamada=%1").arg(f.travaNaChamada);
+        if (f.travaDepois)
+            linhas << "trava_depois=S";
+    }
     if (linhas.isEmpty()) {
         QFile::remove(caminho);
         return;
@@ -83,6 +95,20 @@ void gravaFalhas(const QString& caminho, const Falhas& f)
         s.write((linhas.join(u'\n') + u'\n').toUtf8());
         s.commit();
     }
+}
+
+// O processo que chamou fica parado aqui até morrer: é a queda no ponto escolhido. A trava da
+// pasta é solta antes, para o programa da próxima vez achar a impressora livre.
+[[noreturn]] void TravaAteMorrer(QLockFile& trava, const QString& pasta, const char* funcao)
+{
+    trava.unlock();
+    QSaveFile marca(QDir(pasta).filePath(QStringLiteral("travada.txt")));
+    if (marca.open(QIODevice::WriteOnly)) {
+        marca.write(funcao);
+        marca.commit();
+    }
+    for (;;)
+        QThread::sleep(1);
 }
 
 // ----------------------------------------------------------------------- conversões
@@ -308,6 +334,20 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
 
     if (x.falhas.desligada)
         return ImpressoraDesligada;
+    bool travaDepois = false;
+    if (!x.falhas.trava.isEmpty() &&
+        x.falhas.trava.compare(QLatin1String(funcao), Qt::CaseInsensitive) == 0) {
+        if (--x.falhas.travaNaChamada <= 0) {
+            const QString funcaoTravada = x.falhas.trava;
+            travaDepois = x.falhas.travaDepois;
+            x.falhas.trava.clear(); // a próxima execução do programa não trava de novo
+            gravaFalhas(caminhoFalhas, x.falhas);
+            if (!travaDepois)
+                TravaAteMorrer(trava, m_pasta, funcao);
+        } else {
+            gravaFalhas(caminhoFalhas, x.falhas);
+        }
+    }
     if (!consulta && x.falhas.chamadas > 0 &&
         (x.falhas.funcao.isEmpty() ||
          x.falhas.funcao.compare(QLatin1String(funcao), Qt::CaseInsensitive) == 0)) {
@@ -359,6 +399,8 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
     gravaEstado(m_pasta, e);
     acrescenta(QDir(m_pasta).filePath(ArquivoBobina), x.bobina);
     acrescenta(QDir(m_pasta).filePath(ArquivoDocumentos), x.documentos);
+    if (travaDepois)
+        TravaAteMorrer(trava, m_pasta, funcao);
     return codigo;
 }
 

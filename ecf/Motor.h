@@ -56,6 +56,12 @@ struct Falhas {
     int codigo = 0;
     QString funcao; // vazio: qualquer comando
     bool cupomAberto = false;
+    // A chamada que trava até o processo morrer (para os testes de queda): o nome da função, se
+    // ela trava antes de ser feita ou depois (com o estado já gravado), e em qual das chamadas
+    // dela (1 é a primeira). Ao travar, a pasta ganha "travada.txt" com o nome da função.
+    QString trava;
+    bool travaDepois = false;
+    int travaNaChamada = 1;
 };
 
 class Motor {

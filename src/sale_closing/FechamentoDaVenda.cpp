@@ -459,14 +459,14 @@ void FechamentoDaVenda::IniciaImpressora()
                                     QStringLiteral("Mensagem para cancelamento do Cupom"));
             protocolo.chama([&] { return bib.CancelaCupom(); });
         }
-        recuperaOperacoes(protocolo.sFlagCupomAberto == u"L" ? 0 : cupom);
+        recuperaOperacoes(protocolo.sFlagCupomAberto == u"L", cupom);
     } catch (...) {
         RegistraFalhaEngolida("a identificação da impressora ficou incompleta");
     }
     m_caixa.venda.primeiravenda = false;
 }
 
-void FechamentoDaVenda::recuperaOperacoes(int ultimoCupomFechado)
+void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)
 {
     // As operações que um fechamento desta impressora deixou no meio: gravadas com o número do
     // cupom e ainda abertas. O cupom fechado tem a venda concluída; o que não chegou a fechar (o
@@ -490,19 +490,24 @@ void FechamentoDaVenda::recuperaOperacoes(int ultimoCupomFechado)
                                  q.fieldByName("nr_nota_fiscal").asInteger()});
     }
     for (const Pendente& p : pendentes) {
-        if (p.id == m_caixa.venda.idNFComercio && m_caixa.venda.idNFComercio != 0 && ultimoCupomFechado == 0)
-            continue; // a venda da tela não foi impressa: é ela que vai fechar agora
-        if (ultimoCupomFechado != 0 && p.cupom <= ultimoCupomFechado) {
+        if (!cupomCancelado && p.cupom <= ultimoCupom) {
             concluiOperacao(p.id, true);
             m_caixa.mensagens.informacao(
                 QString::fromUtf8("O cupom nº %1 foi impresso e a venda dele (operação %2) estava sem "
                                   "registro completo: a venda foi concluída.")
                     .arg(p.cupom)
                     .arg(p.id));
+        } else if (!cupomCancelado && p.id == m_caixa.venda.idNFComercio) {
+            continue; // a venda da tela, que não chegou à impressora: é ela que vai fechar agora
         } else {
             CancelaOperacaoGravada(m_caixa.dm, p.id);
             qCWarning(lcCaixa) << "operação" << p.id << "do cupom" << p.cupom
                                << "cancelada: o cupom não foi impresso até o fim";
+            if (!cupomCancelado) // com o cupom aberto, o aviso do cancelamento já foi dado
+                m_caixa.mensagens.informacao(
+                    QString::fromUtf8("A venda da operação %1 parou no fechamento antes do cupom e foi "
+                                      "cancelada. Registre os itens de novo.")
+                        .arg(p.id));
             if (p.id == m_caixa.venda.idNFComercio)
                 limpaTelaDeVenda();
         }

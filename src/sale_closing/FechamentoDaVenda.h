@@ -70,9 +70,9 @@ private:
     // Depois do cupom fechado (ou sem cupom): o ICMS, a situação de fechada, os eventos 3 e 4 e o
     // commit de verdade. Serve ao fechamento e à recuperação.
     void concluiOperacao(int id, bool fiscal);
-    // As operações deixadas no meio por um fechamento desta impressora; 0 quando havia cupom
-    // aberto (cancelado agora).
-    void recuperaOperacoes(int ultimoCupomFechado);
+    // As operações deixadas no meio por um fechamento desta impressora, dado o último cupom da
+    // impressora e se ele estava aberto (e acaba de ser cancelado).
+    void recuperaOperacoes(bool cupomCancelado, int ultimoCupom);
     void fechaCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     void geraContasAReceber(const DadosDoFechamento& d);
     void limpaTelaDeVenda();

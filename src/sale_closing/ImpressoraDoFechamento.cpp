@@ -69,6 +69,12 @@ public:
             },
             ProtocoloImpressora::Espera::SemJanela);
     }
+    QString numeroDeSerie() override
+    {
+        QString serie(19, u' ');
+        m_protocolo.chama([&] { return bib().NumeroSerie(serie); });
+        return serie;
+    }
     QString numeroDoCupom() override
     {
         QString numero(6, u' ');

@@ -63,7 +63,8 @@ public:
     virtual void vendeItem(const ItemDoCupom& item) = 0;
     // O número do cupom: o do aberto, ou o do último quando não há cupom aberto.
     virtual QString numeroDoCupom() = 0;
-    // O número de série, quando esta impressora o dá antes do cupom (vazio: o da identificação).
+    // O número de série da impressora (vazio quando não há impressora fiscal): o fechamento o
+    // grava na operação antes do cupom, e a conferência acha por ele o que ficou no meio.
     virtual QString numeroDeSerie() { return QString(); }
     // Fecha o cupom e devolve o texto de rodapé impresso (vazio quando não há).
     virtual QString fechaCupom(const FechamentoDoCupom& fechamento) = 0;

@@ -4,6 +4,7 @@
 #include "CaixaTeste.h"
 #include "DadosDemo.h"
 #include "FechamentoDaVenda.h"
+#include "FechamentoSimples.h"
 #include "Motor.h"
 #include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
@@ -29,23 +30,10 @@ protected:
         ASSERT_GT(id, 0);
         p.mensagens.limpa();
     }
-    // O que a tela "Fechar Operação" entregaria aberta e fechada sem mexer em nada, com o
-    // desconto dado: natureza, vendedor, plano e forma do caixa, pago o líquido.
     DadosDoFechamento dados(double desconto = 0)
     {
-        const ConfiguracoesCaixa& c = caixa().configuracoes;
-        DadosDoFechamento d;
-        d.natureza = c.iTipoOPeracao;
-        d.vendedor = c.iVendedorPadrao;
-        d.plano = c.iPlanoPagamento;
-        d.forma = c.iFormaPagto;
-        d.formaTexto = valor(QStringLiteral("select ds_tp_pagto from fix_tp_pagto where id_tp_pagto = %1")
-                                 .arg(c.iFormaPagto));
-        d.preco = Currency::fromDouble(18.90 + 27.90);
-        d.desconto = Currency::fromDouble(desconto);
-        d.liquido = d.preco - d.desconto;
-        d.pago = d.liquido;
-        return d;
+        return teste::FechamentoSimples(servicos(), Currency::fromDouble(18.90 + 27.90),
+                                        Currency::fromDouble(desconto));
     }
     // O fechamento como o F11 o roda; falso quando parou numa recusa.
     bool fecha(const DadosDoFechamento& d)
@@ -274,4 +262,45 @@ TEST_F(CaminhoFechamento, QuantidadeOuPrecoRecusadoParaAntesDeAbrirOCupom)
     caixa().servicos().protocolo.FlagsBematech();
     EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
+}
+
+TEST_F(CaminhoFechamento, PlanoRecusadoParaAntesDoCupomEAVendaFechaDepoisDeCorrigido)
+{
+    executa("update tab_plano_pagto set qt_prazo3 = null where id_plano_pagto = 2");
+    DadosDoFechamento d = dados();
+    d.plano = 2;
+    const QString bobinaAntes = p.bobinaDaImpressora();
+    EXPECT_THROW(fecha(d), std::runtime_error); // a tela mostra o motivo
+    EXPECT_EQ(p.bobinaDaImpressora(), bobinaAntes); // nada impresso
+    EXPECT_EQ(caixa().venda.idNFComercio, id);      // a venda continua na tela
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "0");
+
+    executa("update tab_plano_pagto set qt_prazo3 = 90 where id_plano_pagto = 2");
+    ASSERT_TRUE(fecha(d));
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "3");
+    EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), bobinaAntes.count("CAFE TRADICIONAL") + 1);
+}
+
+TEST_F(CaminhoFechamento, FalhaDepoisDoCupomLimpaATelaAvisaEAConferenciaConclui)
+{
+    // o banco recusa uma vez a operação fechada, depois do cupom impresso
+    executa("create exception RECUSA 'fechamento recusado'");
+    executa("create generator GEN_RECUSA");
+    executa("create trigger nf_recusa for mov_nf_comercio before update as begin "
+            "if (new.id_st_nf = 3 and gen_id(GEN_RECUSA, 1) = 1) then exception RECUSA; end");
+    EXPECT_FALSE(fecha(dados()));
+    // a venda sai da tela: F11 de novo não imprime outro cupom
+    EXPECT_EQ(caixa().venda.idNFComercio, 0);
+    EXPECT_TRUE(tela.bobina.isEmpty());
+    const QStringList textos = p.mensagens.textos();
+    ASSERT_EQ(textos.size(), 2) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QString::fromUtf8("O cupom foi impresso, mas a venda não terminou"))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].contains(QString::fromUtf8("a venda foi concluída"))) << textos[1].toStdString();
+    // a conferência logo em seguida concluiu a venda daquele cupom
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_EQ(daOperacao("vl_icms"), "6,75");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "1");
+    EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), 1);
 }

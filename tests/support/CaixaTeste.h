@@ -7,7 +7,7 @@
 #include "ConfiguracoesDoCaixa.h"
 #include "ProgramaTeste.h"
 #include "Query.h"
-#include "TelaDeVenda.h"
+#include "TelaGravada.h"
 #include "Transaction.h"
 
 #include <QStringList>
@@ -15,32 +15,13 @@
 
 namespace teste {
 
-// O que os caminhos pedem à tela de venda, guardado para o teste conferir.
-class TelaGravada : public TelaDeVenda {
-public:
-    void escreveBobina(const QString& linha) override { bobina << linha; }
-    void limpaBobina() override { bobina.clear(); }
-    void mostraItem() override { ++itensMostrados; }
-    void mostraTotal() override { ++totaisMostrados; }
-    void LimpaEntrada() override { ++limpezas; }
-    void ExibeFotoProduto(const QString& codigo) override { fotos << codigo; }
-    void mostraQuantidade(const QString& texto) override { quantidade = texto; }
-    void mostraCodigo(const QString& texto) override { codigo = texto; }
-    void bloqueia(bool b) override { bloqueada = b; }
-
-    QStringList bobina;
-    QStringList fotos;
-    int itensMostrados = 0;
-    int totaisMostrados = 0;
-    int limpezas = 0;
-    QString quantidade;
-    QString codigo;
-    bool bloqueada = false;
-};
-
 class CaixaTeste : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { montaCaixa(); }
+
+    // Conecta o caixa do programa de teste e o deixa pronto para vender (também depois de o
+    // teste montar um caixa novo, como numa nova abertura do programa).
+    void montaCaixa()
     {
         Caixa& c = *p.caixa;
         c.conexao.IBD_Teste.connect(p.banco.caminho(), Usuario, Senha);

@@ -25,14 +25,20 @@ ProgramaTeste::ProgramaTeste(Opcao opcao, JanelasDaImpressora* janelas)
         local.gravaNomeArquivoIniServidor(iniServidor());
     if (opcao != SemConfiguracoes)
         local.gravaConfiguracoes(ConfiguracoesDemo());
-    caixa = std::make_unique<Caixa>(caminhoExecutavel(), mensagens,
-                                    janelas ? *janelas : janelasGravadas, fim, relogio);
+    m_janelas = janelas ? janelas : &janelasGravadas;
+    novoCaixa();
 }
 
 ProgramaTeste::~ProgramaTeste()
 {
     caixa.reset();
     qunsetenv("ECF_EMULADOR_DIR");
+}
+
+void ProgramaTeste::novoCaixa()
+{
+    caixa.reset();
+    caixa = std::make_unique<Caixa>(caminhoExecutavel(), mensagens, *m_janelas, fim, relogio);
 }
 
 QString ProgramaTeste::caminhoExecutavel() const

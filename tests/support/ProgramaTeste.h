@@ -27,6 +27,9 @@ public:
     explicit ProgramaTeste(Opcao opcao = Completo, JanelasDaImpressora* janelas = nullptr);
     ~ProgramaTeste();
 
+    // Um caixa novo, desconectado, no lugar do atual (que solta o banco e a impressora): a
+    // próxima abertura do programa.
+    void novoCaixa();
     QString caminhoExecutavel() const;
     QString pastaPrograma() const { return m_pasta.path(); }
     QString iniServidor() const;
@@ -50,6 +53,7 @@ public:
 
 private:
     QTemporaryDir m_pasta;
+    JanelasDaImpressora* m_janelas = nullptr;
 
 public:
     // O caixa (conexão, sessão, módulo de dados) com os serviços de teste acima; criado por
