@@ -57,20 +57,58 @@ FechamentoDaVenda::Numeracao FechamentoDaVenda::numeraDocumento(const DadosDoFec
                                           "documento na tabela de numeração de documentos."));
         throw ParadaSilenciosa();
     }
-    // Uma operação que já tem número o mantém e não gasta outro.
+    // Uma operação que já tem número o mantém e não gasta outro. Sem número, ela o toma e o
+    // contador anda num comando só, na mesma transação que grava o número nela: dois caixas
+    // nunca levam o mesmo número e nenhum número se perde.
     OperacaoCorrente& nf = dm.operacao;
     if (nf.carrega(m_caixa.venda.idNFComercio) && nf.campo("NR_NOTA_FISCAL").asInteger() == 0) {
-        fb::Query numero(dm.banco(), dm.transacao());
-        numero.setSql(QStringLiteral("update tab_num_documento set no_proximo_num = no_proximo_num + 1 "
-                                     "WHERE ds_serie_nf = :serie AND id_empresa = :empresa AND "
-                                     "id_modelo_doc = :modelo"));
-        numero.paramByName("serie").setAsString(n.serie.trimmed());
-        numero.paramByName("empresa").setAsInteger(m_caixa.configuracoes.iNossaEmpresa);
-        numero.paramByName("modelo").setAsInteger(n.modelo);
-        numero.execSQL();
-        numero.transaction().commitRetaining();
+        for (;;) {
+            try {
+                n.numero = tomaNumero(n);
+                break;
+            } catch (const ParadaSilenciosa&) {
+                throw;
+            } catch (const std::exception&) {
+                RegistraFalhaEngolida("o número do documento não foi tomado; a tela de falha do banco decide");
+                if (m_caixa.protocolo.mostraErroBanco(QStringLiteral("&Cancelar")) == 1)
+                    throw ParadaSilenciosa();
+            }
+        }
+        if (n.numero == 0) { // outro caixa zerou a numeração entre a leitura e agora
+            m_caixa.mensagens.erro(QStringLiteral("Este documento não pode ser impresso.\rInclua este tipo de "
+                                                  "documento na tabela de numeração de documentos."));
+            throw ParadaSilenciosa();
+        }
+        // o buffer da operação (com o que a tela escolheu) passa a ter o número já gravado
+        nf.edita();
+        nf.campo("NR_NOTA_FISCAL").setAsInteger(n.numero);
     }
     return n;
+}
+
+int FechamentoDaVenda::tomaNumero(const Numeracao& n)
+{
+    Tdm& dm = m_caixa.dm;
+    UnidadeDeTrabalho unidade(dm.transacao());
+    fb::Query q(dm.banco(), dm.transacao());
+    q.setSql(QStringLiteral("update tab_num_documento set no_proximo_num = no_proximo_num + 1 "
+                            "where ds_serie_nf = :serie and id_empresa = :empresa and id_modelo_doc = "
+                            ":modelo and no_proximo_num > 0 returning old.no_proximo_num"));
+    q.paramByName("serie").setAsString(n.serie.trimmed());
+    q.paramByName("empresa").setAsInteger(m_caixa.configuracoes.iNossaEmpresa);
+    q.paramByName("modelo").setAsInteger(n.modelo);
+    q.open();
+    const int numero = q.isEmpty() ? 0 : q.field(0).asInteger();
+    if (numero == 0)
+        return 0; // nada mudou: a unidade desfaz
+    fb::Query nota(dm.banco(), dm.transacao());
+    nota.setSql(QStringLiteral("update mov_nf_comercio set nr_nota_fiscal = :numero where id_nf_comercio = :id "
+                               "and coalesce(nr_nota_fiscal, 0) = 0"));
+    nota.paramByName("numero").setAsInteger(numero);
+    nota.paramByName("id").setAsInteger(m_caixa.venda.idNFComercio);
+    nota.execSQL();
+    unidade.confirma();
+    return numero;
 }
 
 void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)

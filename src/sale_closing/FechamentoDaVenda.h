@@ -58,6 +58,8 @@ private:
         int numero = 0;
     };
     Numeracao numeraDocumento(const DadosDoFechamento& d);
+    // Toma o próximo número da série e o grava na operação, numa transação; 0 sem numeração.
+    int tomaNumero(const Numeracao& n);
     void preparaImpressora(ImpressoraDoFechamento& impressora);
     void abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     std::vector<QString> validaAliquotas();

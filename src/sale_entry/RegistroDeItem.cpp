@@ -143,17 +143,22 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
         m_caixa.mensagens.aviso(QStringLiteral("Código do produto não informado."));
         throw ParadaSilenciosa();
     }
-    IBQ_Gen.close();
-    IBQ_Gen.setSql(selecionaProduto("cd_produto"));
-    IBQ_Gen.paramByName("codigo").setAsString(codigo);
-    IBQ_Gen.open();
-    if (IBQ_Gen.isEmpty()) {
+    // Um código mais longo que a coluna não pode estar nela: o banco recusaria o parâmetro
+    // ("string right truncation") em vez de dizer que não achou.
+    constexpr int TamanhoCodigo = 13;           // CD_PRODUTO
+    constexpr int TamanhoCodigoFabricante = 20; // CD_PRODUTO_FAB
+    bool achou = false;
+    for (const auto& [coluna, tamanho] : {std::pair{"cd_produto", TamanhoCodigo},
+                                          std::pair{"cd_produto_fab", TamanhoCodigoFabricante}}) {
+        if (achou || codigo.size() > tamanho)
+            continue;
         IBQ_Gen.close();
-        IBQ_Gen.setSql(selecionaProduto("cd_produto_fab"));
+        IBQ_Gen.setSql(selecionaProduto(coluna));
         IBQ_Gen.paramByName("codigo").setAsString(codigo);
         IBQ_Gen.open();
+        achou = !IBQ_Gen.isEmpty();
     }
-    if (IBQ_Gen.isEmpty()) {
+    if (!achou) {
         m_caixa.mensagens.aviso(QStringLiteral("Código do produto não encontrado."));
         throw ParadaSilenciosa();
     }

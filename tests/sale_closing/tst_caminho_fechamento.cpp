@@ -304,3 +304,24 @@ TEST_F(CaminhoFechamento, FalhaDepoisDoCupomLimpaATelaAvisaEAConferenciaConclui)
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "1");
     EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), 1);
 }
+
+TEST_F(CaminhoFechamento, NumeroTomadoFicaComAOperacaoMesmoQuandoOFechamentoParaDepois)
+{
+    semImpressoraComDocumento("P");
+    const auto proximo = [&] {
+        return valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+    };
+    const int antes = proximo();
+    executa("update tab_plano_pagto set qt_prazo3 = null where id_plano_pagto = 2");
+    DadosDoFechamento d = dados();
+    d.plano = 2;
+    EXPECT_THROW(fecha(d), std::runtime_error);
+    // o número foi tomado junto com a operação: nem perdido, nem de outro caixa
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), antes);
+    EXPECT_EQ(proximo(), antes + 1);
+    executa("update tab_plano_pagto set qt_prazo3 = 90 where id_plano_pagto = 2");
+    ASSERT_TRUE(fecha(d));
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), antes);
+    EXPECT_EQ(proximo(), antes + 1);
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+}

@@ -209,3 +209,12 @@ TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
                     "and id_nf_comercio > 31"),
               "0");
 }
+
+TEST_F(Registro, CodigoMaiorQueOProdutoVaiAoCodigoDoFabricante)
+{
+    executa("update cad_produto set cd_produto_fab = 'FABRICANTE-00102X' where id_produto = 6");
+    EXPECT_TRUE(digita("FABRICANTE-00102X")); // 17 caracteres: só cabe no código do fabricante
+    EXPECT_EQ(item(1, "id_produto"), "6");
+    EXPECT_FALSE(digita(QString(25, '7'))); // maior que os dois: não achado, sem erro do banco
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Código do produto não encontrado.")});
+}
