@@ -33,7 +33,6 @@ public:
     explicit ImpressoraBematech(ProtocoloImpressora& protocolo) : m_protocolo(protocolo) {}
 
     bool identificaNaPrimeiraVenda() const override { return true; }
-    bool mostraEsperaNosItens() const override { return true; }
 
     CupomAberto abreCupom(const QString& documento, bool clienteInformado) override
     {
@@ -101,8 +100,9 @@ private:
 // Modelo 88: o componente, que avisa os próprios erros.
 class ImpressoraACBr : public ImpressoraDoFechamento {
 public:
-    ImpressoraACBr(TACBrECF& componente, Tdm& dm, QString mascaraQuantidade, QString mascaraValor)
-        : m_componente(componente), m_dm(dm), m_mascaraQuantidade(std::move(mascaraQuantidade)),
+    ImpressoraACBr(TACBrECF& componente, ProtocoloImpressora& protocolo, Tdm& dm,
+                   QString mascaraQuantidade, QString mascaraValor)
+        : m_componente(componente), m_protocolo(protocolo), m_dm(dm), m_mascaraQuantidade(std::move(mascaraQuantidade)),
           m_mascaraValor(std::move(mascaraValor))
     {
     }
@@ -139,6 +139,8 @@ public:
     }
     QString fechaCupom(const FechamentoDoCupom& f) override
     {
+        // A mesma janela de espera dos modelos 38 e 39 (o componente não tem janela própria).
+        const JanelaDeEspera espera(m_protocolo, QStringLiteral("Aguarde o Fechamento"));
         m_componente.SubtotalizaCupom(-f.desconto.toDouble(), QString());
         m_componente.InfoRodapeCupom.Imposto.ValorAproximado =
             (f.tributosFederais + f.tributosEstaduais).toDouble();
@@ -167,6 +169,7 @@ private:
 
     bool m_preparado = false;
     TACBrECF& m_componente;
+    ProtocoloImpressora& m_protocolo; // só as janelas de espera
     Tdm& m_dm;
     QString m_mascaraQuantidade;
     QString m_mascaraValor;
@@ -195,6 +198,6 @@ std::unique_ptr<ImpressoraDoFechamento> ImpressoraDoModelo(int modelo, Protocolo
     if (modelo == 38 || modelo == 39)
         return std::make_unique<ImpressoraBematech>(protocolo);
     if (modelo == 88)
-        return std::make_unique<ImpressoraACBr>(componente, dm, mascaraQuantidade, mascaraValor);
+        return std::make_unique<ImpressoraACBr>(componente, protocolo, dm, mascaraQuantidade, mascaraValor);
     return std::make_unique<SemImpressoraFiscal>();
 }

@@ -51,8 +51,8 @@ public:
     // A identificação da impressora na primeira venda do caixa (loja, caixa, série e a
     // recuperação de um cupom deixado aberto) vale para esta impressora?
     virtual bool identificaNaPrimeiraVenda() const { return false; }
-    // Os itens vão com a janela de espera na frente?
-    virtual bool mostraEsperaNosItens() const { return false; }
+    // Os itens vão com a janela de espera na frente (em toda impressora fiscal).
+    virtual bool mostraEsperaNosItens() const { return true; }
 
     // Abre o cupom; com o cliente informado, o documento dele (ou zeros) vai no cupom.
     virtual CupomAberto abreCupom(const QString& documento, bool clienteInformado) = 0;

@@ -386,6 +386,13 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
 
 void RegistroDeItem::GravaRegistroBanco()
 {
+    // O total da tela conta o item só quando ele está gravado: um item cancelado na tela de
+    // falha do banco sai do total que AtualizaValores já tinha somado.
+    const auto itemCancelado = [this] {
+        m_caixa.venda.total = m_caixa.venda.total - m_caixa.venda.totalItem;
+        m_tela.mostraTotal();
+        throw ParadaSilenciosa();
+    };
     if (m_caixa.venda.idNFComercio == 0) {
         comRepeticao(QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
                      [this] {
@@ -394,7 +401,7 @@ void RegistroDeItem::GravaRegistroBanco()
                              m_caixa.dm.transacao().rollbackRetaining();
                      });
         if (m_caixa.protocolo.iRespostaErro == 1)
-            throw ParadaSilenciosa(); // nada gravado
+            itemCancelado(); // nada gravado
     }
 
     fb::Query qryPesquisa(m_caixa.dm.banco(), m_caixa.dm.transacao());
@@ -411,7 +418,7 @@ void RegistroDeItem::GravaRegistroBanco()
                      });
     }
     if (m_caixa.protocolo.iRespostaErro == 1)
-        throw ParadaSilenciosa(); // a entrada fica com o que foi digitado
+        itemCancelado(); // a entrada fica com o que foi digitado
     m_caixa.venda.limpaEntrada();
     m_tela.LimpaEntrada();
 }

@@ -161,8 +161,13 @@ TEST_F(CaminhoFechamento, DataDaImpressoraDiferentePara)
 TEST_F(CaminhoFechamento, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
 {
     caixa().configuracoes.iModeloImpressora = 88;
+    p.janelasGravadas.esperas.clear();
     ASSERT_TRUE(fecha(dados()));
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    // as janelas de espera dos modelos 38 e 39 também aqui
+    EXPECT_TRUE(p.janelasGravadas.esperas.contains("Aguardando Impressora Fiscal"));
+    EXPECT_TRUE(p.janelasGravadas.esperas.contains("Aguarde o Fechamento"));
+    EXPECT_FALSE(p.janelasGravadas.aberta);
     EXPECT_EQ(caixa().venda.idNFComercio, 0);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), caixa().venda.cNumeroCupom.trimmed().toInt());

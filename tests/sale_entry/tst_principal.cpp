@@ -382,6 +382,7 @@ TEST_F(TelaRegistrando, FalhaDoBancoNoItemMostraATelaDeErroECancelaOItem)
     digita(CodigoDeBarrasDemo(1));
     EXPECT_EQ(driver.atendidas(), 1);
     EXPECT_EQ(principal->meCodigo->text(), CodigoDeBarrasDemo(1)); // a entrada fica como foi digitada
+    EXPECT_EQ(principal->lbTotal2->text(), "0,00"); // o item cancelado não entra no total
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
                         .arg(principal->estado.idNFComercio)),
               "0");

@@ -191,6 +191,7 @@ TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
     EXPECT_FALSE(digita(CodigoDeBarrasDemo(9)));
     EXPECT_EQ(venda().itematual, 3); // o número ficou usado
     EXPECT_EQ(item(3, "id_produto"), "");
+    EXPECT_EQ(venda().total, Currency::fromDouble(18.90 + 4.99)); // só os itens gravados
     EXPECT_EQ(tela.limpezas, limpezas); // a entrada fica como foi digitada
 }
 
@@ -204,6 +205,7 @@ TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
     EXPECT_EQ(p.janelasGravadas.errosDoBanco, QStringList{"&Cancelar Cupom"});
     EXPECT_EQ(venda().idNFComercio, 0);
     EXPECT_FALSE(caixa().dm.operacao.carregada()); // a operação recusada não fica na memória
+    EXPECT_EQ(venda().total, Currency());
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio"), antes);
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where no_item = 1 and id_produto = 1 "
                     "and id_nf_comercio > 31"),
