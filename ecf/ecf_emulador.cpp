@@ -22,7 +22,8 @@ int uso()
 {
     std::fputs("uso: ecf-emulador [--pasta DIR] status | bobina [N] | aliquota 18,00 [iss] |\n"
                "     relogio \"dd/mm/yyyy hh:mm:ss\" | falha N CODIGO [FUNCAO] |\n"
-               "     papel pouco|fim|normal | desligar | ligar | nak sim|nao | cupom-aberto | zera\n",
+               "     papel pouco|fim|normal | desligar | ligar | nak sim|nao | cupom-aberto |\n"
+               "     trava FUNCAO [antes|depois] [N] | zera\n",
                stderr);
     return 2;
 }
@@ -69,6 +70,11 @@ void status(ecf::Motor& m)
                       .arg(f.codigo);
     if (f.cupomAberto)
         falhas << "cupom aberto na próxima chamada";
+    if (!f.trava.isEmpty())
+        falhas << QStringLiteral("trava %1 a %2ª chamada de %3")
+                      .arg(f.travaDepois ? "depois de" : "antes de")
+                      .arg(f.travaNaChamada)
+                      .arg(f.trava);
     imprime(QStringLiteral("falhas:           %1").arg(falhas.isEmpty() ? "nenhuma" : falhas.join("; ")));
 }
 
@@ -117,6 +123,11 @@ int main(int argc, char** argv)
         m.defineFalhas(f);
     } else if (comando == "nak" && !args.isEmpty()) {
         f.nak = args[0] == "sim";
+        m.defineFalhas(f);
+    } else if (comando == "trava" && !args.isEmpty()) {
+        f.trava = args[0];
+        f.travaDepois = args.value(1) == "depois";
+        f.travaNaChamada = args.value(2, QStringLiteral("1")).toInt();
         m.defineFalhas(f);
     } else if (comando == "cupom-aberto") {
         f.cupomAberto = true;
