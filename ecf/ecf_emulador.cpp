@@ -71,8 +71,8 @@ void status(ecf::Motor& m)
     if (f.cupomAberto)
         falhas << "cupom aberto na próxima chamada";
     if (!f.trava.isEmpty())
-        falhas << QStringLiteral("trava %1 a %2ª chamada de %3")
-                      .arg(f.travaDepois ? "depois de" : "antes de")
+        falhas << QStringLiteral("trava %1 da %2ª chamada de %3")
+                      .arg(f.travaDepois ? "depois" : "antes")
                       .arg(f.travaNaChamada)
                       .arg(f.trava);
     imprime(QStringLiteral("falhas:           %1").arg(falhas.isEmpty() ? "nenhuma" : falhas.join("; ")));
