@@ -199,6 +199,14 @@ QString TACBrECF::NumCupom()
     return coo;
 }
 
+EstadoECF TACBrECF::Estado()
+{
+    exigeAtivo();
+    int flags = 0;
+    confere(m_motor->flagsFiscais(flags));
+    return (flags & 1) ? EstadoECF::estVenda : EstadoECF::estLivre;
+}
+
 QString TACBrECF::NumSerie()
 {
     exigeAtivo();

@@ -24,6 +24,8 @@ public:
 };
 
 enum class ModeloECF { ecfNenhum, ecfBematech };
+// O estado da impressora como o componente o informa (os que o caixa distingue).
+enum class EstadoECF { estLivre, estVenda };
 
 struct AliquotaECF {
     QString Indice; // "01".."16"
@@ -89,6 +91,8 @@ public:
     void MudaHorarioVerao(bool ligado);
     QString NumCupom();
     QString NumSerie();
+    // estVenda com um cupom aberto; estLivre sem.
+    EstadoECF Estado();
 
 private:
     friend class DriverECF;

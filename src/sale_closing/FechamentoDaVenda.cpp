@@ -116,8 +116,13 @@ void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)
     // Antes de qualquer documento novo: a identificação e a recuperação de um cupom deixado
     // aberto, a data e as alíquotas. Nada disso abre cupom, e uma recusa aqui não deixa nada
     // impresso.
-    if (impressora.identificaNaPrimeiraVenda() && m_caixa.venda.primeiravenda)
-        IniciaImpressora();
+    if (impressora.identificaNaPrimeiraVenda()) {
+        if (m_caixa.venda.primeiravenda)
+            IniciaImpressora();
+    } else {
+        // o componente não tem a identificação da primeira venda: confere a cada fechamento
+        confereComOBanco(impressora);
+    }
     if (const QDate dataImpressora = impressora.dataDaImpressora(); dataImpressora.isValid()) {
         m_caixa.venda.DataAberturaCupom = dataImpressora;
         if (m_caixa.relogio.hoje() != dataImpressora) {
@@ -359,9 +364,7 @@ void FechamentoDaVenda::limpaTelaDeVenda()
 
 void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
 {
-    const std::unique_ptr<ImpressoraDoFechamento> impressora =
-        ImpressoraDoModelo(m_caixa.configuracoes.iModeloImpressora, m_caixa.protocolo, m_caixa.componente, m_caixa.dm, m_caixa.venda.sMascaraQtde,
-                           m_caixa.venda.sMascaraValor);
+    const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
     const bool fiscal = impressora->fiscal();
     const int id = m_caixa.venda.idNFComercio;
     Numeracao numero;
@@ -479,29 +482,42 @@ void FechamentoDaVenda::concluiOperacao(int id, bool fiscal)
 void FechamentoDaVenda::IniciaImpressora()
 {
     try {
-        ProtocoloImpressora& protocolo = m_caixa.protocolo;
-        BibliotecaBematech& bib = protocolo.biblioteca();
-        QString buffer(4, u' ');
-        protocolo.chama([&] { return bib.NumeroLoja(buffer); });
-        protocolo.chama([&] { return bib.NumeroCaixa(buffer); });
-        buffer += QString(15, u' ');
-        protocolo.chama([&] { return bib.NumeroSerie(buffer); });
-        m_caixa.venda.numeroserieimpressora = buffer;
-        protocolo.FlagsBematech();
-        m_caixa.venda.cNumeroCupom = QString(6, u' ');
-        protocolo.chama([&] { return bib.NumeroCupom(m_caixa.venda.cNumeroCupom); });
-        const int cupom = m_caixa.venda.cNumeroCupom.trimmed().toInt();
-        if (protocolo.sFlagCupomAberto == u"L") {
-            m_caixa.mensagens.aviso(QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
-                                        m_caixa.venda.cNumeroCupom + QStringLiteral(" será cancelado."),
-                                    QStringLiteral("Mensagem para cancelamento do Cupom"));
-            protocolo.chama([&] { return bib.CancelaCupom(); });
+        const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
+        if (impressora->identificaNaPrimeiraVenda()) {
+            // a loja e o caixa são lidos e não guardados, como a identificação sempre fez
+            ProtocoloImpressora& protocolo = m_caixa.protocolo;
+            BibliotecaBematech& bib = protocolo.biblioteca();
+            QString buffer(4, u' ');
+            protocolo.chama([&] { return bib.NumeroLoja(buffer); });
+            protocolo.chama([&] { return bib.NumeroCaixa(buffer); });
         }
-        recuperaOperacoes(protocolo.sFlagCupomAberto == u"L", cupom);
+        if (impressora->fiscal())
+            confereComOBanco(*impressora);
     } catch (...) {
         RegistraFalhaEngolida("a identificação da impressora ficou incompleta");
     }
     m_caixa.venda.primeiravenda = false;
+}
+
+void FechamentoDaVenda::confereComOBanco(ImpressoraDoFechamento& impressora)
+{
+    m_caixa.venda.numeroserieimpressora = impressora.numeroDeSerie();
+    const bool aberto = impressora.cupomAberto();
+    m_caixa.venda.cNumeroCupom = impressora.numeroDoCupom();
+    if (aberto) {
+        m_caixa.mensagens.aviso(QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
+                                    m_caixa.venda.cNumeroCupom + QStringLiteral(" será cancelado."),
+                                QStringLiteral("Mensagem para cancelamento do Cupom"));
+        impressora.cancelaCupom();
+    }
+    recuperaOperacoes(aberto, m_caixa.venda.cNumeroCupom.trimmed().toInt());
+}
+
+std::unique_ptr<ImpressoraDoFechamento> FechamentoDaVenda::impressoraDoCaixa()
+{
+    return ImpressoraDoModelo(m_caixa.configuracoes.iModeloImpressora, m_caixa.protocolo,
+                              m_caixa.componente, m_caixa.dm, m_caixa.venda.sMascaraQtde,
+                              m_caixa.venda.sMascaraValor);
 }
 
 void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ImpressoraDoFechamento;
@@ -61,6 +62,9 @@ private:
     // Toma o próximo número da série e o grava na operação, numa transação; 0 sem numeração.
     int tomaNumero(const Numeracao& n);
     void preparaImpressora(ImpressoraDoFechamento& impressora);
+    std::unique_ptr<ImpressoraDoFechamento> impressoraDoCaixa();
+    // Número de série, cupom aberto (cancelado, com aviso) e as operações deixadas no meio.
+    void confereComOBanco(ImpressoraDoFechamento& impressora);
     void abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     std::vector<QString> validaAliquotas();
     void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas);

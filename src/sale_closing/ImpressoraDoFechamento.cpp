@@ -92,6 +92,13 @@ public:
         return QString();
     }
 
+    bool cupomAberto() override
+    {
+        m_protocolo.FlagsBematech();
+        return m_protocolo.sFlagCupomAberto == u"L";
+    }
+    void cancelaCupom() override { m_protocolo.chama([&] { return bib().CancelaCupom(); }); }
+
 private:
     BibliotecaBematech& bib() { return m_protocolo.biblioteca(); }
     ProtocoloImpressora& m_protocolo;
@@ -137,6 +144,12 @@ public:
         prepara();
         return m_componente.NumSerie();
     }
+    bool cupomAberto() override
+    {
+        prepara();
+        return m_componente.Estado() == EstadoECF::estVenda;
+    }
+    void cancelaCupom() override { m_componente.CancelaCupom(); }
     QString fechaCupom(const FechamentoDoCupom& f) override
     {
         // A mesma janela de espera dos modelos 38 e 39 (o componente não tem janela própria).

@@ -68,6 +68,9 @@ public:
     virtual QString numeroDeSerie() { return QString(); }
     // Fecha o cupom e devolve o texto de rodapé impresso (vazio quando não há).
     virtual QString fechaCupom(const FechamentoDoCupom& fechamento) = 0;
+    // Para a conferência com o banco: há um cupom aberto? E cancelá-lo.
+    virtual bool cupomAberto() { return false; }
+    virtual void cancelaCupom() {}
 };
 
 // A impressora do modelo configurado no caixa. O protocolo, o componente e o módulo de dados

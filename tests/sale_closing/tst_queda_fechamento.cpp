@@ -28,6 +28,7 @@ struct PontoDeQueda {
     bool depois;        // trava depois de a chamada ser feita na impressora
     int chamada;
     Desfecho desfecho;
+    int modelo = 38; // 38: a biblioteca do fabricante; 88: o componente
 };
 
 const PontoDeQueda Pontos[] = {
@@ -35,6 +36,8 @@ const PontoDeQueda Pontos[] = {
     {"CupomAbertoComUmItem", "VendeItem", true, 1, Desfecho::Cancelada},
     {"CupomAbertoComTodosOsItens", "VendeItem", true, 2, Desfecho::Cancelada},
     {"CupomFechadoAntesDoRegistro", "FechaCupom", true, 1, Desfecho::Concluida},
+    {"ComponenteCupomAbertoComUmItem", "VendeItem", true, 1, Desfecho::Cancelada, 88},
+    {"ComponenteCupomFechadoAntesDoRegistro", "FechaCupom", true, 1, Desfecho::Concluida, 88},
 };
 
 void PrintTo(const PontoDeQueda& ponto, std::ostream* os)
@@ -64,7 +67,8 @@ protected:
         QProcess filho;
         filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         filho.start(QStringLiteral(PDV_FECHA_VENDA),
-                    {p.caminhoExecutavel(), p.banco.caminho(), p.pastaImpressora.path(), QString::number(id)});
+                    {p.caminhoExecutavel(), p.banco.caminho(), p.pastaImpressora.path(), QString::number(id),
+                     QString::number(ponto.modelo)});
         ASSERT_TRUE(filho.waitForStarted(10000));
         const QString marca = QDir(p.pastaImpressora.path()).filePath("travada.txt");
         QElapsedTimer relogio;
@@ -80,6 +84,7 @@ protected:
         // a próxima abertura do programa
         p.novoCaixa();
         montaCaixa();
+        caixa().configuracoes.iModeloImpressora = ponto.modelo;
         p.mensagens.limpa();
     }
     int cupomAtual()
@@ -107,6 +112,7 @@ protected:
 TEST_P(QuedaNoFechamento, AProximaAberturaResolveEAVendaSeguinteFecha)
 {
     const PontoDeQueda& ponto = GetParam();
+    caixa().configuracoes.iModeloImpressora = ponto.modelo;
     for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
         caixa().biblioteca()->ProgramaAliquota(a, 0);
     const int id = registraVenda({1, 3}); // café e arroz

@@ -1,6 +1,6 @@
 // Um caixa sem telas que fecha uma venda já registrada, num processo próprio: os testes de queda
 // o deixam parar onde a impressora emulada trava e o matam com SIGKILL, como uma queda de energia.
-// Uso: pdv_fecha_venda <executável do caixa> <banco> <pasta da impressora> <operação>
+// Uso: pdv_fecha_venda <executável do caixa> <banco> <pasta da impressora> <operação> <modelo>
 #include "BancoTeste.h"
 #include "BibliotecaBematech.h"
 #include "Caixa.h"
@@ -20,8 +20,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 5) {
-        std::fputs("uso: pdv_fecha_venda <executável> <banco> <pasta da impressora> <operação>\n", stderr);
+    if (a.size() != 6) {
+        std::fputs("uso: pdv_fecha_venda <executável> <banco> <pasta da impressora> <operação> <modelo>\n",
+                   stderr);
         return 2;
     }
     MensagensGravadas mensagens;
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     const ServicosCaixa servicos = caixa.servicos();
     LeConfiguracoes(servicos);
     LeMascarasDaVenda(servicos);
+    caixa.configuracoes.iModeloImpressora = a[5].toInt();
     caixa.venda.iNaturezaOperacao = 1;
     caixa.venda.idNFComercio = a[4].toInt();
     caixa.venda.CupomInternoAberto = true;

@@ -251,9 +251,11 @@ void TfrmPrincipal::FormActivate()
                 TfrmConfiguracoesGerais configuracoes(m_servicos, this);
                 Guarda(m_servicos.mensagens, [&] { configuracoes.exec(); });
             }
-            if ((configuracoes.iModeloImpressora == 38 || configuracoes.iModeloImpressora == 39) &&
-                m_servicos.protocolo.temBiblioteca()) {
+            const int modelo = configuracoes.iModeloImpressora;
+            const bool biblioteca = (modelo == 38 || modelo == 39) && m_servicos.protocolo.temBiblioteca();
+            if (biblioteca)
                 m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().AbrePortaSerial();
+            if (biblioteca || modelo == 88) {
                 // Antes de qualquer venda: um fechamento que um travamento ou uma queda de energia
                 // deixou no meio é resolvido agora, sem o operador precisar fazer nada.
                 FechamentoDaVenda(m_servicos, *this, {}).IniciaImpressora();
