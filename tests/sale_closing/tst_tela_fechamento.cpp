@@ -659,3 +659,22 @@ TEST_F(FechaVenda, FalhaDaImpressoraNoMeioDosItensRepeteNaTelaDeErro)
     EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString(); // vendido uma vez só
     EXPECT_TRUE(bobina.contains("ARROZ TIPO 1"));
 }
+
+TEST_F(FechaVenda, FalhaDepoisDoCupomFechaATelaELimpaAVenda)
+{
+    executa("create exception RECUSA 'fechamento recusado'");
+    executa("create generator GEN_RECUSA");
+    executa("create trigger nf_recusa for mov_nf_comercio before update as begin "
+            "if (new.id_st_nf = 3 and gen_id(GEN_RECUSA, 1) = 1) then exception RECUSA; end");
+    TfrmFecharVenda& t = abre();
+    t.show();
+    QTest::keyClick(&t, Qt::Key_F11);
+    EXPECT_FALSE(t.isVisible()); // a tela sai com a venda
+    EXPECT_EQ(t.result(), QDialog::Rejected);
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
+    EXPECT_EQ(principal->lbTotal2->text(), "0,00");
+    EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
+    EXPECT_EQ(p.mensagens.textos().size(), 2) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(daOperacao("id_st_nf"), "3"); // concluída pela conferência logo depois
+    EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), 1);
+}

@@ -7,6 +7,7 @@
 #include "FormatFloat.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
+#include "ParadaSilenciosa.h"
 #include "Query.h"
 #include "Tdm.h"
 #include "UnCaixaEscolha.h"
@@ -66,7 +67,15 @@ DadosDoFechamento TfrmFecharVenda::dadosDoFechamento()
 void TfrmFecharVenda::FechaOperacao()
 {
     FechamentoDaVenda f = fechamento();
-    f.FechaOperacao(dadosDoFechamento());
+    try {
+        f.FechaOperacao(dadosDoFechamento());
+    } catch (const ParadaSilenciosa&) {
+        // Parado depois de a impressora começar o cupom, a venda já saiu da tela de venda: esta
+        // tela sai com ela, para um F11 de novo não imprimir outro cupom.
+        if (m_caixa.venda.idNFComercio == 0)
+            reject();
+        throw;
+    }
     if (!f.sTextoLei.isEmpty())
         sTextoLei = f.sTextoLei;
     cVALOR_OUTROS_TRIBUTOS = f.cVALOR_OUTROS_TRIBUTOS;
