@@ -330,3 +330,28 @@ TEST_F(CaminhoFechamento, NumeroTomadoFicaComAOperacaoMesmoQuandoOFechamentoPara
     EXPECT_EQ(proximo(), antes + 1);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
 }
+
+TEST_F(CaminhoFechamento, ImpressoraDesligadaESairDoSistemaResolvidoNaAberturaSeguinte)
+{
+    ecf::Falhas falha;
+    falha.chamadas = 1;
+    falha.codigo = -6; // desligada
+    falha.funcao = "VendeItem";
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::SairDoSistema);
+    EXPECT_FALSE(fecha(dados()));
+    EXPECT_TRUE(p.fim.pedido()); // o programa termina
+    EXPECT_EQ(caixa().servicos().protocolo.iRetorno, -999);
+
+    // a abertura seguinte, com a impressora ligada: a venda que não chegou ao cupom é cancelada
+    p.mensagens.limpa();
+    caixa().venda.idNFComercio = 0; // a tela de venda de um programa novo
+    FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
+    EXPECT_EQ(daOperacao("id_st_nf"), "4");
+    EXPECT_EQ(p.mensagens.textos().size(), 1) << p.mensagens.textos().join('|').toStdString();
+    caixa().servicos().protocolo.FlagsBematech();
+    EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
+    EXPECT_EQ(valor("select count(*) from mov_nf_comercio where id_st_nf = 1 and nr_nota_fiscal > 0 "
+                    "and no_pdv_serie is not null"),
+              "0");
+}
