@@ -27,10 +27,18 @@ int main(int argc, char** argv)
     }
     MensagensGravadas mensagens;
     teste::JanelasGravadas janelas;
+    // um bloqueio de outro caixa (o número do documento, pelo servidor) é repetido, como o
+    // operador faria na tela de falha do banco
+    for (int i = 0; i < 20; ++i)
+        janelas.responde(JanelasDaImpressora::Resposta::Repetir);
     FimDaAplicacao fim;
     RelogioFixo relogio{teste::Agora()};
     Caixa caixa(a[1], mensagens, janelas, fim, relogio);
-    caixa.conexao.IBD_Teste.connect(a[2], teste::Usuario, teste::Senha);
+    // "host:caminho" é um banco pelo servidor, com o usuário dos testes do servidor
+    const bool peloServidor = a[2].contains(u':');
+    const teste::Servidor servidor = teste::servidor();
+    caixa.conexao.IBD_Teste.connect(a[2], peloServidor ? servidor.usuario : teste::Usuario,
+                                    peloServidor ? servidor.senha : teste::Senha);
     caixa.sessao.codusuario = 1;
     caixa.ligaImpressora(std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF)),
                          QString(), a[3]);
