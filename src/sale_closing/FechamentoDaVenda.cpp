@@ -544,6 +544,10 @@ void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)
                                  q.fieldByName("nr_nota_fiscal").asInteger()});
     }
     for (const Pendente& p : pendentes) {
+        // A venda da tela só fica com o diário e sem cupom quando o fechamento parou antes do
+        // papel (uma parada depois do papel a tira da tela): é ela que vai fechar agora.
+        if (!cupomCancelado && p.id == m_caixa.venda.idNFComercio)
+            continue;
         if (!cupomCancelado && p.cupom <= ultimoCupom) {
             concluiOperacao(p.id, true);
             m_caixa.mensagens.informacao(
@@ -551,8 +555,6 @@ void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)
                                   "registro completo: a venda foi concluída.")
                     .arg(p.cupom)
                     .arg(p.id));
-        } else if (!cupomCancelado && p.id == m_caixa.venda.idNFComercio) {
-            continue; // a venda da tela, que não chegou à impressora: é ela que vai fechar agora
         } else {
             CancelaOperacaoGravada(m_caixa.dm, p.id);
             qCWarning(lcCaixa) << "operação" << p.id << "do cupom" << p.cupom

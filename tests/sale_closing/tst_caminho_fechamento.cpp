@@ -281,9 +281,16 @@ TEST_F(CaminhoFechamento, PlanoRecusadoParaAntesDoCupomEAVendaFechaDepoisDeCorri
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "0");
 
+    // outro documento anda o COO até o número que o diário guardou: a venda da tela, que não
+    // foi impressa, não pode passar por concluída na conferência do próximo fechamento
+    ASSERT_EQ(caixa().biblioteca()->LeituraX(), 1);
+    caixa().venda.primeiravenda = true;
     executa("update tab_plano_pagto set qt_prazo3 = 90 where id_plano_pagto = 2");
     ASSERT_TRUE(fecha(d));
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    QString coo(6, ' ');
+    caixa().biblioteca()->NumeroCupom(coo);
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), coo.trimmed().toInt());
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "3");
     EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), bobinaAntes.count("CAFE TRADICIONAL") + 1);
 }
