@@ -1,0 +1,132 @@
+#include "ProgramaNoX.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <csignal>
+#include <stdexcept>
+
+namespace teste {
+
+ServidorX::ServidorX()
+{
+    // -displayfd: o próprio Xvfb escolhe um número livre e o escreve na saída
+    m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!m_xvfb.waitForStarted(10000))
+        throw std::runtime_error("Xvfb não começou");
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!m_xvfb.canReadLine() && relogio.elapsed() < 10000)
+        m_xvfb.waitForReadyRead(200);
+    const QString numero = QString::fromLatin1(m_xvfb.readLine()).trimmed();
+    if (numero.isEmpty())
+        throw std::runtime_error("Xvfb não disse o número do display");
+    m_display = QStringLiteral(":") + numero;
+}
+
+ServidorX::~ServidorX()
+{
+    m_xvfb.terminate();
+    if (!m_xvfb.waitForFinished(5000))
+        m_xvfb.kill();
+    m_xvfb.waitForFinished(5000);
+}
+
+QString ServidorX::xdotool(const QStringList& argumentos) const
+{
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("DISPLAY"), m_display);
+    p.setProcessEnvironment(ambiente);
+    p.start(QStringLiteral("xdotool"), argumentos);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString ServidorX::esperaJanela(const QString& titulo, int prazoMs) const
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+        const QString achadas = xdotool({"search", "--onlyvisible", "--name", titulo});
+        if (!achadas.isEmpty())
+            return achadas.split(u'\n').first();
+        QThread::msleep(100);
+    } while (relogio.elapsed() < prazoMs);
+    return QString();
+}
+
+bool ServidorX::esperaSumir(const QString& janela, int prazoMs) const
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+        if (!xdotool({"search", "--onlyvisible", "--name", "."}).split(u'\n').contains(janela))
+            return true;
+        QThread::msleep(100);
+    } while (relogio.elapsed() < prazoMs);
+    return false;
+}
+
+void ServidorX::foca(const QString& janela) const
+{
+    xdotool({"windowfocus", "--sync", janela});
+}
+
+void ServidorX::digita(const QString& texto) const
+{
+    xdotool({"type", "--delay", "20", texto});
+}
+
+void ServidorX::tecla(const QString& nome) const
+{
+    xdotool({"key", nome});
+}
+
+ExecucaoDoPrograma::ExecucaoDoPrograma(const QString& executavel, const ServidorX& x,
+                                       const QStringList& ambiente)
+    : m_x(x)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const QString& v : ambiente)
+        env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    m_processo.setProcessEnvironment(env);
+    m_processo.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_processo.start(executavel, {});
+    if (!m_processo.waitForStarted(10000))
+        throw std::runtime_error("o programa não começou");
+}
+
+ExecucaoDoPrograma::~ExecucaoDoPrograma()
+{
+    if (m_processo.state() != QProcess::NotRunning)
+        mataComSigkill();
+}
+
+QString ExecucaoDoPrograma::entra(const QString& usuario, const QString& senha)
+{
+    const QString abertura = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV$"));
+    if (abertura.isEmpty())
+        return QString();
+    QThread::msleep(500); // a tela de abertura conecta ao banco antes de mostrar os campos
+    m_x.foca(abertura);
+    m_x.digita(usuario);
+    m_x.tecla(QStringLiteral("Tab"));
+    m_x.digita(senha);
+    m_x.tecla(QStringLiteral("Return"));
+    return m_x.esperaJanela(QStringLiteral("^Tarmeli PDV - "));
+}
+
+void ExecucaoDoPrograma::mataComSigkill()
+{
+    ::kill(static_cast<pid_t>(m_processo.processId()), SIGKILL);
+    m_processo.waitForFinished(10000);
+}
+
+bool ExecucaoDoPrograma::terminou(int prazoMs)
+{
+    return m_processo.waitForFinished(prazoMs);
+}
+
+} // namespace teste

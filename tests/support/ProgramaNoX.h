@@ -1,0 +1,51 @@
+#pragma once
+
+// O programa de verdade (o executável tarmelipdv) num servidor X próprio (Xvfb), dirigido por
+// teclas de verdade (xdotool), para as jornadas que matam o processo no meio.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace teste {
+
+class ServidorX {
+public:
+    ServidorX();
+    ~ServidorX();
+    ServidorX(const ServidorX&) = delete;
+    ServidorX& operator=(const ServidorX&) = delete;
+
+    const QString& display() const { return m_display; }
+
+    // A primeira janela cujo título casa com a expressão, esperada até o prazo; vazio se não veio.
+    QString esperaJanela(const QString& titulo, int prazoMs = 20000) const;
+    // Espera a janela sumir (fechada ou escondida); falso se ela ficou até o prazo.
+    bool esperaSumir(const QString& janela, int prazoMs = 3000) const;
+    // Foca a janela e manda as teclas (nomes do xdotool: "Return", "F11"...) ou o texto.
+    void foca(const QString& janela) const;
+    void digita(const QString& texto) const;
+    void tecla(const QString& nome) const;
+
+private:
+    QString xdotool(const QStringList& argumentos) const;
+
+    QProcess m_xvfb;
+    QString m_display;
+};
+
+// Uma execução do executável, com o ambiente dado e o DISPLAY do servidor.
+class ExecucaoDoPrograma {
+public:
+    ExecucaoDoPrograma(const QString& executavel, const ServidorX& x, const QStringList& ambiente);
+    ~ExecucaoDoPrograma();
+    // A tela de abertura, o usuário e a senha, Enter; devolve a janela da tela de venda.
+    QString entra(const QString& usuario, const QString& senha);
+    void mataComSigkill();
+    bool terminou(int prazoMs);
+
+private:
+    QProcess m_processo;
+    const ServidorX& m_x;
+};
+
+} // namespace teste
