@@ -60,6 +60,10 @@ Falhas leFalhas(const QString& caminho)
             f.travaDepois = sim;
         else if (chave == u"trava_na_chamada")
             f.travaNaChamada = valor.toInt();
+        else if (chave == u"papel_acaba_em")
+            f.papelAcabaEm = valor;
+        else if (chave == u"papel_acaba_na_chamada")
+            f.papelAcabaNaChamada = valor.toInt();
     }
     return f;
 }
@@ -81,6 +85,9 @@ void gravaFalhas(const QString& caminho, const Falhas& f)
     }
     if (f.cupomAberto)
         linhas << "cupom_aberto=S";
+    if (!f.papelAcabaEm.isEmpty())
+        linhas << "papel_acaba_em=" + f.papelAcabaEm
+               << QStringLiteral("papel_acaba_na_chamada=%1").arg(f.papelAcabaNaChamada);
     if (!f.trava.isEmpty()) {
         linhas << "trava=" + f.trava << QStringLiteral("trava_na_chamada=%1").arg(f.travaNaChamada);
         if (f.travaDepois)
@@ -334,6 +341,16 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
 
     if (x.falhas.desligada)
         return ImpressoraDesligada;
+    if (!x.falhas.papelAcabaEm.isEmpty() &&
+        x.falhas.papelAcabaEm.compare(QLatin1String(funcao), Qt::CaseInsensitive) == 0 &&
+        --x.falhas.papelAcabaNaChamada <= 0) {
+        x.falhas.papelAcabaEm.clear();
+        x.falhas.papel = QStringLiteral("fim");
+        gravaFalhas(caminhoFalhas, x.falhas);
+    } else if (!x.falhas.papelAcabaEm.isEmpty() &&
+               x.falhas.papelAcabaEm.compare(QLatin1String(funcao), Qt::CaseInsensitive) == 0) {
+        gravaFalhas(caminhoFalhas, x.falhas);
+    }
     bool travaDepois = false;
     if (!x.falhas.trava.isEmpty() &&
         x.falhas.trava.compare(QLatin1String(funcao), Qt::CaseInsensitive) == 0) {

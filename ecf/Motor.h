@@ -62,6 +62,9 @@ struct Falhas {
     QString trava;
     bool travaDepois = false;
     int travaNaChamada = 1;
+    // O papel acaba ao chegar a chamada escolhida (que já não é feita): "papel" passa a "fim".
+    QString papelAcabaEm;
+    int papelAcabaNaChamada = 1;
 };
 
 class Motor {

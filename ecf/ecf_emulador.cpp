@@ -23,7 +23,7 @@ int uso()
     std::fputs("uso: ecf-emulador [--pasta DIR] status | bobina [N] | aliquota 18,00 [iss] |\n"
                "     relogio \"dd/mm/yyyy hh:mm:ss\" | falha N CODIGO [FUNCAO] |\n"
                "     papel pouco|fim|normal | desligar | ligar | nak sim|nao | cupom-aberto |\n"
-               "     trava FUNCAO [antes|depois] [N] | zera\n",
+               "     trava FUNCAO [antes|depois] [N] | papel-acaba FUNCAO [N] | zera\n",
                stderr);
     return 2;
 }
@@ -70,6 +70,8 @@ void status(ecf::Motor& m)
                       .arg(f.codigo);
     if (f.cupomAberto)
         falhas << "cupom aberto na próxima chamada";
+    if (!f.papelAcabaEm.isEmpty())
+        falhas << QStringLiteral("o papel acaba na %1ª chamada de %2").arg(f.papelAcabaNaChamada).arg(f.papelAcabaEm);
     if (!f.trava.isEmpty())
         falhas << QStringLiteral("trava %1 da %2ª chamada de %3")
                       .arg(f.travaDepois ? "depois" : "antes")
@@ -128,6 +130,10 @@ int main(int argc, char** argv)
         f.trava = args[0];
         f.travaDepois = args.value(1) == "depois";
         f.travaNaChamada = args.value(2, QStringLiteral("1")).toInt();
+        m.defineFalhas(f);
+    } else if (comando == "papel-acaba" && !args.isEmpty()) {
+        f.papelAcabaEm = args[0];
+        f.papelAcabaNaChamada = args.value(1, QStringLiteral("1")).toInt();
         m.defineFalhas(f);
     } else if (comando == "cupom-aberto") {
         f.cupomAberto = true;

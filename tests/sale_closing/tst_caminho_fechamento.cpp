@@ -362,3 +362,37 @@ TEST_F(CaminhoFechamento, ImpressoraDesligadaESairDoSistemaResolvidoNaAberturaSe
                     "and no_pdv_serie is not null"),
               "0");
 }
+
+TEST_F(CaminhoFechamento, PapelAcabaNoMeioDoCupomAConferenciaCancelaOCupomComAVenda)
+{
+    ecf::Falhas falha;
+    falha.papelAcabaEm = "VendeItem";
+    falha.papelAcabaNaChamada = 2; // o café sai; o arroz encontra o papel no fim
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
+    EXPECT_FALSE(fecha(dados()));
+    // o estado da impressora para o caminho com o aviso; a venda sai da tela com o que houve
+    EXPECT_EQ(caixa().venda.idNFComercio, 0);
+    EXPECT_TRUE(tela.bobina.isEmpty());
+    EXPECT_TRUE(p.mensagens.textos().join('|').contains(QString::fromUtf8("O cupom não chegou ao fim na impressora")))
+        << p.mensagens.textos().join('|').toStdString();
+
+    // papel trocado: a conferência seguinte cancela o cupom aberto junto com a sua operação
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas({});
+    p.mensagens.limpa();
+    FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
+    EXPECT_EQ(daOperacao("id_st_nf"), "4");
+    ASSERT_FALSE(p.mensagens.textos().isEmpty());
+    EXPECT_TRUE(p.mensagens.textos().first().startsWith(QString::fromUtf8("Falha no registro do último Cupom Fiscal")));
+    caixa().servicos().protocolo.FlagsBematech();
+    EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
+
+    // a venda registrada de novo fecha com um cupom só
+    RegistroDeItem registro(servicos(), tela);
+    registro.RegistraItem(CodigoDeBarrasDemo(1));
+    registro.RegistraItem(CodigoDeBarrasDemo(3));
+    id = caixa().venda.idNFComercio;
+    p.mensagens.limpa();
+    ASSERT_TRUE(fecha(dados()));
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_EQ(p.bobinaDaImpressora().count("ARROZ TIPO 1"), 1); // o do cupom cancelado nunca saiu
+}

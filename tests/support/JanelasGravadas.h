@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 namespace teste {
@@ -31,6 +32,8 @@ public:
     void fechaAguarde() override { aberta = false; }
 
     void responde(Resposta r) { m_roteiro.push_back(r); }
+    // O que o operador faz antes de responder a tela de erro (trocar o papel, ligar a impressora).
+    std::function<void()> antesDeResponder;
 
     QStringList errosDaImpressora;
     QStringList errosDoBanco; // o texto do botão de cancelar de cada tela de falha do banco
@@ -42,6 +45,8 @@ private:
     {
         if (m_roteiro.empty())
             throw std::logic_error("tela de erro sem resposta no roteiro: " + tela.toStdString());
+        if (antesDeResponder)
+            antesDeResponder();
         const Resposta r = m_roteiro.front();
         m_roteiro.pop_front();
         return r;
