@@ -106,16 +106,25 @@ ExecucaoDoPrograma::~ExecucaoDoPrograma()
 
 QString ExecucaoDoPrograma::entra(const QString& usuario, const QString& senha)
 {
-    const QString abertura = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV$"));
-    if (abertura.isEmpty())
-        return QString();
-    QThread::msleep(500); // a tela de abertura conecta ao banco antes de mostrar os campos
-    m_x.foca(abertura);
-    m_x.digita(usuario);
-    m_x.tecla(QStringLiteral("Tab"));
-    m_x.digita(senha);
-    m_x.tecla(QStringLiteral("Return"));
-    return m_x.esperaJanela(QStringLiteral("^Tarmeli PDV - "));
+    // A tela de abertura conecta ao banco antes de aceitar o login; numa máquina ocupada as
+    // teclas podem chegar antes: repete enquanto ela estiver lá e a tela de venda não vier.
+    for (int tentativa = 0; tentativa < 4; ++tentativa) {
+        const QString abertura = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV$"), 5000);
+        if (abertura.isEmpty())
+            break;
+        QThread::msleep(500);
+        m_x.foca(abertura);
+        m_x.tecla(QStringLiteral("ctrl+a"));
+        m_x.digita(usuario);
+        m_x.tecla(QStringLiteral("Tab"));
+        m_x.tecla(QStringLiteral("ctrl+a"));
+        m_x.digita(senha);
+        m_x.tecla(QStringLiteral("Return"));
+        const QString venda = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV - "), 8000);
+        if (!venda.isEmpty())
+            return venda;
+    }
+    return m_x.esperaJanela(QStringLiteral("^Tarmeli PDV - "), 5000);
 }
 
 void ExecucaoDoPrograma::mataComSigkill()
