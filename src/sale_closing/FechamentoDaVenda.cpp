@@ -394,7 +394,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     geraContasAReceber(d);
     m_caixa.dm.EncerraCaminho();
 
-    bool cupomFechado = !fiscal;
+    bool cupomFechado = false;
     try {
         if (fiscal) {
             abreCupom(*impressora, d);
@@ -414,8 +414,9 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     } catch (...) {
         RegistraFalhaEngolida(cupomFechado ? "o registro da venda parou depois do cupom fechado"
                                            : "o fechamento parou com o cupom na impressora");
-        // "Sair do Sistema" na tela de erro já cancelou a operação e o cupom e pediu o fim.
-        if (m_caixa.protocolo.iRetorno == -999)
+        // Sem impressora fiscal nada foi impresso: a venda fica na tela e o F11 repete. "Sair do
+        // Sistema" na tela de erro já cancelou a operação e o cupom e pediu o fim.
+        if (!fiscal || m_caixa.protocolo.iRetorno == -999)
             throw;
         limpaTelaDeVenda();
         m_caixa.mensagens.erro(
@@ -426,8 +427,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
                 : QString::fromUtf8("O cupom não chegou ao fim na impressora.\rA impressora e o banco serão "
                                     "conferidos agora: um cupom que ficou aberto é cancelado com a sua "
                                     "venda."));
-        if (fiscal && impressora->identificaNaPrimeiraVenda())
-            IniciaImpressora();
+        IniciaImpressora();
         throw ParadaSilenciosa();
     }
 }

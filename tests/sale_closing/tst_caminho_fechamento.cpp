@@ -396,3 +396,21 @@ TEST_F(CaminhoFechamento, PapelAcabaNoMeioDoCupomAConferenciaCancelaOCupomComAVe
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_EQ(p.bobinaDaImpressora().count("ARROZ TIPO 1"), 1); // o do cupom cancelado nunca saiu
 }
+
+TEST_F(CaminhoFechamento, SemImpressoraUmaFalhaNoRegistroDeixaAVendaNaTelaParaRepetir)
+{
+    semImpressoraComDocumento("P");
+    const QString antes = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2");
+    executa("create exception RECUSA 'fechamento recusado'");
+    executa("create generator GEN_RECUSA");
+    executa("create trigger nf_recusa for mov_nf_comercio before update as begin "
+            "if (new.id_st_nf = 3 and gen_id(GEN_RECUSA, 1) = 1) then exception RECUSA; end");
+    EXPECT_ANY_THROW(fecha(dados())); // a tela mostra o erro do banco
+    EXPECT_EQ(caixa().venda.idNFComercio, id); // nada impresso: a venda fica para o F11 de novo
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+    ASSERT_TRUE(fecha(dados()));
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_EQ(daOperacao("nr_nota_fiscal"), antes); // o mesmo número, tomado uma vez
+    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
+              antes.toInt() + 1);
+}
