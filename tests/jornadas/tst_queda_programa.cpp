@@ -146,7 +146,7 @@ TEST_P(QuedaDoPrograma, AAberturaSeguinteResolveSemOOperadorEAVendaSeguinteFecha
     {
         ExecucaoDoPrograma programa(p.caminhoExecutavel(), x, ambiente);
         const QString venda = programa.entra("admin", "admin");
-        ASSERT_FALSE(venda.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
         confirmaAvisos(venda);
         ASSERT_EQ(avisosDaConferencia(), 0) << log().toStdString(); // impressora nova: nada a resolver
         ASSERT_NO_FATAL_FAILURE(vende(venda, {CodigoDeBarrasDemo(1), CodigoDeBarrasDemo(3)}));
@@ -159,7 +159,7 @@ TEST_P(QuedaDoPrograma, AAberturaSeguinteResolveSemOOperadorEAVendaSeguinteFecha
     {
         ExecucaoDoPrograma programa(p.caminhoExecutavel(), x, ambiente);
         const QString venda = programa.entra("admin", "admin");
-        ASSERT_FALSE(venda.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
         confirmaAvisos(venda);
         EXPECT_EQ(avisosDaConferencia(), 1) << log().toStdString(); // o operador lê o que a conferência fez
         ASSERT_NO_FATAL_FAILURE(vende(venda, {CodigoDeBarrasDemo(1)}));

@@ -55,6 +55,14 @@ QString ServidorX::esperaJanela(const QString& titulo, int prazoMs) const
     return QString();
 }
 
+QString ServidorX::janelas() const
+{
+    QStringList linhas;
+    for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "."}).split(u'\n', Qt::SkipEmptyParts))
+        linhas << id + u' ' + xdotool({"getwindowname", id});
+    return linhas.join(u'\n');
+}
+
 bool ServidorX::esperaSumir(const QString& janela, int prazoMs) const
 {
     QElapsedTimer relogio;
@@ -106,25 +114,31 @@ ExecucaoDoPrograma::~ExecucaoDoPrograma()
 
 QString ExecucaoDoPrograma::entra(const QString& usuario, const QString& senha)
 {
-    // A tela de abertura conecta ao banco antes de aceitar o login; numa máquina ocupada as
-    // teclas podem chegar antes: repete enquanto ela estiver lá e a tela de venda não vier.
-    for (int tentativa = 0; tentativa < 4; ++tentativa) {
-        const QString abertura = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV$"), 5000);
-        if (abertura.isEmpty())
-            break;
-        QThread::msleep(500);
-        m_x.foca(abertura);
-        m_x.tecla(QStringLiteral("ctrl+a"));
-        m_x.digita(usuario);
-        m_x.tecla(QStringLiteral("Tab"));
-        m_x.tecla(QStringLiteral("ctrl+a"));
-        m_x.digita(senha);
-        m_x.tecla(QStringLiteral("Return"));
-        const QString venda = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV - "), 8000);
+    // A tela de abertura só tem o título "Tarmeli PDV" depois de conectar ao banco, e numa
+    // máquina ocupada as teclas podem chegar antes de ela aceitá-las: enquanto a tela de venda
+    // não vem, o login é digitado de novo a cada 8 s, até 45 s.
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimaTentativa = -1;
+    while (relogio.elapsed() < 45000) {
+        const QString venda = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV - "), 0);
         if (!venda.isEmpty())
             return venda;
+        const QString abertura = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV$"), 0);
+        if (!abertura.isEmpty() && (ultimaTentativa < 0 || relogio.elapsed() - ultimaTentativa > 8000)) {
+            QThread::msleep(300);
+            m_x.foca(abertura);
+            m_x.tecla(QStringLiteral("ctrl+a"));
+            m_x.digita(usuario);
+            m_x.tecla(QStringLiteral("Tab"));
+            m_x.tecla(QStringLiteral("ctrl+a"));
+            m_x.digita(senha);
+            m_x.tecla(QStringLiteral("Return"));
+            ultimaTentativa = relogio.elapsed();
+        }
+        QThread::msleep(200);
     }
-    return m_x.esperaJanela(QStringLiteral("^Tarmeli PDV - "), 5000);
+    return QString();
 }
 
 void ExecucaoDoPrograma::mataComSigkill()

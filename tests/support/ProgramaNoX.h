@@ -19,6 +19,8 @@ public:
 
     // A primeira janela cujo título casa com a expressão, esperada até o prazo; vazio se não veio.
     QString esperaJanela(const QString& titulo, int prazoMs = 20000) const;
+    // As janelas visíveis, "id título" por linha (para as mensagens de falha).
+    QString janelas() const;
     // Espera a janela sumir (fechada ou escondida); falso se ela ficou até o prazo.
     bool esperaSumir(const QString& janela, int prazoMs = 3000) const;
     // Foca a janela e manda as teclas (nomes do xdotool: "Return", "F11"...) ou o texto.
