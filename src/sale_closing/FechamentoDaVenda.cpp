@@ -119,6 +119,8 @@ void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)
     if (impressora.identificaNaPrimeiraVenda()) {
         if (m_caixa.venda.primeiravenda)
             IniciaImpressora();
+        else // o número de série vai para a operação: o da impressora ligada agora
+            m_caixa.venda.numeroserieimpressora = impressora.numeroDeSerie();
     } else {
         // o componente não tem a identificação da primeira venda: confere a cada fechamento
         confereComOBanco(impressora);
@@ -152,6 +154,10 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
     itens.open();
     std::vector<QString> aliquotas;
     bool achou = true;
+    // Os parâmetros vêm da empresa e da natureza do caixa, os mesmos para todos os itens.
+    CalculoICMS& icms = m_caixa.calculoICMS;
+    icms.CarregaParametros(m_caixa.configuracoes.iNossaEmpresa, m_caixa.configuracoes.iTipoOPeracao);
+    const bool tributa = icms.sOperacaoTributaICMS == u"S";
     for (itens.first(); !itens.eof(); itens.next()) {
         const auto codigoDoProduto = [&] {
             return dm.UmValor(QStringLiteral("select cd_produto from cad_produto where id_produto = ") +
@@ -167,9 +173,6 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
                                                    "aceita. Cancele o item e registre-o de novo."));
             throw ParadaSilenciosa();
         }
-        CalculoICMS& icms = m_caixa.calculoICMS;
-        icms.CarregaParametros(m_caixa.configuracoes.iNossaEmpresa, m_caixa.configuracoes.iTipoOPeracao);
-        const bool tributa = icms.sOperacaoTributaICMS == u"S";
         if (tributa) {
             m_caixa.venda.Aliquota = ClassificaICMS(m_caixa, itens.fieldByName("ID_PRODUTO").asInteger());
             if (m_caixa.venda.Aliquota.isEmpty()) {
@@ -290,10 +293,8 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal, c
                QStringLiteral("NC") + QString::number(m_caixa.venda.idNFComercio).right(3).rightJustified(3, u'0'));
     if (d.tabelaFrete != 0)
         define("ID_FRETE", d.tabelaFrete);
-    if (fiscal)
+    if (fiscal) // sem impressora fiscal, o número já está na operação (numeraDocumento)
         define("NR_NOTA_FISCAL", cupom);
-    else if (nf.campo("NR_NOTA_FISCAL").asInteger() == 0)
-        define("NR_NOTA_FISCAL", numero.numero);
     define("NO_PDV_SERIE", m_caixa.venda.numeroserieimpressora);
     for (const char* coluna : {"VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST",
                                "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
@@ -381,8 +382,6 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         aliquotas = validaAliquotas();
         VerificaVendaAtipica(m_caixa.dm, id, m_perguntaAtipica);
         cupom = impressora->numeroDoCupom().trimmed().toInt() + 1;
-        if (const QString serie = impressora->numeroDeSerie(); !serie.isEmpty())
-            m_caixa.venda.numeroserieimpressora = serie;
     }
     // O banco é o diário: antes do primeiro papel, a operação guarda tudo o que a tela escolheu,
     // o número com que o cupom vai sair, as comissões e as contas a receber. Uma recusa aqui (um

@@ -314,6 +314,7 @@ void TfrmPrincipal::FormKeyPress(int tecla)
 {
     if (tecla == Qt::Key_Escape) {
         meCodigo->setFocus();
+        estado.limpaEntrada();
         LimpaEntrada();
     } else {
         RegistraItem();
@@ -454,7 +455,6 @@ void TfrmPrincipal::teclaF12()
 
 void TfrmPrincipal::LimpaEntrada()
 {
-    estado.limpaEntrada();
     meCodigo->clear();
     lbQuantidade->setText(QStringLiteral("1"));
     mostraItem();
@@ -558,6 +558,7 @@ void TfrmPrincipal::CancelaNF()
     }
     // a tela fica limpa mesmo quando um passo falhou; a falha é mostrada depois
     estado.idNFComercio = 0;
+    estado.limpaEntrada();
     LimpaEntrada();
     estado.total = Currency();
     mostraTotal();

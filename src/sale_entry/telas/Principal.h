@@ -86,7 +86,8 @@ public:
     void mostraItem() override;
     // lbTotal2 mostra o total da venda (estado.total).
     void mostraTotal() override;
-    void LimpaEntrada() override; // a "limpeza da entrada", com o cursor no código
+    // A "limpeza da entrada" na tela (o estado já limpo por quem chama), com o cursor no código.
+    void LimpaEntrada() override;
     void mostraQuantidade(const QString& texto) override;
     void mostraCodigo(const QString& codigo) override;
     void bloqueia(bool bloqueada) override;
