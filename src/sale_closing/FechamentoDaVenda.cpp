@@ -368,6 +368,11 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
     const bool fiscal = impressora->fiscal();
     const int id = m_caixa.venda.idNFComercio;
+    // O que a tela "Fechar Operação" escreveu no buffer da operação (forma, entrega, canal) vai
+    // ao banco antes de tudo: a conferência da impressora pode carregar outra operação no
+    // registro, e o buffer não gravado se perderia.
+    if (m_caixa.dm.operacao.id() == id)
+        m_caixa.dm.operacao.gravaEConfirma();
     Numeracao numero;
     if (!fiscal)
         numero = numeraDocumento(d);

@@ -414,3 +414,34 @@ TEST_F(CaminhoFechamento, SemImpressoraUmaFalhaNoRegistroDeixaAVendaNaTelaParaRe
     EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
               antes.toInt() + 1);
 }
+
+TEST_F(CaminhoFechamento, EscolhasDaTelaNaoSePerdemQuandoAConferenciaConcluiOutraVenda)
+{
+    // uma venda anterior desta impressora ficou com o cupom fechado e o registro no meio
+    ASSERT_EQ(caixa().biblioteca()->VendeItem("1", "CAFE", "1800", "I", "1", 2, "1890", "$", "0,00"), 1);
+    ASSERT_EQ(caixa().biblioteca()->FechaCupom("Dinheiro", "D", "$", "0", "1890", ""), 1);
+    QString numero(6, ' ');
+    caixa().biblioteca()->NumeroCupom(numero);
+    QString serie(19, ' ');
+    caixa().biblioteca()->NumeroSerie(serie);
+    const ConfiguracoesCaixa& c = caixa().configuracoes;
+    executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
+                           "ds_serie_nf, id_destinatario_remetente, id_st_nf, dt_emissao, "
+                           "id_nat_operacao, no_pdv_serie) values (9002, %1, %2, '%3', %4, 1, '%5', 1, '%6')")
+                .arg(c.iNossaEmpresa)
+                .arg(numero.trimmed().toInt())
+                .arg(c.sSerieCupom)
+                .arg(c.iCliente)
+                .arg(p.relogio.hoje().toString("yyyy-MM-dd"))
+                .arg(serie.trimmed()));
+    // a tela de fechamento escolheu o canal no buffer da venda em curso
+    OperacaoCorrente& nf = caixa().dm.operacao;
+    ASSERT_TRUE(nf.carrega(id));
+    nf.edita();
+    nf.campo("ID_CANAL_DIVULGACAO").setAsInteger(2);
+    caixa().venda.primeiravenda = true; // a conferência roda neste fechamento
+    ASSERT_TRUE(fecha(dados()));
+    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 9002"), "3");
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    EXPECT_EQ(daOperacao("id_canal_divulgacao"), "2");
+}
