@@ -44,7 +44,10 @@ Error Status::error() const
     const ISC_STATUS* vetor = m_wrapper.getErrors();
     const long gds = vetor[0] == isc_arg_gds ? vetor[1] : 0;
     QString mensagem = QString::fromUtf8(texto);
+    Error::Kind tipo = Error::Kind::Other;
     for (const ISC_STATUS* p = vetor; *p != isc_arg_end; p += 2) {
+        if (p[0] == isc_arg_gds && tipo == Error::Kind::Other)
+            tipo = Error::kindOf(p[1]);
         if (p[0] == isc_arg_gds && p[1] == isc_transliteration_failed) {
             // O banco é WIN1252: um caractere fora dessa página não tem como ser gravado.
             mensagem = QStringLiteral("O texto contém um caractere que o banco de dados não "
@@ -55,7 +58,7 @@ Error Status::error() const
         if (p[0] == isc_arg_cstring)
             p += 1; // argumento de três posições
     }
-    return Error(mensagem, isc_sqlcode(vetor), gds);
+    return Error(mensagem, isc_sqlcode(vetor), gds, tipo);
 }
 
 void Status::check()

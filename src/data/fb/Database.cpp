@@ -55,7 +55,40 @@ void Database::connect(const QString& databaseName, const QString& user, const Q
         status.check();
     }
     m_name = databaseName;
+    m_user = user;
+    m_password = password;
     ++m_generation;
+}
+
+void Database::release() noexcept
+{
+    for (Transaction* t : m_transactions)
+        t->abandon();
+    m_statementIndex.clear();
+    m_statements.clear();
+    m_procedureInputs.clear();
+    if (!m_attachment)
+        return;
+    api::Status status;
+    m_attachment->detach(&status);
+    if (status.failed())
+        m_attachment->release(); // detach bem-sucedido já liberou a interface
+    m_attachment = nullptr;
+}
+
+void Database::reconnect()
+{
+    release();
+    connect(m_name, m_user, m_password);
+}
+
+bool Database::alive()
+{
+    if (!m_attachment)
+        return false;
+    api::Status status;
+    m_attachment->ping(&status);
+    return !status.failed();
 }
 
 void Database::disconnect()

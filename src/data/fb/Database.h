@@ -36,6 +36,18 @@ public:
     void connect(const QString& databaseName, const QString& user, const QString& password);
     void disconnect();
     bool connected() const { return m_attachment != nullptr; }
+    // Conexão perdida (servidor reiniciado, rede cortada): larga o attachment morto sem esperar
+    // nada dele, e conecta de novo com o mesmo nome e as mesmas credenciais. As transações
+    // recomeçam no próximo uso e os comandos são preparados de novo; as linhas já lidas para a
+    // memória ficam. Lança se o servidor ainda não responde (e fica desconectado).
+    void reconnect();
+    // Pergunta ao servidor se a conexão ainda vale (ida e volta pela rede).
+    bool alive();
+
+    // Quanto uma transação com espera espera por um registro preso por outra, em segundos
+    // (0: para sempre). Vale para as transações começadas depois.
+    void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
+    int lockTimeout() const { return m_lockTimeout; }
     const QString& databaseName() const { return m_name; }
 
     // Cria o arquivo do banco (conjunto de caracteres padrão e tamanho de página dados) e o
@@ -67,8 +79,13 @@ private:
     void registerTransaction(Transaction* t) { m_transactions.insert(t); }
     void unregisterTransaction(Transaction* t) { m_transactions.erase(t); }
 
+    void release() noexcept;
+
     Firebird::IAttachment* m_attachment = nullptr;
     QString m_name;
+    QString m_user;
+    QString m_password;
+    int m_lockTimeout = 0;
     std::set<Transaction*> m_transactions;
     // cache LRU: a lista guarda a ordem de uso, o hash aponta para a posição
     std::list<std::pair<QString, std::shared_ptr<Statement>>> m_statements;

@@ -40,6 +40,8 @@ void Transaction::start()
     tpb.tag(isc_tpb_read_committed);
     tpb.tag(isc_tpb_rec_version);
     tpb.tag(m_lock == Lock::Wait ? isc_tpb_wait : isc_tpb_nowait);
+    if (m_lock == Lock::Wait && m_database.lockTimeout() > 0)
+        tpb.integer(isc_tpb_lock_timeout, m_database.lockTimeout());
     api::Status status;
     m_handle = m_database.attachment()->startTransaction(&status, tpb.length(), tpb.buffer());
     status.check();

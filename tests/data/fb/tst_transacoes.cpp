@@ -3,6 +3,8 @@
 #include "Error.h"
 #include "Query.h"
 
+#include <QElapsedTimer>
+
 using teste::ComBanco;
 
 namespace {
@@ -67,7 +69,75 @@ TEST_F(ComBanco, TransacaoSemEsperaFalhaNaHoraNoConflito)
         EXPECT_TRUE(e.message().contains("conflict", Qt::CaseInsensitive) ||
                     e.message().contains("deadlock", Qt::CaseInsensitive))
             << e.message().toStdString();
+        EXPECT_TRUE(e.lockConflict());
     }
+}
+
+// Um caixa parado no meio de uma atualização não pode congelar o outro: a espera termina no
+// prazo da conexão, com um erro que se sabe ser de registro preso.
+TEST_F(ComBanco, EsperaPorRegistroPresoTerminaNoPrazo)
+{
+    fb::Database outroCaixa;
+    outroCaixa.connect(copia->caminho(), teste::Usuario, teste::Senha);
+    fb::Transaction dele(outroCaixa);
+    fb::Query prende(outroCaixa, dele);
+    prende.setSql("update TAB_CIDADE set NM_CIDADE = 'Sampa' where ID_CIDADE = 1");
+    prende.execSQL();
+
+    banco.setLockTimeout(2); // o Firebird conta a espera em segundos inteiros
+    fb::Transaction espera(banco); // com espera, como IBTransaction1
+    fb::Query q(banco, espera);
+    q.setSql("update TAB_CIDADE set NM_CIDADE = 'SP' where ID_CIDADE = 1");
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        q.execSQL();
+        FAIL() << "o registro está preso pelo outro caixa";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.lockConflict()) << e.message().toStdString();
+    }
+    EXPECT_GE(relogio.elapsed(), 900);
+    EXPECT_LT(relogio.elapsed(), 5000);
+
+    // solto o registro, a mesma atualização passa
+    dele.rollback();
+    espera.rollback();
+    q.execSQL();
+    EXPECT_EQ(q.rowsAffected(), 1u);
+}
+
+// A conexão derrubada do lado do servidor (como num reinício dele) dá um erro que se sabe ser de
+// conexão perdida; reconectar traz de volta transações e comandos, e as linhas já lidas ficam.
+TEST_F(ComBanco, ConexaoDerrubadaReconectaEContinua)
+{
+    fb::Query lidas(banco, *tr);
+    lidas.setSql("select NM_CIDADE from TAB_CIDADE where ID_CIDADE = 1");
+    lidas.open();
+    const QString nome = lidas.field(0).asString();
+    insereCidade(banco, *tr, 104, "Perdida"); // não confirmada: morre com a conexão
+
+    fb::Database administrador;
+    administrador.connect(copia->caminho(), teste::Usuario, teste::Senha);
+    fb::Transaction adm(administrador);
+    fb::Query derruba(administrador, adm);
+    derruba.setSql("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    derruba.execSQL();
+    adm.commit();
+
+    EXPECT_FALSE(banco.alive());
+    try {
+        contaCidades(banco, *tr, "Perdida");
+        FAIL() << "a conexão foi derrubada";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+    }
+    banco.reconnect();
+    EXPECT_TRUE(banco.alive());
+    EXPECT_EQ(lidas.field(0).asString(), nome);
+    EXPECT_EQ(contaCidades(banco, *tr, "Perdida"), 0);
+    insereCidade(banco, *tr, 105, "Achada");
+    tr->commit();
+    EXPECT_EQ(contaCidades(banco, *tr, "Achada"), 1);
 }
 
 TEST_F(ComBanco, CommitEReinicioDeixaATransacaoAtiva)
