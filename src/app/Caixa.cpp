@@ -11,6 +11,9 @@ Caixa::Caixa(QString caminhoExecutavel, Mensagens& mensagens, JanelasDaImpressor
     : caminhoExecutavel(std::move(caminhoExecutavel)), mensagens(mensagens), janelas(janelas),
       fim(fim), relogio(relogio)
 {
+    // Um caixa parado no meio de uma gravação não pode congelar os outros para sempre.
+    conexao.IBD_Teste.setLockTimeout(
+        IniLocal(NomeIniLocal(this->caminhoExecutavel)).esperaBloqueio());
 }
 
 Caixa::~Caixa() = default;
@@ -21,8 +24,8 @@ void Caixa::ligaImpressora(std::unique_ptr<BibliotecaBematech> biblioteca,
     m_componente.reset();
     m_protocolo.reset();
     m_biblioteca = std::move(biblioteca);
-    m_protocolo = std::make_unique<ProtocoloImpressora>(m_biblioteca.get(), mensagens, janelas,
-                                                        fim, motivoSemBiblioteca);
+    m_protocolo = std::make_unique<ProtocoloImpressora>(m_biblioteca.get(), mensagens, janelas, fim,
+                                                        motivoSemBiblioteca);
     m_componente = std::make_unique<TACBrECF>(pastaImpressora);
 }
 
@@ -46,6 +49,7 @@ ServicosCaixa Caixa::servicos()
 {
     if (!m_protocolo)
         throw std::logic_error("A impressora do caixa não foi ligada (Caixa::ligaImpressora)");
-    return ServicosCaixa{mensagens, relogio, dm,    sessao,        *m_protocolo, *m_componente,
-                         fim,       venda,   configuracoes, calculoICMS, caminhoExecutavel};
+    return ServicosCaixa{mensagens,     relogio,       dm,     sessao,
+                         *m_protocolo,  *m_componente, fim,    venda,
+                         configuracoes, calculoICMS,   falhas, caminhoExecutavel};
 }

@@ -5,6 +5,7 @@
 #include "CalculoICMS.h"
 #include "ConexaoCaixa.h"
 #include "EstadoVenda.h"
+#include "FalhasDoBanco.h"
 #include "IniLocal.h"
 #include "ProtocoloImpressora.h"
 #include "ServicosCaixa.h"
@@ -31,7 +32,8 @@ class Relogio;
 // conexão); as janelas que usam o caixa morrem antes dele. As mensagens, as janelas do protocolo,
 // o pedido de fim e o relógio são serviços injetados (a produção usa os do sistema, os testes os
 // gravados e parados) e devem viver mais que o caixa.
-class Caixa {
+class Caixa
+{
 public:
     Caixa(QString caminhoExecutavel, Mensagens& mensagens, JanelasDaImpressora& janelas,
           FimDaAplicacao& fim, Relogio& relogio);
@@ -55,6 +57,7 @@ public:
     FimDaAplicacao& fim;
     Relogio& relogio;
     ConexaoCaixa conexao;
+    FalhasDoBanco falhas{conexao.IBD_Teste, janelas, fim};
     SessaoCaixa sessao;
     EstadoVenda venda;
     ConfiguracoesCaixa configuracoes;

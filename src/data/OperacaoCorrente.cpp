@@ -3,7 +3,8 @@
 #include "Error.h"
 #include "UnidadeDeTrabalho.h"
 
-namespace {
+namespace
+{
 const QString SelecionaPeloId =
     QStringLiteral("select * from mov_nf_comercio where id_nf_comercio = :id");
 }
@@ -42,6 +43,7 @@ bool OperacaoCorrente::carrega(int id)
 void OperacaoCorrente::cancela()
 {
     m_id = 0;
+    m_gravacaoPendente = false;
     m_consulta.cancelUpdates();
     m_consulta.close();
 }
@@ -66,14 +68,32 @@ void OperacaoCorrente::edita()
     m_consulta.edit();
 }
 
+namespace
+{
+
+// A conexão perdida e o registro preso não dizem nada da operação: o que a memória tem continua
+// valendo e vai ao banco na próxima gravação, depois de "Repetir".
+bool FalhaComVolta(const fb::Error& e)
+{
+    return e.connectionLost() || e.lockConflict();
+}
+
+} // namespace
+
 void OperacaoCorrente::grava(UnidadeDeTrabalho& unidade)
 {
-    if (!emEdicao())
+    if (!emEdicao() && !m_gravacaoPendente)
         return;
     try {
         unidade.grava(m_consulta);
+        m_gravacaoPendente = false;
+    } catch (const fb::Error& e) {
+        if (!FalhaComVolta(e))
+            cancela(); // a unidade desfaz o que foi ao banco; a memória não pode dizer outra coisa
+        else
+            m_gravacaoPendente = true;
+        throw;
     } catch (...) {
-        // a unidade desfaz o que foi ao banco; a memória não pode dizer outra coisa
         cancela();
         throw;
     }
@@ -81,9 +101,19 @@ void OperacaoCorrente::grava(UnidadeDeTrabalho& unidade)
 
 void OperacaoCorrente::gravaEConfirma()
 {
-    if (!emEdicao())
+    if (!emEdicao() && !m_gravacaoPendente)
         return;
     UnidadeDeTrabalho unidade(m_consulta.transaction());
     grava(unidade);
-    unidade.confirma();
+    try {
+        unidade.confirma();
+    } catch (const fb::Error& e) {
+        if (FalhaComVolta(e)) {
+            // a linha já saiu das pendentes, mas o banco não a guardou: pendente de novo
+            m_consulta.edit();
+            m_consulta.post();
+            m_gravacaoPendente = true;
+        }
+        throw;
+    }
 }

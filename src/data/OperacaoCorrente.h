@@ -10,11 +10,14 @@ class UnidadeDeTrabalho;
 //
 // A linha lida fica em memória entre os passos da venda (a tela de fechamento escreve vendedor,
 // entrega e canal no buffer, o fechamento completa e grava). Uma falha ao gravar desfaz a
-// transação: cancela() então esquece a linha e a próxima carga lê o que o banco tem.
+// transação: cancela() então esquece a linha e a próxima carga lê o que o banco tem. A conexão
+// perdida e o registro preso são a exceção: a linha da memória continua a valer e a próxima
+// gravação (depois de "Repetir") a leva ao banco.
 //
 // Vida útil: a do módulo de dados, sobre a consulta IBQ_NF_COMERCIO (com os comandos de
 // atualização dela), que deve viver mais que este objeto.
-class OperacaoCorrente {
+class OperacaoCorrente
+{
 public:
     explicit OperacaoCorrente(fb::Query& consulta);
     OperacaoCorrente(const OperacaoCorrente&) = delete;
@@ -48,4 +51,7 @@ public:
 private:
     fb::Query& m_consulta;
     int m_id = 0;
+    // A última gravação caiu com a conexão (ou esbarrou num registro preso): a edição continua
+    // na memória e a próxima gravação a leva.
+    bool m_gravacaoPendente = false;
 };

@@ -8,7 +8,8 @@ class FimDaAplicacao;
 class Mensagens;
 
 // O que o protocolo da impressora usa da tela de venda do caixa.
-class CaixaDaImpressora {
+class CaixaDaImpressora
+{
 public:
     virtual ~CaixaDaImpressora() = default;
     virtual int modeloImpressora() const = 0;
@@ -19,7 +20,8 @@ public:
 
 // As janelas do protocolo: a tela de erro (da impressora ou, com outros rótulos, do banco) e a
 // janela de espera. As telas do caixa as fazem; o protocolo só pergunta e espera a resposta.
-class JanelasDaImpressora {
+class JanelasDaImpressora
+{
 public:
     enum class Resposta { Repetir, SairDoSistema, Cancelar };
     virtual ~JanelasDaImpressora() = default;
@@ -27,6 +29,9 @@ public:
     virtual Resposta erroDaImpressora(const QString& mensagem) = 0;
     // A tela de falha do banco: "Repetir" ou o botão de cancelar com o texto dado.
     virtual Resposta erroDoBanco(const QString& textoCancelar) = 0;
+    // A tela de falha do banco com a mensagem dada (conexão perdida, registro preso): "Repetir"
+    // ou "Sair do Sistema".
+    virtual Resposta falhaDoBanco(const QString& mensagem) = 0;
     virtual void mostraAguarde(const QString& texto) = 0;
     virtual void fechaAguarde() = 0;
 };
@@ -40,7 +45,8 @@ public:
 // Vida útil: um por execução do programa, do Caixa; a biblioteca, as mensagens, as janelas e o
 // pedido de fim devem viver mais que ele. A tela de venda se liga a ele (defineCaixa) enquanto
 // existe; sem ela, "Sair do Sistema" não tem operação aberta a cancelar.
-class ProtocoloImpressora {
+class ProtocoloImpressora
+{
 public:
     enum class Espera { ComJanela, SemJanela };
 
@@ -78,10 +84,10 @@ public:
     void fechaAguarde();
 
     // Estado compartilhado do programa inteiro.
-    int iRetorno = 0;               // último retorno; -999 quando o operador saiu do sistema
-    QString sFlagCupomAberto;       // "L" cupom aberto na impressora, "D" não
-    int iRespostaErro = 0;          // resposta da tela de erro em modo banco de dados
-    int iFlagFiscal = 0;            // flags fiscais lidas por FlagsBematech
+    int iRetorno = 0;         // último retorno; -999 quando o operador saiu do sistema
+    QString sFlagCupomAberto; // "L" cupom aberto na impressora, "D" não
+    int iRespostaErro = 0;    // resposta da tela de erro em modo banco de dados
+    int iFlagFiscal = 0;      // flags fiscais lidas por FlagsBematech
 
 private:
     void mostraPainel(const QString& texto);
@@ -96,7 +102,8 @@ private:
 
 // A janela de espera do protocolo aberta enquanto o objeto vive: fecha também quando o caminho
 // para no meio (parada silenciosa, erro), e nunca fica por cima da tela seguinte.
-class JanelaDeEspera {
+class JanelaDeEspera
+{
 public:
     JanelaDeEspera(ProtocoloImpressora& protocolo, const QString& texto, bool mostrar = true)
         : m_protocolo(protocolo), m_mostrou(mostrar)

@@ -1,6 +1,5 @@
 #include "FechamentoDaVenda.h"
 
-#include "ImpressoraDoFechamento.h"
 #include "ArquivoDeLog.h"
 #include "BibliotecaBematech.h"
 #include "CalculoICMS.h"
@@ -8,8 +7,11 @@
 #include "ConversaoBr.h"
 #include "Documentos.h"
 #include "EstadoVenda.h"
+#include "FalhasDoBanco.h"
+#include "FimDaAplicacao.h"
 #include "FormatFloat.h"
 #include "GeracaoParcelas.h"
+#include "ImpressoraDoFechamento.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
@@ -18,8 +20,8 @@
 #include "ProtocoloImpressora.h"
 #include "Query.h"
 #include "Relogio.h"
-#include "TelaDeVenda.h"
 #include "Tdm.h"
+#include "TelaDeVenda.h"
 #include "Texto.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
@@ -39,22 +41,25 @@ FechamentoDaVenda::Numeracao FechamentoDaVenda::numeraDocumento(const DadosDoFec
     Tdm& dm = m_caixa.dm;
     Numeracao n;
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q, QStringLiteral(" select id_modelo_doc, ds_serie_nf, st_baixa_a_vista from "
-                                 "tab_nat_operacao where id_nat_operacao = :natureza"),
+    dm.AbreSQL(q,
+               QStringLiteral(" select id_modelo_doc, ds_serie_nf, st_baixa_a_vista from "
+                              "tab_nat_operacao where id_nat_operacao = :natureza"),
                {{"natureza", fb::Value(d.natureza)}});
     n.modelo = q.fieldByName("id_modelo_doc").asInteger();
     n.serie = q.fieldByName("ds_serie_nf").asString();
-    dm.AbreSQL(q, QStringLiteral(" SELECT tab_num_documento.no_proximo_num  FROM tab_num_documento  "
-                                 "WHERE tab_num_documento.ds_serie_nf = :serie AND "
-                                 "tab_num_documento.id_empresa = :empresa AND "
-                                 "tab_num_documento.id_modelo_doc = :modelo"),
+    dm.AbreSQL(q,
+               QStringLiteral(" SELECT tab_num_documento.no_proximo_num  FROM tab_num_documento  "
+                              "WHERE tab_num_documento.ds_serie_nf = :serie AND "
+                              "tab_num_documento.id_empresa = :empresa AND "
+                              "tab_num_documento.id_modelo_doc = :modelo"),
                {{"serie", fb::Value(n.serie)},
                 {"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
                 {"modelo", fb::Value(n.modelo)}});
     n.numero = q.isEmpty() ? 0 : q.fieldByName("no_proximo_num").asInteger();
     if (n.numero == 0) {
-        m_caixa.mensagens.erro(QStringLiteral("Este documento não pode ser impresso.\rInclua este tipo de "
-                                          "documento na tabela de numeração de documentos."));
+        m_caixa.mensagens.erro(
+            QStringLiteral("Este documento não pode ser impresso.\rInclua este tipo de "
+                           "documento na tabela de numeração de documentos."));
         throw ParadaSilenciosa();
     }
     // Uma operação que já tem número o mantém e não gasta outro. Sem número, ela o toma e o
@@ -69,14 +74,17 @@ FechamentoDaVenda::Numeracao FechamentoDaVenda::numeraDocumento(const DadosDoFec
             } catch (const ParadaSilenciosa&) {
                 throw;
             } catch (const std::exception&) {
-                RegistraFalhaEngolida("o número do documento não foi tomado; a tela de falha do banco decide");
+                RegistraFalhaEngolida(
+                    "o número do documento não foi tomado; a tela de falha do banco decide");
                 if (m_caixa.protocolo.mostraErroBanco(QStringLiteral("&Cancelar")) == 1)
                     throw ParadaSilenciosa();
+                m_caixa.falhas.reconectaSePerdida();
             }
         }
         if (n.numero == 0) { // outro caixa zerou a numeração entre a leitura e agora
-            m_caixa.mensagens.erro(QStringLiteral("Este documento não pode ser impresso.\rInclua este tipo de "
-                                                  "documento na tabela de numeração de documentos."));
+            m_caixa.mensagens.erro(
+                QStringLiteral("Este documento não pode ser impresso.\rInclua este tipo de "
+                               "documento na tabela de numeração de documentos."));
             throw ParadaSilenciosa();
         }
         // o buffer da operação (com o que a tela escolheu) passa a ter o número já gravado
@@ -91,9 +99,10 @@ int FechamentoDaVenda::tomaNumero(const Numeracao& n)
     Tdm& dm = m_caixa.dm;
     UnidadeDeTrabalho unidade(dm.transacao());
     fb::Query q(dm.banco(), dm.transacao());
-    q.setSql(QStringLiteral("update tab_num_documento set no_proximo_num = no_proximo_num + 1 "
-                            "where ds_serie_nf = :serie and id_empresa = :empresa and id_modelo_doc = "
-                            ":modelo and no_proximo_num > 0 returning old.no_proximo_num"));
+    q.setSql(
+        QStringLiteral("update tab_num_documento set no_proximo_num = no_proximo_num + 1 "
+                       "where ds_serie_nf = :serie and id_empresa = :empresa and id_modelo_doc = "
+                       ":modelo and no_proximo_num > 0 returning old.no_proximo_num"));
     q.paramByName("serie").setAsString(n.serie.trimmed());
     q.paramByName("empresa").setAsInteger(m_caixa.configuracoes.iNossaEmpresa);
     q.paramByName("modelo").setAsInteger(n.modelo);
@@ -102,8 +111,9 @@ int FechamentoDaVenda::tomaNumero(const Numeracao& n)
     if (numero == 0)
         return 0; // nada mudou: a unidade desfaz
     fb::Query nota(dm.banco(), dm.transacao());
-    nota.setSql(QStringLiteral("update mov_nf_comercio set nr_nota_fiscal = :numero where id_nf_comercio = :id "
-                               "and coalesce(nr_nota_fiscal, 0) = 0"));
+    nota.setSql(QStringLiteral(
+        "update mov_nf_comercio set nr_nota_fiscal = :numero where id_nf_comercio = :id "
+        "and coalesce(nr_nota_fiscal, 0) = 0"));
     nota.paramByName("numero").setAsInteger(numero);
     nota.paramByName("id").setAsInteger(m_caixa.venda.idNFComercio);
     nota.execSQL();
@@ -128,7 +138,8 @@ void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)
     if (const QDate dataImpressora = impressora.dataDaImpressora(); dataImpressora.isValid()) {
         m_caixa.venda.DataAberturaCupom = dataImpressora;
         if (m_caixa.relogio.hoje() != dataImpressora) {
-            m_caixa.mensagens.aviso(QStringLiteral("Data da Impressora esta diferente da data do Computador."));
+            m_caixa.mensagens.aviso(
+                QStringLiteral("Data da Impressora esta diferente da data do Computador."));
             throw ParadaSilenciosa();
         }
     }
@@ -156,28 +167,33 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
     bool achou = true;
     // Os parâmetros vêm da empresa e da natureza do caixa, os mesmos para todos os itens.
     CalculoICMS& icms = m_caixa.calculoICMS;
-    icms.CarregaParametros(m_caixa.configuracoes.iNossaEmpresa, m_caixa.configuracoes.iTipoOPeracao);
+    icms.CarregaParametros(m_caixa.configuracoes.iNossaEmpresa,
+                           m_caixa.configuracoes.iTipoOPeracao);
     const bool tributa = icms.sOperacaoTributaICMS == u"S";
     for (itens.first(); !itens.eof(); itens.next()) {
         const auto codigoDoProduto = [&] {
-            return dm.UmValor(QStringLiteral("select cd_produto from cad_produto where id_produto = ") +
-                              QString::number(itens.fieldByName("ID_PRODUTO").asInteger()))
+            return dm
+                .UmValor(QStringLiteral("select cd_produto from cad_produto where id_produto = ") +
+                         QString::number(itens.fieldByName("ID_PRODUTO").asInteger()))
                 .toString()
                 .trimmed();
         };
         // Quantidade ou preço que a impressora recusaria param aqui, antes do cupom.
-        if (itens.fieldByName("QT_PRODUTO").asDouble() <= 0 || itens.fieldByName("VL_UNITARIO").asCurrency() <= Currency()) {
-            m_caixa.mensagens.aviso(QStringLiteral("O item ") + itens.fieldByName("NO_ITEM").asString() +
-                                    QStringLiteral(" (produto ") + codigoDoProduto() +
-                                    QStringLiteral(") tem quantidade ou preço que a impressora fiscal não "
-                                                   "aceita. Cancele o item e registre-o de novo."));
+        if (itens.fieldByName("QT_PRODUTO").asDouble() <= 0 ||
+            itens.fieldByName("VL_UNITARIO").asCurrency() <= Currency()) {
+            m_caixa.mensagens.aviso(
+                QStringLiteral("O item ") + itens.fieldByName("NO_ITEM").asString() +
+                QStringLiteral(" (produto ") + codigoDoProduto() +
+                QStringLiteral(") tem quantidade ou preço que a impressora fiscal não "
+                               "aceita. Cancele o item e registre-o de novo."));
             throw ParadaSilenciosa();
         }
         if (tributa) {
-            m_caixa.venda.Aliquota = ClassificaICMS(m_caixa, itens.fieldByName("ID_PRODUTO").asInteger());
+            m_caixa.venda.Aliquota =
+                ClassificaICMS(m_caixa, itens.fieldByName("ID_PRODUTO").asInteger());
             if (m_caixa.venda.Aliquota.isEmpty()) {
                 m_caixa.mensagens.aviso(QStringLiteral("O Produto ") + codigoDoProduto() +
-                                    QStringLiteral(" não possui Regra de ICMS cadastrado"));
+                                        QStringLiteral(" não possui Regra de ICMS cadastrado"));
                 throw ParadaSilenciosa();
             }
         } else {
@@ -188,7 +204,8 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
         if (!tributa) {
             double valor = 0;
             TentaTextoParaDouble(m_caixa.venda.Aliquota, valor);
-            for (QString resto = m_aliquotasImpressora.trimmed(); !resto.isEmpty(); resto = resto.mid(5))
+            for (QString resto = m_aliquotasImpressora.trimmed(); !resto.isEmpty();
+                 resto = resto.mid(5))
                 if (resto.left(4).toInt() / 100.0 == valor)
                     achou = true;
         }
@@ -196,15 +213,16 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
     if (!achou) {
         double valor = 0;
         TentaTextoParaDouble(m_caixa.venda.Aliquota, valor);
-        m_caixa.mensagens.aviso(QStringLiteral("Aliquota ") + FormatFloat(QStringLiteral("#0.00 %"), valor) +
-                            QStringLiteral(" não cadastrada na impressora fiscal."));
+        m_caixa.mensagens.aviso(QStringLiteral("Aliquota ") +
+                                FormatFloat(QStringLiteral("#0.00 %"), valor) +
+                                QStringLiteral(" não cadastrada na impressora fiscal."));
         throw ParadaSilenciosa();
     }
     return aliquotas;
 }
 
 void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
-                                 const std::vector<QString>& aliquotas)
+                                   const std::vector<QString>& aliquotas)
 {
     Tdm& dm = m_caixa.dm;
     const JanelaDeEspera espera(m_caixa.protocolo, QStringLiteral("Aguardando Impressora Fiscal"),
@@ -219,14 +237,17 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
         m_caixa.venda.Decimal = 2;
         m_caixa.venda.TipoDesconto = QStringLiteral("$");
         m_caixa.venda.ValorDesconto = Currency();
-        dm.AbreSQL(produto,
-                   QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                                  "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto, "
-                                  "cp.ds_unidade, cp.ID_ORIGEM_MERC, cp.DS_CODIGO_IPI from cad_produto cp "
-                                  "inner join cad_produto_estoque cpe on (cp.id_produto = "
-                                  "cpe.id_produto) where ( cp.st_produto_ativo is null or "
-                                  "cp.st_produto_ativo <> 'N') and cp.id_produto = :produto"),
-                   {{"produto", fb::Value(itens.fieldByName("ID_PRODUTO").asInteger())}});
+        m_caixa.falhas.repete([&] {
+            dm.AbreSQL(produto,
+                       QStringLiteral(
+                           " select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                           "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto, "
+                           "cp.ds_unidade, cp.ID_ORIGEM_MERC, cp.DS_CODIGO_IPI from cad_produto cp "
+                           "inner join cad_produto_estoque cpe on (cp.id_produto = "
+                           "cpe.id_produto) where ( cp.st_produto_ativo is null or "
+                           "cp.st_produto_ativo <> 'N') and cp.id_produto = :produto"),
+                       {{"produto", fb::Value(itens.fieldByName("ID_PRODUTO").asInteger())}});
+        });
         ItemDoCupom item;
         item.codigo = produto.fieldByName("cd_produto").asString();
         item.descricao = produto.fieldByName("nm_produto_reduzido").asString().trimmed();
@@ -246,8 +267,8 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
 
 // ---------------------------------------------------------------- passos 8 a 15
 
-bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d,
-                                         int cupom)
+bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
+                                         const DadosDoFechamento& d, int cupom)
 {
     Tdm& dm = m_caixa.dm;
     OperacaoCorrente& nf = dm.operacao;
@@ -274,8 +295,9 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal, c
     define("ID_PLANO_PAGTO", chave(d.plano));
     define("ID_NAT_OPERACAO", chave(d.natureza));
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q, QStringLiteral(" select id_tp_mov_estoque, st_baixa_a_vista from tab_nat_operacao "
-                                 "where id_nat_operacao = :natureza"),
+    dm.AbreSQL(q,
+               QStringLiteral(" select id_tp_mov_estoque, st_baixa_a_vista from tab_nat_operacao "
+                              "where id_nat_operacao = :natureza"),
                {{"natureza", fb::Value(d.natureza)}});
     define("ID_TP_MOV_ESTOQUE", q.fieldByName("id_tp_mov_estoque").value());
     define("VL_PRIMEIRA_PARC", d.primeiraParcela);
@@ -290,7 +312,8 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal, c
         define(coluna, "N");
     if (nf.campo("DS_PEDIDO_CLIENTE").asString().trimmed().isEmpty())
         define("DS_PEDIDO_CLIENTE",
-               QStringLiteral("NC") + QString::number(m_caixa.venda.idNFComercio).right(3).rightJustified(3, u'0'));
+               QStringLiteral("NC") +
+                   QString::number(m_caixa.venda.idNFComercio).right(3).rightJustified(3, u'0'));
     if (d.tabelaFrete != 0)
         define("ID_FRETE", d.tabelaFrete);
     if (fiscal) // sem impressora fiscal, o número já está na operação (numeraDocumento)
@@ -299,11 +322,13 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal, c
     for (const char* coluna : {"VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST",
                                "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
         define(coluna, Currency());
-    dm.AbreSQL(q, QStringLiteral(" select Sum(Coalesce(cp.peso_bruto, 0) * mci.qt_produto) as peso_bruto, "
-                                 "Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) as peso_liquido from "
-                                 "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
-                                 "mci.id_produto) where mci.id_nf_comercio = :id"),
-               {{"id", fb::Value(m_caixa.venda.idNFComercio)}});
+    dm.AbreSQL(
+        q,
+        QStringLiteral(" select Sum(Coalesce(cp.peso_bruto, 0) * mci.qt_produto) as peso_bruto, "
+                       "Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) as peso_liquido from "
+                       "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
+                       "mci.id_produto) where mci.id_nf_comercio = :id"),
+        {{"id", fb::Value(m_caixa.venda.idNFComercio)}});
     define("VL_TOTAL_PESO_LIQ", q.fieldByName("peso_liquido").value());
     define("VL_TOTAL_PESO_BRUT", q.fieldByName("peso_bruto").value());
     nf.gravaEConfirma();
@@ -328,24 +353,26 @@ void FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
 {
     Tdm& dm = m_caixa.dm;
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q, QStringLiteral(" select st_financeiro, st_baixa_a_vista from tab_nat_operacao "
-                                 "where id_nat_operacao = :natureza"),
+    dm.AbreSQL(q,
+               QStringLiteral(" select st_financeiro, st_baixa_a_vista from tab_nat_operacao "
+                              "where id_nat_operacao = :natureza"),
                {{"natureza", fb::Value(d.natureza)}});
     if (q.fieldByName("st_financeiro").asString() != u"S")
         return;
     GeracaoParcelas parcelas(dm.banco(), dm.transacao());
-    const OperacaoFinanceira op = OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), m_caixa.venda.idNFComercio);
+    const OperacaoFinanceira op =
+        OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), m_caixa.venda.idNFComercio);
     if (!d.diversasFormas) {
         parcelas.GerarParcelas(op, d.primeiraParcela, d.forma);
         return;
     }
     std::vector<EntradaPagamento> formas;
     for (const FormaPagamento& f : m_caixa.venda.cdsFormas)
-        formas.push_back({f.idForma, f.dtVencimento, Currency::fromDouble(f.VlrRecebido), f.codBanco,
-                          f.NumeroCheque});
-    parcelas.GerarParcelasDiversaFormasPagamento(op, formas, d.trocoDasFormas,
-                                                 Currency::fromDouble(m_caixa.venda.itValorTotalDinheiro),
-                                                 m_caixa.configuracoes.iMotivoFinanc, m_caixa.relogio.agora());
+        formas.push_back({f.idForma, f.dtVencimento, Currency::fromDouble(f.VlrRecebido),
+                          f.codBanco, f.NumeroCheque});
+    parcelas.GerarParcelasDiversaFormasPagamento(
+        op, formas, d.trocoDasFormas, Currency::fromDouble(m_caixa.venda.itValorTotalDinheiro),
+        m_caixa.configuracoes.iMotivoFinanc, m_caixa.relogio.agora());
 }
 
 void FechamentoDaVenda::limpaTelaDeVenda()
@@ -368,35 +395,42 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
     const bool fiscal = impressora->fiscal();
     const int id = m_caixa.venda.idNFComercio;
-    // O que a tela "Fechar Operação" escreveu no buffer da operação (forma, entrega, canal) vai
-    // ao banco antes de tudo: a conferência da impressora pode carregar outra operação no
-    // registro, e o buffer não gravado se perderia.
-    if (m_caixa.dm.operacao.id() == id)
-        m_caixa.dm.operacao.gravaEConfirma();
-    Numeracao numero;
-    if (!fiscal)
-        numero = numeraDocumento(d);
-    m_caixa.protocolo.iRetorno = 0;
-    m_caixa.venda.DataAberturaCupom = m_caixa.relogio.hoje();
     std::vector<QString> aliquotas;
     int cupom = 0;
-    if (fiscal) {
-        // Tudo o que a impressora recusaria é conferido antes de o cupom abrir: uma recusa no
-        // meio dos itens deixaria um cupom aberto.
-        preparaImpressora(*impressora);
-        aliquotas = validaAliquotas();
-        VerificaVendaAtipica(m_caixa.dm, id, m_perguntaAtipica);
-        cupom = impressora->numeroDoCupom().trimmed().toInt() + 1;
-    }
-    // O banco é o diário: antes do primeiro papel, a operação guarda tudo o que a tela escolheu,
-    // o número com que o cupom vai sair, as comissões e as contas a receber. Uma recusa aqui (um
-    // plano que não gera parcelas, o banco fora) para o fechamento sem nada impresso.
-    if (!registraOperacao(numero, fiscal, d, cupom)) {
-        m_caixa.mensagens.erro(QString::fromUtf8("A operação %1 não está no banco: a venda não pode ser fechada.").arg(id));
-        throw ParadaSilenciosa();
-    }
-    geraContasAReceber(d);
-    m_caixa.dm.EncerraCaminho();
+    // Antes do primeiro papel tudo pode recomeçar do zero: com a conexão perdida ou um registro
+    // preso por outro caixa, o operador vê a tela da falha e "Repetir" refaz estes passos (cada
+    // um regrava o mesmo, e a operação numerada guarda o seu número).
+    m_caixa.falhas.repete([&] {
+        // O que a tela "Fechar Operação" escreveu no buffer da operação (forma, entrega, canal)
+        // vai ao banco antes de tudo: a conferência da impressora pode carregar outra operação
+        // no registro, e o buffer não gravado se perderia.
+        if (m_caixa.dm.operacao.id() == id)
+            m_caixa.dm.operacao.gravaEConfirma();
+        Numeracao numero;
+        if (!fiscal)
+            numero = numeraDocumento(d);
+        m_caixa.protocolo.iRetorno = 0;
+        m_caixa.venda.DataAberturaCupom = m_caixa.relogio.hoje();
+        if (fiscal) {
+            // Tudo o que a impressora recusaria é conferido antes de o cupom abrir: uma recusa
+            // no meio dos itens deixaria um cupom aberto.
+            preparaImpressora(*impressora);
+            aliquotas = validaAliquotas();
+            VerificaVendaAtipica(m_caixa.dm, id, m_perguntaAtipica);
+            cupom = impressora->numeroDoCupom().trimmed().toInt() + 1;
+        }
+        // O banco é o diário: antes do primeiro papel, a operação guarda tudo o que a tela
+        // escolheu, o número com que o cupom vai sair, as comissões e as contas a receber. Uma
+        // recusa aqui (um plano que não gera parcelas) para o fechamento sem nada impresso.
+        if (!registraOperacao(numero, fiscal, d, cupom)) {
+            m_caixa.mensagens.erro(
+                QString::fromUtf8("A operação %1 não está no banco: a venda não pode ser fechada.")
+                    .arg(id));
+            throw ParadaSilenciosa();
+        }
+        geraContasAReceber(d);
+        m_caixa.dm.EncerraCaminho();
+    });
 
     bool cupomFechado = false;
     try {
@@ -406,31 +440,35 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
             m_caixa.venda.cNumeroCupom = impressora->numeroDoCupom();
             const int impresso = m_caixa.venda.cNumeroCupom.trimmed().toInt();
             if (impresso != cupom)
-                corrigeNumeroDoCupom(id, impresso);
+                m_caixa.falhas.repete([&] { corrigeNumeroDoCupom(id, impresso); });
         }
         escreveTotaisNaBobina(d);
         if (fiscal) {
             fechaCupom(*impressora, d);
             cupomFechado = true;
         }
-        concluiOperacao(id, fiscal);
+        // Depois do papel a venda não recomeça: só o registro que faltou é repetido.
+        m_caixa.falhas.repete([&] { concluiOperacao(id, fiscal); });
         limpaTelaDeVenda();
     } catch (...) {
         RegistraFalhaEngolida(cupomFechado ? "o registro da venda parou depois do cupom fechado"
                                            : "o fechamento parou com o cupom na impressora");
         // Sem impressora fiscal nada foi impresso: a venda fica na tela e o F11 repete. "Sair do
-        // Sistema" na tela de erro já cancelou a operação e o cupom e pediu o fim.
-        if (!fiscal || m_caixa.protocolo.iRetorno == -999)
+        // Sistema" na tela de erro da impressora já cancelou a operação e o cupom e pediu o fim;
+        // na tela de falha do banco, deixa tudo para a conferência da próxima abertura.
+        if (!fiscal || m_caixa.protocolo.iRetorno == -999 || m_caixa.fim.pedido())
             throw;
         limpaTelaDeVenda();
         m_caixa.mensagens.erro(
             cupomFechado
-                ? QString::fromUtf8("O cupom foi impresso, mas a venda não terminou de ser registrada no "
-                                    "banco.\rEla será concluída quando a impressora for conferida de novo "
-                                    "(no próximo fechamento ou ao abrir o caixa).")
-                : QString::fromUtf8("O cupom não chegou ao fim na impressora.\rA impressora e o banco serão "
-                                    "conferidos agora: um cupom que ficou aberto é cancelado com a sua "
-                                    "venda."));
+                ? QString::fromUtf8(
+                      "O cupom foi impresso, mas a venda não terminou de ser registrada no "
+                      "banco.\rEla será concluída quando a impressora for conferida de novo "
+                      "(no próximo fechamento ou ao abrir o caixa).")
+                : QString::fromUtf8(
+                      "O cupom não chegou ao fim na impressora.\rA impressora e o banco serão "
+                      "conferidos agora: um cupom que ficou aberto é cancelado com a sua "
+                      "venda."));
         IniciaImpressora();
         throw ParadaSilenciosa();
     }
@@ -440,7 +478,8 @@ void FechamentoDaVenda::escreveTotaisNaBobina(const DadosDoFechamento& d)
 {
     const QString traco(EstadoVenda::ColunasBobina, u'-');
     auto linha = [](const char* rotulo, Currency valor) {
-        return QString::fromUtf8(rotulo) + FormatFloat(QStringLiteral("#,##0.00"), valor).rightJustified(15, u' ');
+        return QString::fromUtf8(rotulo) +
+               FormatFloat(QStringLiteral("#,##0.00"), valor).rightJustified(15, u' ');
     };
     m_tela.escreveBobina(traco);
     m_tela.escreveBobina(linha("Total da Operação:             ", d.preco));
@@ -464,14 +503,15 @@ void FechamentoDaVenda::corrigeNumeroDoCupom(int id, int numero)
 void FechamentoDaVenda::concluiOperacao(int id, bool fiscal)
 {
     if (fiscal)
-        m_caixa.calculoICMS.Calcular({id, m_caixa.configuracoes.iNossaEmpresa,
-                                      m_caixa.configuracoes.iTipoOPeracao, m_caixa.configuracoes.sEstado,
-                                      m_caixa.venda.DataAberturaCupom});
+        m_caixa.calculoICMS.Calcular(
+            {id, m_caixa.configuracoes.iNossaEmpresa, m_caixa.configuracoes.iTipoOPeracao,
+             m_caixa.configuracoes.sEstado, m_caixa.venda.DataAberturaCupom});
     OperacaoCorrente& nf = m_caixa.dm.operacao;
     if (!nf.carrega(id))
-        throw std::runtime_error(QStringLiteral("A operação %1 sumiu do banco antes de ser concluída")
-                                     .arg(id)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("A operação %1 sumiu do banco antes de ser concluída")
+                .arg(id)
+                .toStdString());
     // O líquido que o cálculo deixou na edição vai junto com a situação de fechada.
     nf.edita();
     nf.campo("ID_ST_NF").setAsInteger(3);
@@ -509,9 +549,10 @@ void FechamentoDaVenda::confereComOBanco(ImpressoraDoFechamento& impressora)
     const bool aberto = impressora.cupomAberto();
     m_caixa.venda.cNumeroCupom = impressora.numeroDoCupom();
     if (aberto) {
-        m_caixa.mensagens.aviso(QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
-                                    m_caixa.venda.cNumeroCupom + QStringLiteral(" será cancelado."),
-                                QStringLiteral("Mensagem para cancelamento do Cupom"));
+        m_caixa.mensagens.aviso(
+            QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
+                m_caixa.venda.cNumeroCupom + QStringLiteral(" será cancelado."),
+            QStringLiteral("Mensagem para cancelamento do Cupom"));
         impressora.cancelaCupom();
     }
     recuperaOperacoes(aberto, m_caixa.venda.cNumeroCupom.trimmed().toInt());
@@ -537,12 +578,14 @@ void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)
     {
         Tdm& dm = m_caixa.dm;
         fb::Query q(dm.banco(), dm.transacao());
-        dm.AbreSQL(q, QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
-                                     "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
-                                     "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
-                   {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
-                    {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
-                    {"pdv", fb::Value(m_caixa.venda.numeroserieimpressora.trimmed())}});
+        dm.AbreSQL(
+            q,
+            QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
+                           "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
+                           "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
+            {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
+             {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
+             {"pdv", fb::Value(m_caixa.venda.numeroserieimpressora.trimmed())}});
         for (q.first(); !q.eof(); q.next())
             pendentes.push_back({q.fieldByName("id_nf_comercio").asInteger(),
                                  q.fieldByName("nr_nota_fiscal").asInteger()});
@@ -555,8 +598,9 @@ void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)
         if (!cupomCancelado && p.cupom <= ultimoCupom) {
             concluiOperacao(p.id, true);
             m_caixa.mensagens.informacao(
-                QString::fromUtf8("O cupom nº %1 foi impresso e a venda dele (operação %2) estava sem "
-                                  "registro completo: a venda foi concluída.")
+                QString::fromUtf8(
+                    "O cupom nº %1 foi impresso e a venda dele (operação %2) estava sem "
+                    "registro completo: a venda foi concluída.")
                     .arg(p.cupom)
                     .arg(p.id));
         } else {
@@ -565,8 +609,9 @@ void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)
                                << "cancelada: o cupom não foi impresso até o fim";
             if (!cupomCancelado) // com o cupom aberto, o aviso do cancelamento já foi dado
                 m_caixa.mensagens.informacao(
-                    QString::fromUtf8("A venda da operação %1 parou no fechamento antes do cupom e foi "
-                                      "cancelada. Registre os itens de novo.")
+                    QString::fromUtf8(
+                        "A venda da operação %1 parou no fechamento antes do cupom e foi "
+                        "cancelada. Registre os itens de novo.")
                         .arg(p.id));
             if (p.id == m_caixa.venda.idNFComercio)
                 limpaTelaDeVenda();

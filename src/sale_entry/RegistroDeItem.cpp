@@ -3,22 +3,24 @@
 #include "ArquivoDeLog.h"
 #include "Arredondamento.h"
 #include "ConversaoBr.h"
-#include "FormatFloat.h"
 #include "EstadoVenda.h"
+#include "FalhasDoBanco.h"
+#include "FormatFloat.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "OperacaoDaVenda.h"
-#include "ProtocoloImpressora.h"
 #include "ParadaSilenciosa.h"
+#include "ProtocoloImpressora.h"
 #include "Relogio.h"
 #include "Tdm.h"
-#include "Transaction.h"
 #include "TelaDeVenda.h"
 #include "Texto.h"
+#include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
-namespace {
+namespace
+{
 
 // O código digitado vai como parâmetro: não muda o comando, que é preparado uma vez.
 QString selecionaProduto(const QString& coluna)
@@ -74,7 +76,7 @@ Currency RegistroDeItem::RetornaValorVenda(int IdNatOper, int IdProduto, double 
                        "p.id_produto = :produto"));
     IBQ_Produto.paramByName("produto").setAsInteger(IdProduto);
     IBQ_Produto.open();
-    const char* colunas[] = {nullptr,      "vl_compra", "vl_custo",  "vl_minimo",
+    const char* colunas[] = {nullptr,     "vl_compra",  "vl_custo", "vl_minimo",
                              "vl_maximo", "vl_atacado", "vl_venda"};
     if (tipo >= 1 && tipo <= 6)
         return IBQ_Produto.fieldByName(colunas[tipo]).asCurrency();
@@ -84,7 +86,7 @@ Currency RegistroDeItem::RetornaValorVenda(int IdNatOper, int IdProduto, double 
 }
 
 Currency RegistroDeItem::AliquotaIBPT(const QString& coluna, const QString& ncm,
-                                     const QString& tabela, const QString& estado)
+                                      const QString& tabela, const QString& estado)
 {
     fb::Query q(m_caixa.dm.banco(), m_caixa.dm.transacao());
     q.setSql(QStringLiteral(" select ID_NCM_NBS, PO_ALIQ_NAC, PO_ALIQ_IMP, PO_ALIQ_EST, "
@@ -114,16 +116,16 @@ void RegistroDeItem::EscreveCabecalhoBobina()
 }
 
 void RegistroDeItem::EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
-                                      Currency quantidade, Currency unitario, Currency total)
+                                       Currency quantidade, Currency unitario, Currency total)
 {
     const EstadoVenda& venda = m_caixa.venda;
     m_tela.escreveBobina(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) + u' ' +
                          codigo.rightJustified(13, u'0') + u' ' + nome.left(29));
-    m_tela.escreveBobina(
-        QString(9, u' ') + FormatFloat(venda.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
-        QStringLiteral(" X ") +
-        FormatFloat(venda.sMascaraValor.trimmed(), unitario).rightJustified(15) +
-        FormatFloat(QStringLiteral("###,##0.00"), total).rightJustified(15));
+    m_tela.escreveBobina(QString(9, u' ') +
+                         FormatFloat(venda.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
+                         QStringLiteral(" X ") +
+                         FormatFloat(venda.sMascaraValor.trimmed(), unitario).rightJustified(15) +
+                         FormatFloat(QStringLiteral("###,##0.00"), total).rightJustified(15));
 }
 
 // ---------------------------------------------------------------- Enter
@@ -147,23 +149,29 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
     // ("string right truncation") em vez de dizer que não achou.
     constexpr int TamanhoCodigo = 13;           // CD_PRODUTO
     constexpr int TamanhoCodigoFabricante = 20; // CD_PRODUTO_FAB
-    bool achou = false;
-    for (const auto& [coluna, tamanho] : {std::pair{"cd_produto", TamanhoCodigo},
-                                          std::pair{"cd_produto_fab", TamanhoCodigoFabricante}}) {
-        if (achou || codigo.size() > tamanho)
-            continue;
-        IBQ_Gen.close();
-        IBQ_Gen.setSql(selecionaProduto(coluna));
-        IBQ_Gen.paramByName("codigo").setAsString(codigo);
-        IBQ_Gen.open();
-        achou = !IBQ_Gen.isEmpty();
-    }
+    // Só leitura até a gravação: com a conexão perdida, a procura recomeça depois de "Repetir".
+    const bool achou = m_caixa.falhas.repete([&] {
+        for (const auto& [coluna, tamanho] :
+             {std::pair{"cd_produto", TamanhoCodigo},
+              std::pair{"cd_produto_fab", TamanhoCodigoFabricante}}) {
+            if (codigo.size() > tamanho)
+                continue;
+            IBQ_Gen.close();
+            IBQ_Gen.setSql(selecionaProduto(coluna));
+            IBQ_Gen.paramByName("codigo").setAsString(codigo);
+            IBQ_Gen.open();
+            if (!IBQ_Gen.isEmpty())
+                return true;
+        }
+        return false;
+    });
     if (!achou) {
         m_caixa.mensagens.aviso(QStringLiteral("Código do produto não encontrado."));
         throw ParadaSilenciosa();
     }
     // O estoque veio na linha do produto (a junção com cad_produto_estoque): não se lê de novo.
-    if ((m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" || m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") &&
+    if ((m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" ||
+         m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") &&
         !IBQ_Gen.fieldByName("ID_PRODUTO").isNull()) {
         if (IBQ_Gen.fieldByName("qt_estoque_atual").asCurrency() <
             Currency::fromDouble(m_caixa.venda.dQuantidade)) {
@@ -177,9 +185,11 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
     m_caixa.venda.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
     m_caixa.venda.descricao =
         MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString()));
-    defineUnitario(FormatFloat(QStringLiteral("#,##0.00"),
-                               RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
-                                                 m_caixa.venda.idProduto, m_caixa.venda.dQuantidade)));
+    const Currency preco = m_caixa.falhas.repete([this] {
+        return RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao, m_caixa.venda.idProduto,
+                                 m_caixa.venda.dQuantidade);
+    });
+    defineUnitario(FormatFloat(QStringLiteral("#,##0.00"), preco));
     m_tela.mostraItem();
 
     const QString descricao = m_caixa.venda.descricao;
@@ -199,7 +209,7 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
 // ---------------------------------------------------------------- gravação
 
 void RegistroDeItem::comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
-                                 const std::function<void()>& desfaz)
+                                  const std::function<void()>& desfaz)
 {
     for (;;) {
         m_caixa.protocolo.iRespostaErro = 0;
@@ -210,9 +220,19 @@ void RegistroDeItem::comRepeticao(const QString& textoCancelar, const std::funct
             throw;
         } catch (const std::exception&) {
             RegistraFalhaEngolida("a gravação vai à tela de falha do banco");
-            desfaz();
+            // Desfazer também fala com o banco, que pode ser justamente o que caiu: a tela de
+            // repetição vem de qualquer modo.
+            try {
+                desfaz();
+            } catch (...) {
+                RegistraFalhaEngolida("o desfazer da gravação falhou; as transações são largadas");
+                m_caixa.falhas.desfazPendentes();
+            }
             if (m_caixa.protocolo.mostraErroBanco(textoCancelar) == 1)
                 return; // iRespostaErro 1: quem chamou decide
+            // Repetir: com a conexão perdida, reconecta antes (se o servidor ainda não
+            // responde, a gravação falha de novo e a mesma tela volta)
+            m_caixa.falhas.reconectaSePerdida();
         }
     }
 }
@@ -240,9 +260,9 @@ void RegistroDeItem::abreOperacao()
     nf.campo("ID_NAT_OPERACAO").setAsInteger(m_caixa.configuracoes.iTipoOPeracao);
     nf.campo("ST_FINANCEIRO").setAsString("S");
     nf.campo("ID_TP_MOV_ESTOQUE").setAsInteger(6);
-    for (const char* c : {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS",
-                          "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS",
-                          "VL_SERVICO", "VL_IPI"})
+    for (const char* c :
+         {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST",
+          "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
         nf.campo(c).setAsInteger(0);
     nf.gravaEConfirma();
     m_caixa.venda.idNFComercio = id;
@@ -252,7 +272,8 @@ void RegistroDeItem::abreOperacao()
     EscreveCabecalhoBobina();
 }
 
-namespace {
+namespace
+{
 
 // O código da impressora em PO_ALIQ_ICMS: a alíquota, 0 para II/SS/FF, nulo sem regra.
 fb::Value aliquotaDoCodigo(const QString& codigo)
@@ -294,12 +315,15 @@ void RegistroDeItem::gravaItemSimples()
         if (!origem.isNull()) {
             const int o = origem.asInteger();
             const bool nacional = o == 0 || o == 3 || o == 4 || o == 5;
-            const Currency aliquota = AliquotaIBPT(nacional ? "PO_ALIQ_NAC" : "PO_ALIQ_IMP", ncm,
-                                                   QStringLiteral("0"), m_caixa.configuracoes.sEstado);
+            const Currency aliquota =
+                AliquotaIBPT(nacional ? "PO_ALIQ_NAC" : "PO_ALIQ_IMP", ncm, QStringLiteral("0"),
+                             m_caixa.configuracoes.sEstado);
             federal = Currency::fromDouble(total.toDouble() * aliquota.toDouble() / 100);
         }
         estadual = Currency::fromDouble(
-            total.toDouble() * AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), m_caixa.configuracoes.sEstado).toDouble() /
+            total.toDouble() *
+            AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), m_caixa.configuracoes.sEstado)
+                .toDouble() /
             100);
     }
     item.fieldByName("VL_OUTROS_TRIBUTOS").setAsCurrency(federal);
@@ -311,7 +335,8 @@ void RegistroDeItem::gravaItemSimples()
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
     item.fieldByName("VL_IPI").setAsInteger(0);
     item.fieldByName("PO_ALIQ_IPI").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
+    item.fieldByName("PO_ALIQ_ICMS")
+        .setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("ID_REGRA_ICMS").setAsInteger(m_caixa.venda.iRegraICMS);
     item.fieldByName("CD_CSOSN").setAsString(m_caixa.venda.sCodigoCSOSN);
@@ -330,22 +355,29 @@ void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
     const Currency quantidade = Currency::fromDouble(
         composicao.fieldByName("qt_utilizada").asDouble() * m_caixa.venda.dQuantidade);
     const Currency total = Currency::fromDouble(
-        ArredondaValor(composicao.fieldByName("po_materia_prima").asDouble() * precoKit.toDouble(), 2) *
+        ArredondaValor(composicao.fieldByName("po_materia_prima").asDouble() * precoKit.toDouble(),
+                       2) *
         m_caixa.venda.dQuantidade);
-    const Currency unitario =
-        quantidade == Currency() ? Currency() : Currency::fromDouble(total.toDouble() / quantidade.toDouble());
+    const Currency unitario = quantidade == Currency()
+                                  ? Currency()
+                                  : Currency::fromDouble(total.toDouble() / quantidade.toDouble());
     item.append();
     item.fieldByName("ID_NF_COMERCIO").setAsInteger(m_caixa.venda.idNFComercio);
-    item.fieldByName("ID_PRODUTO").setAsInteger(composicao.fieldByName("id_materia_prima").asInteger());
+    item.fieldByName("ID_PRODUTO")
+        .setAsInteger(composicao.fieldByName("id_materia_prima").asInteger());
     item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
     item.fieldByName("VL_TOTAL").setAsCurrency(total);
     item.fieldByName("VL_UNITARIO").setAsCurrency(unitario);
-    item.fieldByName("VL_UNIT_TABELA").setAsCurrency(composicao.fieldByName("vl_venda").asCurrency());
-    item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(composicao.fieldByName("vl_custo").asCurrency());
+    item.fieldByName("VL_UNIT_TABELA")
+        .setAsCurrency(composicao.fieldByName("vl_venda").asCurrency());
+    item.fieldByName("VL_CUSTO_VENDA")
+        .setAsCurrency(composicao.fieldByName("vl_custo").asCurrency());
     item.fieldByName("ID_ORIGEM_MERC").setValue(composicao.fieldByName("id_origem_merc").value());
-    item.fieldByName("NM_PRODUTO").setAsString(composicao.fieldByName("nm_produto_reduzido").asString());
+    item.fieldByName("NM_PRODUTO")
+        .setAsString(composicao.fieldByName("nm_produto_reduzido").asString());
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS").setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
+    item.fieldByName("PO_ALIQ_ICMS")
+        .setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
@@ -357,15 +389,16 @@ void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
 bool RegistroDeItem::gravaKit(Currency precoKit)
 {
     fb::Query qryComposicaoProduto(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    m_caixa.dm.AbreSQL(qryComposicaoProduto,
-                       QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
-                                      "tpmp.id_materia_prima, tpmp.qt_utilizada, "
-                                      "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
-                                      "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
-                                      "tab_produto_materia_prima tpmp inner join cad_produto cp on "
-                                      "(cp.id_produto = tpmp.id_materia_prima) where "
-                                      "tpmp.id_produto = :produto"),
-                       {{"produto", m_caixa.venda.idProduto}});
+    m_caixa.dm.AbreSQL(
+        qryComposicaoProduto,
+        QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
+                       "tpmp.id_materia_prima, tpmp.qt_utilizada, "
+                       "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
+                       "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
+                       "tab_produto_materia_prima tpmp inner join cad_produto cp on "
+                       "(cp.id_produto = tpmp.id_materia_prima) where "
+                       "tpmp.id_produto = :produto"),
+        {{"produto", m_caixa.venda.idProduto}});
     if (qryComposicaoProduto.isEmpty())
         return false;
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
@@ -394,28 +427,34 @@ void RegistroDeItem::GravaRegistroBanco()
         throw ParadaSilenciosa();
     };
     if (m_caixa.venda.idNFComercio == 0) {
-        comRepeticao(QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
-                     [this] {
-                         m_caixa.dm.operacao.cancela();
-                         if (m_caixa.dm.transacao().active())
-                             m_caixa.dm.transacao().rollbackRetaining();
-                     });
+        comRepeticao(
+            QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
+            [this] {
+                m_caixa.dm.operacao.cancela();
+                if (m_caixa.dm.transacao().active())
+                    m_caixa.dm.transacao().rollbackRetaining();
+            });
         if (m_caixa.protocolo.iRespostaErro == 1)
             itemCancelado(); // nada gravado
     }
 
-    fb::Query qryPesquisa(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    m_caixa.dm.AbreSQL(qryPesquisa, QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
-    const bool converteKit = qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
+    const bool converteKit = m_caixa.falhas.repete([this] {
+        fb::Query qryPesquisa(m_caixa.dm.banco(), m_caixa.dm.transacao());
+        m_caixa.dm.AbreSQL(
+            qryPesquisa,
+            QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
+        return qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
+    });
     const Currency precoKit = m_caixa.venda.unitario;
     if (!converteKit || !gravaKit(precoKit)) {
         ++m_caixa.venda.itematual;
         fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
-        comRepeticao(QStringLiteral("&Cancelar Item"), [this] { gravaItemSimples(); },
-                     [&] {
-                         item.cancelUpdates();
-                         item.transaction().rollbackRetaining();
-                     });
+        comRepeticao(
+            QStringLiteral("&Cancelar Item"), [this] { gravaItemSimples(); },
+            [&] {
+                item.cancelUpdates();
+                item.transaction().rollbackRetaining();
+            });
     }
     if (m_caixa.protocolo.iRespostaErro == 1)
         itemCancelado(); // a entrada fica com o que foi digitado

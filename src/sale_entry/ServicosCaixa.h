@@ -3,6 +3,7 @@
 #include <QString>
 
 class CalculoICMS;
+class FalhasDoBanco;
 class FimDaAplicacao;
 class Mensagens;
 class ProtocoloImpressora;
@@ -16,7 +17,8 @@ struct SessaoCaixa;
 // O que as telas e os caminhos do caixa usam dele, entregue no lugar da tela principal: as
 // mensagens, o relógio, o módulo de dados, a sessão do operador, a impressora (protocolo da
 // biblioteca e componente do modelo 88), o pedido de fim, a venda em curso e as configurações
-// do caixa, com os campos de trabalho do ICMS que passam de uma operação para a outra.
+// do caixa, com os campos de trabalho do ICMS que passam de uma operação para a outra, e o
+// tratamento das falhas do banco que têm volta.
 //
 // Vida útil: são referências às partes do Caixa, que vive mais que qualquer janela; copiar a
 // estrutura copia só as referências.
@@ -31,5 +33,6 @@ struct ServicosCaixa {
     EstadoVenda& venda;
     ConfiguracoesCaixa& configuracoes;
     CalculoICMS& calculoICMS;
+    FalhasDoBanco& falhas;
     QString caminhoExecutavel;
 };

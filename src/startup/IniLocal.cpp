@@ -1,6 +1,7 @@
 #include "IniLocal.h"
 
-namespace {
+namespace
+{
 const QString SecaoServidor = QStringLiteral("IniServidor");
 const QString SecaoConfig = QStringLiteral("Configuracoes");
 const QString SecaoPortas = QStringLiteral("Portas");
@@ -77,6 +78,13 @@ QString IniLocal::bibliotecaImpressora() const
 QString IniLocal::pastaSaidaImpressora() const
 {
     return m_ini.readString(QStringLiteral("ECF"), QStringLiteral("pastaSaida"));
+}
+
+int IniLocal::esperaBloqueio() const
+{
+    const int segundos = m_ini.readInteger(QStringLiteral("Banco"),
+                                           QStringLiteral("EsperaBloqueio"), EsperaBloqueioPadrao);
+    return segundos > 0 ? segundos : EsperaBloqueioPadrao;
 }
 
 QString IniLocal::dispositivoPorta(const QString& porta) const

@@ -9,7 +9,7 @@
 struct ConfiguracoesCaixa {
     int iModeloImpressora = 0; // impressora fiscal: 38/39 biblioteca, 88 componente, 0 nenhuma
     int iImpressoraPedidoOrcamento = 0; // pedidos: 0 nenhuma, 1 e 2 as portas paralelas
-    int iTipoOPeracao = 0; // natureza de operação padrão
+    int iTipoOPeracao = 0;              // natureza de operação padrão
     int iNossaEmpresa = 0;
     int iCidade = 0;
     QString sEstado;
@@ -28,7 +28,8 @@ struct ConfiguracoesCaixa {
 
 // O INI local do caixa, ao lado do executável (NomeIniLocal): onde está o INI do servidor,
 // as configurações do caixa e, nesta plataforma, os dispositivos das portas paralelas.
-class IniLocal {
+class IniLocal
+{
 public:
     explicit IniLocal(const QString& caminho) : m_ini(caminho) {}
 
@@ -45,6 +46,11 @@ public:
     QString bibliotecaImpressora() const;
     // [ECF] pastaSaida: onde a biblioteca escreve seus arquivos (vazio: o padrão de quem chama).
     QString pastaSaidaImpressora() const;
+
+    // [Banco] EsperaBloqueio: quantos segundos uma gravação espera por um registro que outro
+    // caixa prendeu antes de avisar o operador (padrão 10; 0 ou menos volta ao padrão).
+    int esperaBloqueio() const;
+    static constexpr int EsperaBloqueioPadrao = 10;
 
     // [Portas] LPT1/LPT2: o dispositivo de cada porta paralela (padrão /dev/lp0 e /dev/lp1).
     QString dispositivoPorta(const QString& porta) const;

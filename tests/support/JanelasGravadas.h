@@ -10,9 +10,11 @@
 #include <functional>
 #include <stdexcept>
 
-namespace teste {
+namespace teste
+{
 
-class JanelasGravadas : public JanelasDaImpressora {
+class JanelasGravadas : public JanelasDaImpressora
+{
 public:
     Resposta erroDaImpressora(const QString& mensagem) override
     {
@@ -23,6 +25,11 @@ public:
     {
         errosDoBanco << textoCancelar;
         return proxima(QStringLiteral("banco: ") + textoCancelar);
+    }
+    Resposta falhaDoBanco(const QString& mensagem) override
+    {
+        falhasDoBanco << mensagem;
+        return proxima(QStringLiteral("falha do banco: ") + mensagem);
     }
     void mostraAguarde(const QString& texto) override
     {
@@ -36,7 +43,8 @@ public:
     std::function<void()> antesDeResponder;
 
     QStringList errosDaImpressora;
-    QStringList errosDoBanco; // o texto do botão de cancelar de cada tela de falha do banco
+    QStringList errosDoBanco;  // o texto do botão de cancelar de cada tela de falha do banco
+    QStringList falhasDoBanco; // a mensagem de cada tela de conexão perdida ou registro preso
     QStringList esperas;
     bool aberta = false;
 

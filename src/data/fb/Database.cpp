@@ -7,9 +7,11 @@
 
 #include <ibase.h>
 
-namespace fb {
+namespace fb
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t StatementCacheSize = 256;
 
@@ -48,8 +50,8 @@ void Database::connect(const QString& databaseName, const QString& user, const Q
     fillDpb(dpb, user, password);
     api::Status status;
     const QByteArray nome = databaseName.toUtf8();
-    m_attachment = api::provider()->attachDatabase(&status, nome.constData(), dpb.length(),
-                                                   dpb.buffer());
+    m_attachment =
+        api::provider()->attachDatabase(&status, nome.constData(), dpb.length(), dpb.buffer());
     if (status.failed()) {
         m_attachment = nullptr;
         status.check();
@@ -80,6 +82,12 @@ void Database::reconnect()
 {
     release();
     connect(m_name, m_user, m_password);
+}
+
+void Database::discardTransactions() noexcept
+{
+    for (Transaction* t : m_transactions)
+        t->abandon();
 }
 
 bool Database::alive()
@@ -151,8 +159,8 @@ void Database::executeImmediate(Transaction& transaction, const QString& sql)
 {
     api::Status status;
     const QByteArray texto = sql.toUtf8();
-    attachment()->execute(&status, transaction.handle(), 0, texto.constData(), 3, nullptr,
-                          nullptr, nullptr, nullptr);
+    attachment()->execute(&status, transaction.handle(), 0, texto.constData(), 3, nullptr, nullptr,
+                          nullptr, nullptr);
     status.check();
 }
 

@@ -7,11 +7,13 @@
 #include <memory>
 #include <set>
 
-namespace Firebird {
+namespace Firebird
+{
 class IAttachment;
 }
 
-namespace fb {
+namespace fb
+{
 
 class Statement;
 class Transaction;
@@ -26,7 +28,8 @@ class Transaction;
 // Os comandos preparados ficam num cache pelo texto SQL: o mesmo texto, rodado de novo, não é
 // preparado outra vez. O cache guarda os mais recentes (os textos montados com valores
 // literais não o fazem crescer sem limite).
-class Database {
+class Database
+{
 public:
     Database();
     ~Database();
@@ -43,6 +46,9 @@ public:
     void reconnect();
     // Pergunta ao servidor se a conexão ainda vale (ida e volta pela rede).
     bool alive();
+    // Desfaz as transações ativas sem lançar: as escritas não confirmadas se perdem e cada
+    // transação recomeça no próximo uso. Com a conexão morta, só larga as transações.
+    void discardTransactions() noexcept;
 
     // Quanto uma transação com espera espera por um registro preso por outra, em segundos
     // (0: para sempre). Vale para as transações começadas depois.

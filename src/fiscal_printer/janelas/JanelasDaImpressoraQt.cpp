@@ -1,10 +1,9 @@
 #include "JanelasDaImpressoraQt.h"
 
-#include "UnErroSistema.h"
-
 #include <QApplication>
 
-namespace {
+namespace
+{
 
 // A tela de erro não pode ficar escondida atrás da espera, nem ser filha dela.
 QWidget* janelaAtiva(const QWidget* aguarde)
@@ -24,20 +23,36 @@ JanelasDaImpressoraQt::~JanelasDaImpressoraQt()
     fechaAguarde();
 }
 
+JanelasDaImpressora::Resposta JanelasDaImpressoraQt::mostraErro(TfrmErroSistema& tela)
+{
+    const bool esperaAberta = m_aguarde && m_aguarde->isVisible();
+    if (esperaAberta)
+        m_aguarde->hide();
+    tela.exec();
+    if (esperaAberta && m_aguarde)
+        m_aguarde->show();
+    return tela.resposta();
+}
+
 JanelasDaImpressora::Resposta JanelasDaImpressoraQt::erroDaImpressora(const QString& mensagem)
 {
     TfrmErroSistema tela(janelaAtiva(m_aguarde.data()));
     tela.defineMensagem(mensagem);
-    tela.exec();
-    return tela.resposta();
+    return mostraErro(tela);
 }
 
 JanelasDaImpressora::Resposta JanelasDaImpressoraQt::erroDoBanco(const QString& textoCancelar)
 {
     TfrmErroSistema tela(janelaAtiva(m_aguarde.data()));
     tela.modoBancoDeDados(textoCancelar);
-    tela.exec();
-    return tela.resposta();
+    return mostraErro(tela);
+}
+
+JanelasDaImpressora::Resposta JanelasDaImpressoraQt::falhaDoBanco(const QString& mensagem)
+{
+    TfrmErroSistema tela(janelaAtiva(m_aguarde.data()));
+    tela.modoFalhaDoBanco(mensagem);
+    return mostraErro(tela);
 }
 
 void JanelasDaImpressoraQt::mostraAguarde(const QString& texto)

@@ -55,6 +55,13 @@ void TfrmErroSistema::modoBancoDeDados(const QString& textoCancelar)
     BitBtn2->setText(textoCancelar);
 }
 
+void TfrmErroSistema::modoFalhaDoBanco(const QString& mensagem)
+{
+    setWindowTitle(QStringLiteral("Aviso do Sistema"));
+    QString texto = mensagem;
+    lbMensagem->setText(texto.replace(u'\r', u'\n'));
+}
+
 bool TfrmErroSistema::emModoImpressora() const
 {
     return BitBtn2->text() == QLatin1String("&Sair do Sistema");

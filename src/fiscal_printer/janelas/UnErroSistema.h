@@ -10,7 +10,8 @@ class QPushButton;
 // "Retorno da Impressora Fiscal": a tela de erro da impressora, que também serve, com outros
 // rótulos, de diálogo de falha do banco na gravação dos itens. Não fecha pela moldura: só pelos
 // botões. O modo é lido do texto de BitBtn2.
-class TfrmErroSistema : public QDialog {
+class TfrmErroSistema : public QDialog
+{
     Q_OBJECT
 public:
     using Resposta = JanelasDaImpressora::Resposta;
@@ -20,6 +21,9 @@ public:
     // Modo banco de dados: "Aviso do Sistema", "Falha na atualização do Banco de Dados" e o
     // segundo botão com o texto dado ("&Cancelar Cupom" ou "&Cancelar Item").
     void modoBancoDeDados(const QString& textoCancelar);
+    // A falha do banco que tem volta (conexão perdida, registro preso): "Aviso do Sistema", a
+    // mensagem dada, "&Repetir" e "&Sair do Sistema".
+    void modoFalhaDoBanco(const QString& mensagem);
     bool emModoImpressora() const;
     void defineMensagem(const QString& mensagem);
     Resposta resposta() const { return m_resposta; }

@@ -1,30 +1,31 @@
 #include "Principal.h"
 
+#include "ArquivoDeLog.h"
+#include "Arredondamento.h"
 #include "BibliotecaBematech.h"
 #include "CalculoICMS.h"
 #include "Caminhos.h"
+#include "ConfiguracoesDoCaixa.h"
+#include "ConversaoBr.h"
+#include "Database.h"
+#include "FalhasDoBanco.h"
 #include "FechamentoDaVenda.h"
 #include "FimDaAplicacao.h"
 #include "FormatFloat.h"
-#include "ConversaoBr.h"
-#include "Database.h"
 #include "Guarda.h"
-#include "ConfiguracoesDoCaixa.h"
 #include "Mensagens.h"
 #include "OperacaoDaVenda.h"
-#include "Arredondamento.h"
 #include "ParadaSilenciosa.h"
 #include "Relogio.h"
 #include "Tdm.h"
 #include "Texto.h"
-#include "ArquivoDeLog.h"
 #include "UnCancelaItem.h"
-#include "UnConsultaPreco.h"
-#include "UnPesquisaProduto.h"
-#include "UnFecharVenda.h"
-#include "UnQuantidade.h"
 #include "UnConfiguracoesGerais.h"
+#include "UnConsultaPreco.h"
+#include "UnFecharVenda.h"
 #include "UnOutrasFuncoes.h"
+#include "UnPesquisaProduto.h"
+#include "UnQuantidade.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,7 +44,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, int pontos, bool negrito)
 {
@@ -66,8 +68,7 @@ QLabel* titulo(QWidget* pai, const QString& texto)
 } // namespace
 
 TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
-    : QWidget(pai), IBQ_Gen(s.dm.banco(), s.dm.transacao()),
-      IBT_Gen(s.dm.transacaoGeral()),
+    : QWidget(pai), IBQ_Gen(s.dm.banco(), s.dm.transacao()), IBT_Gen(s.dm.transacaoGeral()),
       estado(s.venda), configuracoes(s.configuracoes), m_servicos(s), m_registro(s, *this)
 {
     montaTela();
@@ -172,11 +173,11 @@ void TfrmPrincipal::montaTela()
     corpo->addLayout(direita, 1);
 
     auto* teclas = new QGridLayout;
-    const char* legendas[] = {"F2 - Consultar Preço",  "F3 - Pesquisar Produto",
+    const char* legendas[] = {"F2 - Consultar Preço",    "F3 - Pesquisar Produto",
                               "F4 - Alterar Quantidade", "F5 - Abrir Operação",
-                              "F6 - Cancelar ítem",     "F7 - Cancelar Operação",
-                              "F8 - Copiar Operação",   "F9 - Outras Funções",
-                              "F11 - Fechar Operação",  "F12 - Recebimento"};
+                              "F6 - Cancelar ítem",      "F7 - Cancelar Operação",
+                              "F8 - Copiar Operação",    "F9 - Outras Funções",
+                              "F11 - Fechar Operação",   "F12 - Recebimento"};
     for (int i = 0; i < 10; ++i) {
         auto* l = new QLabel(QString::fromUtf8(legendas[i]), this);
         l->setStyleSheet("font-weight: bold; padding: 2px 6px;");
@@ -232,8 +233,8 @@ void TfrmPrincipal::FormActivate()
         teste = QStringLiteral("ok"); // uma vez só, mesmo que algo abaixo falhe
         estado.idNFComercio = 0;
         if (dm().banco().connected()) {
-            const QString figura =
-                QDir(QFileInfo(m_servicos.caminhoExecutavel).absolutePath()).filePath("tarmelipdv.jpg");
+            const QString figura = QDir(QFileInfo(m_servicos.caminhoExecutavel).absolutePath())
+                                       .filePath("tarmelipdv.jpg");
             if (QFileInfo::exists(figura))
                 mostraFigura(QPixmap(figura));
             mmBobina->clear();
@@ -252,7 +253,8 @@ void TfrmPrincipal::FormActivate()
                 Guarda(m_servicos.mensagens, [&] { configuracoes.exec(); });
             }
             const int modelo = configuracoes.iModeloImpressora;
-            const bool biblioteca = (modelo == 38 || modelo == 39) && m_servicos.protocolo.temBiblioteca();
+            const bool biblioteca =
+                (modelo == 38 || modelo == 39) && m_servicos.protocolo.temBiblioteca();
             if (biblioteca)
                 m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().AbrePortaSerial();
             if (biblioteca || modelo == 88) {
@@ -297,8 +299,7 @@ bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_F4 && (k->modifiers() & Qt::AltModifier))
             fecha = false;
-        if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return ||
-            k->key() == Qt::Key_Enter) {
+        if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             Guarda(m_servicos.mensagens, [&] { FormKeyPress(k->key()); });
             return true;
         }
@@ -321,20 +322,25 @@ void TfrmPrincipal::FormKeyPress(int tecla)
     }
 }
 
-void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
+TfrmPrincipal::Direitos TfrmPrincipal::direitosDoOperador()
 {
-    bool administrativo = false, comercial = false;
-    {
+    return m_servicos.falhas.repete([this] {
         fb::Query qryPesquisa(dm().banco(), dm().transacao());
         dm().AbreSQL(qryPesquisa,
                      QStringLiteral(" select ST_ADMINISTRATIVO, ST_COMERCIAL from sis_usuario "
                                     "where id_usuario = ") +
                          QString::number(m_servicos.sessao.codusuario));
-        administrativo = qryPesquisa.fieldByName("ST_ADMINISTRATIVO").asString() == u"S";
-        comercial = qryPesquisa.fieldByName("ST_COMERCIAL").asString() == u"S";
-    }
+        return Direitos{qryPesquisa.fieldByName("ST_ADMINISTRATIVO").asString() == u"S",
+                        qryPesquisa.fieldByName("ST_COMERCIAL").asString() == u"S"};
+    });
+}
+
+void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
+{
+    // Os direitos são lidos só pelas teclas que dependem deles: uma falha do banco não pode
+    // voltar a cada dígito, nem com o Enter que fechou a tela da falha.
     if (tecla == Qt::Key_F9)
-        return teclaF9(administrativo);
+        return teclaF9(direitosDoOperador().administrativo);
     const int modificadoresSimples = ((modificadores & Qt::ShiftModifier) ? 1 : 0) +
                                      ((modificadores & Qt::AltModifier) ? 1 : 0) +
                                      ((modificadores & Qt::ControlModifier) ? 1 : 0);
@@ -367,7 +373,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
     case Qt::Key_F6:
         if (estado.itematual == 0)
             para("Não existem itens para cancelar.");
-        if (!comercial)
+        if (!direitosDoOperador().comercial)
             para("Usuário sem permissão para cancelar o ítem.");
         {
             TfrmCancelaItem cancela(m_servicos, *this, this);
@@ -375,7 +381,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
         }
         break;
     case Qt::Key_F7:
-        if (!comercial)
+        if (!direitosDoOperador().comercial)
             para("Usuário sem permissão para cancelar a operação.");
         if (estado.idNFComercio == 0)
             para("Não existe nenhuma operação aberta.");
@@ -405,8 +411,9 @@ void TfrmPrincipal::teclaF9(bool administrativo)
     if (!m_servicos.mensagens.pergunta(QStringLiteral("Sair do Sistema ?")))
         return;
     if (estado.idNFComercio >= 1) {
-        m_servicos.mensagens.aviso(QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é "
-                                         "necessário cancelar a operação atual."));
+        m_servicos.mensagens.aviso(
+            QStringLiteral("Existe uma operação aberta!\rPara sair do sistema é "
+                           "necessário cancelar a operação atual."));
         close(); // recusado
         return;
     }
@@ -438,7 +445,8 @@ void TfrmPrincipal::teclaF11()
 void TfrmPrincipal::teclaF12()
 {
     if (estado.total != Currency()) {
-        m_servicos.mensagens.aviso(QStringLiteral("Feche a operação atual antes de confirmar o recebimento."));
+        m_servicos.mensagens.aviso(
+            QStringLiteral("Feche a operação atual antes de confirmar o recebimento."));
         throw ParadaSilenciosa();
     }
     IBQ_Gen.close();
@@ -446,7 +454,8 @@ void TfrmPrincipal::teclaF12()
                    QString::number(m_servicos.sessao.codusuario));
     IBQ_Gen.open();
     if (IBQ_Gen.fieldByName("st_financeiro").asString() != u"S") {
-        m_servicos.mensagens.aviso(QStringLiteral("Usuário sem permissão para confirmar o recebimento."));
+        m_servicos.mensagens.aviso(
+            QStringLiteral("Usuário sem permissão para confirmar o recebimento."));
         throw ParadaSilenciosa();
     }
 }
@@ -605,8 +614,8 @@ QString TfrmPrincipal::ClassificaICMS(int Produto)
 void TfrmPrincipal::Calcular()
 {
     calculoICMS().Calcular({estado.idNFComercio, configuracoes.iNossaEmpresa,
-                             configuracoes.iTipoOPeracao, configuracoes.sEstado,
-                             estado.DataAberturaCupom});
+                            configuracoes.iTipoOPeracao, configuracoes.sEstado,
+                            estado.DataAberturaCupom});
 }
 
 double TfrmPrincipal::Arredondar(double Valor, int Dec)

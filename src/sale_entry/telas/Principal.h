@@ -4,8 +4,8 @@
 #include "EstadoVenda.h"
 #include "IniLocal.h"
 #include "ProtocoloImpressora.h"
-#include "RegistroDeItem.h"
 #include "Query.h"
+#include "RegistroDeItem.h"
 #include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "StoredProc.h"
@@ -32,7 +32,8 @@ class QPixmap;
 // várias telas usam. Enquanto existe, é a tela que o protocolo da impressora avisa.
 //
 // Vida útil: do fim do login até o fim do programa; o caixa dos serviços vive mais que ela.
-class TfrmPrincipal : public QWidget, public CaixaDaImpressora, public TelaDeVenda {
+class TfrmPrincipal : public QWidget, public CaixaDaImpressora, public TelaDeVenda
+{
     Q_OBJECT
 public:
     explicit TfrmPrincipal(const ServicosCaixa& servicos, QWidget* pai = nullptr);
@@ -138,6 +139,12 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    struct Direitos {
+        bool administrativo;
+        bool comercial;
+    };
+    // Os direitos do operador em sis_usuario, lidos na hora (a retaguarda pode mudá-los).
+    Direitos direitosDoOperador();
     void montaTela();
     void teclaF9(bool administrativo);
     void teclaF11();
