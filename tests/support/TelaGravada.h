@@ -3,13 +3,21 @@
 #include "TelaDeVenda.h"
 
 #include <QStringList>
+#include <functional>
 
-namespace teste {
+namespace teste
+{
 
 // O que os caminhos pedem à tela de venda, guardado para o teste conferir.
-class TelaGravada : public TelaDeVenda {
+class TelaGravada : public TelaDeVenda
+{
 public:
-    void escreveBobina(const QString& linha) override { bobina << linha; }
+    void escreveBobina(const QString& linha) override
+    {
+        bobina << linha;
+        if (aoEscreverBobina)
+            aoEscreverBobina(linha);
+    }
     void limpaBobina() override { bobina.clear(); }
     void mostraItem() override { ++itensMostrados; }
     void mostraTotal() override { ++totaisMostrados; }
@@ -19,6 +27,8 @@ public:
     void mostraCodigo(const QString& texto) override { codigo = texto; }
     void bloqueia(bool b) override { bloqueada = b; }
 
+    // O que o teste faz a cada linha da bobina (derrubar a conexão num ponto exato do caminho).
+    std::function<void(const QString&)> aoEscreverBobina;
     QStringList bobina;
     QStringList fotos;
     int itensMostrados = 0;
