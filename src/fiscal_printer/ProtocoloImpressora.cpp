@@ -8,7 +8,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const QString AguardandoImpressora = QStringLiteral("Aguardando Impressora Fiscal");
 
@@ -72,11 +73,13 @@ void ProtocoloImpressora::AnalisaRetorno()
     // Abaixo de -28 a repetição não teria fim sem o operador: a tela de erro aparece também.
     if (iRetorno > 0)
         return;
+    paraSeOFimFoiPedido();
     if (m_janelas.erroDaImpressora(MensagemRetorno(iRetorno)) ==
         JanelasDaImpressora::Resposta::SairDoSistema)
         SaiDoSistema();
     if (iRetorno == -999)
         throw ParadaSilenciosa();
+    paraSeOFimFoiPedido();
 }
 
 void ProtocoloImpressora::VerificaStatusImpressora()
@@ -135,9 +138,22 @@ void ProtocoloImpressora::SaiDoSistema()
 
 int ProtocoloImpressora::mostraErroBanco(const QString& textoCancelar)
 {
+    paraSeOFimFoiPedido();
     iRespostaErro =
         m_janelas.erroDoBanco(textoCancelar) == JanelasDaImpressora::Resposta::Cancelar ? 1 : 0;
+    paraSeOFimFoiPedido();
     return iRespostaErro;
+}
+
+void ProtocoloImpressora::paraSeOFimFoiPedido()
+{
+    // Com o fim pedido (um sinal do sistema), as telas não esperam mais o operador: repetir
+    // sem ele seria para sempre, e sair pela tela cancelaria a venda que a próxima abertura
+    // deve conferir. O passo para como está.
+    if (m_fim.pedido()) {
+        iRetorno = -999;
+        throw ParadaSilenciosa();
+    }
 }
 
 void ProtocoloImpressora::mostraPainel(const QString& texto)

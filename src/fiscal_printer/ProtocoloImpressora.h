@@ -90,6 +90,7 @@ public:
     int iFlagFiscal = 0;      // flags fiscais lidas por FlagsBematech
 
 private:
+    void paraSeOFimFoiPedido();
     void mostraPainel(const QString& texto);
 
     BibliotecaBematech* m_biblioteca;

@@ -37,11 +37,17 @@ void FalhasDoBanco::trata(const fb::Error& e)
     desfazPendentes();
     QString mensagem = e.connectionLost() ? MensagemConexaoPerdida : MensagemRegistroPreso;
     for (;;) {
+        // Com o fim já pedido (um sinal do sistema), ninguém responde a tela: o passo para e a
+        // venda fica como está para a próxima abertura.
+        if (m_fim.pedido())
+            throw ParadaSilenciosa();
         if (m_janelas.falhaDoBanco(mensagem) == JanelasDaImpressora::Resposta::SairDoSistema) {
             qCWarning(lcCaixa) << "o operador saiu do sistema na tela de falha do banco";
             m_fim.pede();
             throw ParadaSilenciosa();
         }
+        if (m_fim.pedido())
+            throw ParadaSilenciosa();
         if (!e.connectionLost() || reconectaSePerdida())
             return;
         mensagem = MensagemServidorNaoResponde;

@@ -1,24 +1,15 @@
 // O executável tarmelipdv de verdade, num X próprio e pelo teclado, morto com SIGKILL no meio do
 // fechamento; aberto de novo, ele resolve sozinho o que ficou e a venda seguinte fecha com o seu
 // cupom uma vez. Conferido no banco e na bobina da impressora emulada.
-#include "BancoTeste.h"
 #include "DadosDemo.h"
-#include "Motor.h"
-#include "ProgramaNoX.h"
-#include "ProgramaTeste.h"
-#include "Query.h"
-#include "Transaction.h"
+#include "JornadaNoX.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QThread>
-#include <gtest/gtest.h>
 
 using namespace teste;
 
-namespace {
+namespace
+{
 
 struct Queda {
     const char* nome;
@@ -39,29 +30,19 @@ const Queda Quedas[] = {
     {"CupomFechadoAntesDoRegistro", "FechaCupom", true, 1, true},
 };
 
-class QuedaDoPrograma : public ::testing::TestWithParam<Queda> {
+class QuedaDoPrograma : public JornadaNoX, public ::testing::WithParamInterface<Queda>
+{
 protected:
-    void SetUp() override
-    {
-        p.caixa.reset(); // o banco é do programa de verdade
-        const QString pasta = p.pastaPrograma();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PDV_TARMELIPDV), p.caminhoExecutavel()));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PDV_BIBLIOTECA_ECF), QDir(pasta).filePath("libecfemulador.so")));
-        // o programa de verdade usa o relógio do sistema: a impressora também
-        ecf::Motor impressora(p.pastaImpressora.path());
-        impressora.ajustaRelogio(QDateTime::currentDateTime());
-        for (const char* a : {"18,00", "12,00", "07,00", "25,00", "00,00"})
-            impressora.programaAliquota(QString::fromLatin1(a), 0);
-        ambiente = {QStringLiteral("ECF_EMULADOR_DIR=") + p.pastaImpressora.path()};
-    }
     // Enter em cada aviso que a abertura mostrar (o que a conferência resolveu), até não vir
     // mais nenhum. Quantos foram, o log diz: cada mensagem ao operador fica nele.
     void confirmaAvisos(const QString& venda)
     {
         x.foca(venda);
-        const QString titulos = QStringLiteral("^(Aviso do Sistema|Mensagem para cancelamento do Cupom)$");
+        const QString titulos =
+            QStringLiteral("^(Aviso do Sistema|Mensagem para cancelamento do Cupom)$");
         QStringList atendidas;
-        for (QString aviso; !(aviso = x.esperaJanela(titulos, atendidas.isEmpty() ? 8000 : 2000)).isEmpty();) {
+        for (QString aviso;
+             !(aviso = x.esperaJanela(titulos, atendidas.isEmpty() ? 8000 : 2000)).isEmpty();) {
             if (atendidas.contains(aviso)) { // a que já foi atendida, ainda sumindo
                 x.esperaSumir(aviso);
                 continue;
@@ -99,37 +80,6 @@ protected:
         x.foca(fechamento);
         x.tecla("F11");
     }
-    bool espera(const std::function<bool()>& condicao, int prazoMs = 30000)
-    {
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!condicao()) {
-            if (relogio.elapsed() > prazoMs)
-                return false;
-            QThread::msleep(100);
-        }
-        return true;
-    }
-    // O log do programa (cada mensagem mostrada ao operador fica nele).
-    QString log() const
-    {
-        QFile f(QDir(p.pastaPrograma()).filePath("tarmelipdv.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    QString valor(const QString& sql)
-    {
-        fb::Database banco;
-        banco.connect(p.banco.caminho(), Usuario, Senha);
-        fb::Transaction tr(banco);
-        fb::Query q(banco, tr);
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? QString() : q.field(0).asString();
-    }
-
-    ProgramaTeste p;
-    ServidorX x;
-    QStringList ambiente;
 };
 
 } // namespace
@@ -148,9 +98,11 @@ TEST_P(QuedaDoPrograma, AAberturaSeguinteResolveSemOOperadorEAVendaSeguinteFecha
         const QString venda = programa.entra("admin", "admin");
         ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
         confirmaAvisos(venda);
-        ASSERT_EQ(avisosDaConferencia(), 0) << log().toStdString(); // impressora nova: nada a resolver
+        ASSERT_EQ(avisosDaConferencia(), 0)
+            << log().toStdString(); // impressora nova: nada a resolver
         ASSERT_NO_FATAL_FAILURE(vende(venda, {CodigoDeBarrasDemo(1), CodigoDeBarrasDemo(3)}));
-        ASSERT_TRUE(espera([&] { return QFileInfo::exists(travada); })) << "não chegou ao ponto da queda";
+        ASSERT_TRUE(espera([&] { return QFileInfo::exists(travada); }))
+            << "não chegou ao ponto da queda";
         programa.mataComSigkill();
     }
     const int operacao = valor("select max(id_nf_comercio) from mov_nf_comercio").toInt();
@@ -161,10 +113,12 @@ TEST_P(QuedaDoPrograma, AAberturaSeguinteResolveSemOOperadorEAVendaSeguinteFecha
         const QString venda = programa.entra("admin", "admin");
         ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
         confirmaAvisos(venda);
-        EXPECT_EQ(avisosDaConferencia(), 1) << log().toStdString(); // o operador lê o que a conferência fez
+        EXPECT_EQ(avisosDaConferencia(), 1)
+            << log().toStdString(); // o operador lê o que a conferência fez
         ASSERT_NO_FATAL_FAILURE(vende(venda, {CodigoDeBarrasDemo(1)}));
-        ASSERT_TRUE(espera([&] { return cafes() == cafesAntes + 1 && p.bobinaDaImpressora().endsWith("====\n"); }))
-            << p.bobinaDaImpressora().right(600).toStdString();
+        ASSERT_TRUE(espera([&] {
+            return cafes() == cafesAntes + 1 && p.bobinaDaImpressora().endsWith("====\n");
+        })) << p.bobinaDaImpressora().right(600).toStdString();
         // sai pelo menu: F9, 9, "Sair do Sistema ?" Sim
         x.foca(venda);
         x.tecla("F9");
@@ -179,24 +133,39 @@ TEST_P(QuedaDoPrograma, AAberturaSeguinteResolveSemOOperadorEAVendaSeguinteFecha
         ASSERT_TRUE(programa.terminou(20000));
     }
 
-    const QString situacao = valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1").arg(operacao));
+    const QString situacao =
+        valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
+                  .arg(operacao));
     EXPECT_EQ(situacao, queda.concluida ? "3" : "4");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(operacao)),
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(operacao)),
               queda.concluida ? "1" : "0");
     // nenhum fechamento no meio, e a venda nova fechada com o último cupom, uma operação só
-    EXPECT_EQ(valor("select count(*) from mov_nf_comercio where id_st_nf = 1 and nr_nota_fiscal > 0 "
-                    "and no_pdv_serie is not null"),
-              "0");
-    const QString serie = valor(QStringLiteral("select no_pdv_serie from mov_nf_comercio where id_nf_comercio = %1").arg(operacao));
+    EXPECT_EQ(
+        valor("select count(*) from mov_nf_comercio where id_st_nf = 1 and nr_nota_fiscal > 0 "
+              "and no_pdv_serie is not null"),
+        "0");
+    const QString serie =
+        valor(QStringLiteral("select no_pdv_serie from mov_nf_comercio where id_nf_comercio = %1")
+                  .arg(operacao));
     const int ultimo = valor("select max(id_nf_comercio) from mov_nf_comercio").toInt();
     ASSERT_GT(ultimo, operacao);
-    EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1").arg(ultimo)), "3");
-    const QString cupom = valor(QStringLiteral("select nr_nota_fiscal from mov_nf_comercio where id_nf_comercio = %1").arg(ultimo));
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_st_nf = 3 and nr_nota_fiscal = %1 "
-                                   "and no_pdv_serie = '%2'").arg(cupom, serie)),
-              "1");
+    EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
+                        .arg(ultimo)),
+              "3");
+    const QString cupom =
+        valor(QStringLiteral("select nr_nota_fiscal from mov_nf_comercio where id_nf_comercio = %1")
+                  .arg(ultimo));
+    EXPECT_EQ(
+        valor(QStringLiteral(
+                  "select count(*) from mov_nf_comercio where id_st_nf = 3 and nr_nota_fiscal = %1 "
+                  "and no_pdv_serie = '%2'")
+                  .arg(cupom, serie)),
+        "1");
     EXPECT_EQ(ecf::Motor(p.pastaImpressora.path()).estado().coo, cupom.toInt());
 }
 
 INSTANTIATE_TEST_SUITE_P(Quedas, QuedaDoPrograma, ::testing::ValuesIn(Quedas),
-                         [](const ::testing::TestParamInfo<Queda>& i) { return std::string(i.param.nome); });
+                         [](const ::testing::TestParamInfo<Queda>& i) {
+                             return std::string(i.param.nome);
+                         });

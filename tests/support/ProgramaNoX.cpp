@@ -5,12 +5,14 @@
 #include <csignal>
 #include <stdexcept>
 
-namespace teste {
+namespace teste
+{
 
 ServidorX::ServidorX()
 {
     // -displayfd: o próprio Xvfb escolhe um número livre e o escreve na saída
-    m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!m_xvfb.waitForStarted(10000))
         throw std::runtime_error("Xvfb não começou");
     QElapsedTimer relogio;
@@ -25,10 +27,7 @@ ServidorX::ServidorX()
 
 ServidorX::~ServidorX()
 {
-    m_xvfb.terminate();
-    if (!m_xvfb.waitForFinished(5000))
-        m_xvfb.kill();
-    m_xvfb.waitForFinished(5000);
+    derruba();
 }
 
 QString ServidorX::xdotool(const QStringList& argumentos) const
@@ -58,7 +57,8 @@ QString ServidorX::esperaJanela(const QString& titulo, int prazoMs) const
 QString ServidorX::janelas() const
 {
     QStringList linhas;
-    for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "."}).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& id :
+         xdotool({"search", "--onlyvisible", "--name", "."}).split(u'\n', Qt::SkipEmptyParts))
         linhas << id + u' ' + xdotool({"getwindowname", id});
     return linhas.join(u'\n');
 }
@@ -73,6 +73,14 @@ bool ServidorX::esperaSumir(const QString& janela, int prazoMs) const
         QThread::msleep(100);
     } while (relogio.elapsed() < prazoMs);
     return false;
+}
+
+void ServidorX::derruba()
+{
+    m_xvfb.terminate();
+    if (!m_xvfb.waitForFinished(5000))
+        m_xvfb.kill();
+    m_xvfb.waitForFinished(5000);
 }
 
 void ServidorX::foca(const QString& janela) const
@@ -112,7 +120,7 @@ ExecucaoDoPrograma::~ExecucaoDoPrograma()
         mataComSigkill();
 }
 
-QString ExecucaoDoPrograma::entra(const QString& usuario, const QString& senha)
+QString ExecucaoDoPrograma::entra(const QString& usuario, const QString& senha, Foco foco)
 {
     // A tela de abertura só tem o título "Tarmeli PDV" depois de conectar ao banco, e numa
     // máquina ocupada as teclas podem chegar antes de ela aceitá-las: enquanto a tela de venda
@@ -125,9 +133,11 @@ QString ExecucaoDoPrograma::entra(const QString& usuario, const QString& senha)
         if (!venda.isEmpty())
             return venda;
         const QString abertura = m_x.esperaJanela(QStringLiteral("^Tarmeli PDV$"), 0);
-        if (!abertura.isEmpty() && (ultimaTentativa < 0 || relogio.elapsed() - ultimaTentativa > 8000)) {
+        if (!abertura.isEmpty() &&
+            (ultimaTentativa < 0 || relogio.elapsed() - ultimaTentativa > 8000)) {
             QThread::msleep(300);
-            m_x.foca(abertura);
+            if (foco == Foco::Focando)
+                m_x.foca(abertura);
             m_x.tecla(QStringLiteral("ctrl+a"));
             m_x.digita(usuario);
             m_x.tecla(QStringLiteral("Tab"));
@@ -145,6 +155,22 @@ void ExecucaoDoPrograma::mataComSigkill()
 {
     ::kill(static_cast<pid_t>(m_processo.processId()), SIGKILL);
     m_processo.waitForFinished(10000);
+}
+
+void ExecucaoDoPrograma::mandaSinal(int sinal)
+{
+    ::kill(static_cast<pid_t>(m_processo.processId()), sinal);
+}
+
+bool ExecucaoDoPrograma::saiuNormalmente() const
+{
+    return m_processo.state() == QProcess::NotRunning &&
+           m_processo.exitStatus() == QProcess::NormalExit;
+}
+
+int ExecucaoDoPrograma::codigoDeSaida() const
+{
+    return m_processo.exitCode();
 }
 
 bool ExecucaoDoPrograma::terminou(int prazoMs)

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace teste {
+namespace teste
+{
 
-class ServidorX {
+class ServidorX
+{
 public:
     ServidorX();
     ~ServidorX();
@@ -27,6 +29,8 @@ public:
     void foca(const QString& janela) const;
     void digita(const QString& texto) const;
     void tecla(const QString& nome) const;
+    // O servidor X some (desligado por baixo do programa).
+    void derruba();
 
 private:
     QString xdotool(const QStringList& argumentos) const;
@@ -36,14 +40,22 @@ private:
 };
 
 // Uma execução do executável, com o ambiente dado e o DISPLAY do servidor.
-class ExecucaoDoPrograma {
+class ExecucaoDoPrograma
+{
 public:
     ExecucaoDoPrograma(const QString& executavel, const ServidorX& x, const QStringList& ambiente);
     ~ExecucaoDoPrograma();
-    // A tela de abertura, o usuário e a senha, Enter; devolve a janela da tela de venda.
-    QString entra(const QString& usuario, const QString& senha);
+    // A tela de abertura, o usuário e a senha, Enter; devolve a janela da tela de venda. Sem
+    // focar, as teclas vão para onde o próprio programa pôs o foco (um X sem gerenciador de
+    // janelas não põe em lugar nenhum).
+    enum class Foco { Focando, SemFocar };
+    QString entra(const QString& usuario, const QString& senha, Foco foco = Foco::Focando);
     void mataComSigkill();
+    void mandaSinal(int sinal);
     bool terminou(int prazoMs);
+    // Saída normal (não por sinal) e o código dela.
+    bool saiuNormalmente() const;
+    int codigoDeSaida() const;
 
 private:
     QProcess m_processo;

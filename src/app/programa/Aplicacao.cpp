@@ -9,9 +9,13 @@ Aplicacao::Aplicacao(QString caminhoExecutavel)
     : m_caminhoExecutavel(std::move(caminhoExecutavel)),
       m_caixa(m_caminhoExecutavel, m_mensagens, m_janelas, m_fim, m_relogio)
 {
+    QApplication::instance()->installEventFilter(&m_foco);
 }
 
-Aplicacao::~Aplicacao() = default;
+Aplicacao::~Aplicacao()
+{
+    QApplication::instance()->removeEventFilter(&m_foco);
+}
 
 int Aplicacao::executa()
 {

@@ -2,9 +2,11 @@
 
 #include "Caixa.h"
 #include "FimDaAplicacao.h"
+#include "FocoDasJanelas.h"
 #include "JanelasDaImpressoraQt.h"
 #include "MensagensQt.h"
 #include "Relogio.h"
+#include "SinaisDeFim.h"
 
 #include <QString>
 #include <memory>
@@ -12,12 +14,14 @@
 class TfrmPrincipal;
 class TfrmSplash;
 
-// A entrada do programa: monta o caixa com os serviços do sistema, mostra a tela de abertura,
-// liga a impressora do caixa e cria a tela de venda com os serviços dele.
+// A entrada do programa: monta o caixa com os serviços do sistema (o fim pelos sinais do
+// sistema, o teclado sempre na janela da frente), mostra a tela de abertura, liga a impressora
+// do caixa e cria a tela de venda com os serviços dele.
 //
 // Vida útil: tudo o que ela cria vive até o fim do programa; os membros são destruídos na ordem
 // inversa da declaração, as janelas antes do caixa que elas usam.
-class Aplicacao {
+class Aplicacao
+{
 public:
     explicit Aplicacao(QString caminhoExecutavel);
     ~Aplicacao();
@@ -29,6 +33,8 @@ private:
     QString m_caminhoExecutavel;
     MensagensQt m_mensagens;
     FimDaAplicacao m_fim;
+    SinaisDeFim m_sinais{m_fim};
+    FocoDasJanelas m_foco;
     RelogioSistema m_relogio;
     JanelasDaImpressoraQt m_janelas;
     Caixa m_caixa;

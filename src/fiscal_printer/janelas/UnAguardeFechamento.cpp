@@ -6,8 +6,11 @@
 #include <QVBoxLayout>
 
 TfrmAguardeFechamento::TfrmAguardeFechamento(QWidget* pai)
-    : QWidget(pai, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(pai, Qt::Window | Qt::FramelessWindowHint)
 {
+    // Não toma o teclado nem fica por cima de tudo: uma mensagem ou a tela de erro que venha
+    // durante a espera aparece na frente dela.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("frmAguardeFechamento"));
     setWindowTitle(QStringLiteral("Aviso do Sistema"));
     Panel1 = new QLabel(QStringLiteral("Aguarde o Fechamento da Venda..."), this);

@@ -1,0 +1,74 @@
+#pragma once
+
+// A base das jornadas do executável de verdade: o programa copiado para a pasta dele com a
+// biblioteca da impressora emulada, a impressora com o relógio do sistema e as alíquotas da
+// loja, um servidor X próprio, e as leituras do banco e do log que as jornadas conferem.
+#include "BancoTeste.h"
+#include "Motor.h"
+#include "ProgramaNoX.h"
+#include "ProgramaTeste.h"
+#include "Query.h"
+#include "Transaction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace teste
+{
+
+class JornadaNoX : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        p.caixa.reset(); // o banco é do programa de verdade
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PDV_TARMELIPDV), p.caminhoExecutavel()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PDV_BIBLIOTECA_ECF),
+                                QDir(p.pastaPrograma()).filePath("libecfemulador.so")));
+        // o programa de verdade usa o relógio do sistema: a impressora também
+        ecf::Motor impressora(p.pastaImpressora.path());
+        impressora.ajustaRelogio(QDateTime::currentDateTime());
+        for (const char* a : {"18,00", "12,00", "07,00", "25,00", "00,00"})
+            impressora.programaAliquota(QString::fromLatin1(a), 0);
+        ambiente = {QStringLiteral("ECF_EMULADOR_DIR=") + p.pastaImpressora.path()};
+    }
+    bool espera(const std::function<bool()>& condicao, int prazoMs = 30000)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!condicao()) {
+            if (relogio.elapsed() > prazoMs)
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+    // O log do programa (cada mensagem mostrada ao operador fica nele).
+    QString log() const
+    {
+        QFile f(QDir(p.pastaPrograma()).filePath("tarmelipdv.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // O primeiro campo da primeira linha, por uma conexão própria ao banco do programa (com o
+    // motor embutido, só abre se o programa não o estiver segurando).
+    QString valor(const QString& sql)
+    {
+        fb::Database banco;
+        banco.connect(p.banco.caminho(), Usuario, Senha);
+        fb::Transaction tr(banco);
+        fb::Query q(banco, tr);
+        q.setSql(sql);
+        q.open();
+        return q.isEmpty() ? QString() : q.field(0).asString();
+    }
+
+    ProgramaTeste p;
+    ServidorX x;
+    QStringList ambiente;
+};
+
+} // namespace teste
