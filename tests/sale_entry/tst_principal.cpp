@@ -20,9 +20,11 @@
 
 using teste::TelaPrincipalTeste;
 
-namespace {
+namespace
+{
 
-class TelaVenda : public TelaPrincipalTeste {
+class TelaVenda : public TelaPrincipalTeste
+{
 protected:
     void SetUp() override
     {
@@ -49,12 +51,13 @@ protected:
                        "no_item, id_produto, qt_produto, vl_unitario) values (7770, 777, 1, 1, 1, "
                        "12.5)",
                        false);
-        dm->ExecutaSQL(dm->IBQ_GEN,
-                       QStringLiteral("insert into mov_financeiro (id_financeiro, id_nf_comercio, id_empresa, "
-                       "id_pessoa, dt_emissao, dt_vencto, vl_documento, id_tp_mov_financ, "
-                       "id_motivo_financ) values (7770, 777, 1, 2, '%1', '%1', 12.5, 1, 1)")
-                           .arg(p.relogio.hoje().toString("yyyy-MM-dd")),
-                       true);
+        dm->ExecutaSQL(
+            dm->IBQ_GEN,
+            QStringLiteral("insert into mov_financeiro (id_financeiro, id_nf_comercio, id_empresa, "
+                           "id_pessoa, dt_emissao, dt_vencto, vl_documento, id_tp_mov_financ, "
+                           "id_motivo_financ) values (7770, 777, 1, 2, '%1', '%1', 12.5, 1, 1)")
+                .arg(p.relogio.hoje().toString("yyyy-MM-dd")),
+            true);
         principal->estado.idNFComercio = 777;
         principal->estado.CupomInternoAberto = true;
         principal->estado.total = Currency::fromDouble(12.50);
@@ -122,7 +125,8 @@ TEST_F(TelaVenda, F7ConfereODireitoAntesDaOperacao)
 {
     p.caixa->sessao.codusuario = 5;
     solta(Qt::Key_F7);
-    EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("Usuário sem permissão para cancelar a operação.")});
+    EXPECT_EQ(avisos(),
+              QStringList{QString::fromUtf8("Usuário sem permissão para cancelar a operação.")});
     p.caixa->sessao.codusuario = 2; // comercial
     solta(Qt::Key_F7);
     EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Não existe nenhuma operação aberta."));
@@ -139,11 +143,10 @@ TEST_F(TelaVenda, F8F11EF12RecusamComAsMensagens)
     principal->estado.total = Currency::fromDouble(0.00);
     p.caixa->sessao.codusuario = 2; // sem direito financeiro
     solta(Qt::Key_F12);
-    EXPECT_EQ(avisos(),
-              QStringList({"Cancele esta operação antes de copiar uma outra operação",
-                           "Nenhum item vendido.",
-                           "Feche a operação atual antes de confirmar o recebimento.",
-                           "Usuário sem permissão para confirmar o recebimento."}));
+    EXPECT_EQ(avisos(), QStringList({"Cancele esta operação antes de copiar uma outra operação",
+                                     "Nenhum item vendido.",
+                                     "Feche a operação atual antes de confirmar o recebimento.",
+                                     "Usuário sem permissão para confirmar o recebimento."}));
 }
 
 TEST_F(TelaVenda, ComUmModificadorAsTeclasNaoFazemNada)
@@ -171,7 +174,8 @@ TEST_F(TelaVenda, F11RecalculaOTotalPelosItensGravados)
     solta(Qt::Key_F11);
     EXPECT_EQ(driver.atendidas(), 1);
     EXPECT_EQ(precoNoFechamento, "12,50");
-    EXPECT_EQ(avisos(), QStringList{QString::fromUtf8("O valor total da operação foi recalculado.")});
+    EXPECT_EQ(avisos(),
+              QStringList{QString::fromUtf8("O valor total da operação foi recalculado.")});
     EXPECT_EQ(principal->lbTotal2->text(), "12,50");
 }
 
@@ -197,8 +201,9 @@ TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
     p.mensagens.respondePergunta(true);
     solta(Qt::Key_F9);
     EXPECT_FALSE(p.fim.pedido());
-    EXPECT_EQ(ultima(avisos()), QString::fromUtf8("Existe uma operação aberta!\rPara sair do sistema "
-                                                 "é necessário cancelar a operação atual."));
+    EXPECT_EQ(ultima(avisos()),
+              QString::fromUtf8("Existe uma operação aberta!\rPara sair do sistema "
+                                "é necessário cancelar a operação atual."));
     principal->estado.idNFComercio = 0;
     p.mensagens.respondePergunta(true);
     solta(Qt::Key_F9);
@@ -248,8 +253,7 @@ TEST_F(TelaVenda, CancelaNFApagaItensEFinanceiroEMarcaCancelada)
 TEST_F(TelaVenda, CancelaNFComPassoQueFalhaLimpaATelaEMostraDepois)
 {
     abreOperacao();
-    dm->ExecutaSQL(dm->IBQ_GEN,
-                   "create exception NAO_APAGA 'financeiro protegido'", true);
+    dm->ExecutaSQL(dm->IBQ_GEN, "create exception NAO_APAGA 'financeiro protegido'", true);
     dm->ExecutaSQL(dm->IBQ_GEN,
                    "create trigger mov_financeiro_bd for mov_financeiro before delete as begin "
                    "exception NAO_APAGA; end",
@@ -300,9 +304,11 @@ TEST_F(TelaVenda, FotoDoProdutoOuFiguraPadrao)
     EXPECT_NO_THROW(principal->ExibeFotoProduto("7891234000019"));
 }
 
-namespace {
+namespace
+{
 
-class TelaVendaSemConfiguracao : public TelaPrincipalTeste {
+class TelaVendaSemConfiguracao : public TelaPrincipalTeste
+{
 protected:
     TelaVendaSemConfiguracao() : TelaPrincipalTeste(teste::ProgramaTeste::SemConfiguracoes) {}
 };
@@ -333,10 +339,12 @@ TEST_F(TelaVendaSemConfiguracao, AtivacaoAbreAsConfiguracoesGeraisPrimeiro)
     EXPECT_EQ(p.iniLocal().leConfiguracoes().iCidade, 6);
 }
 
-namespace {
+namespace
+{
 
 // A tela de venda registrando pelo teclado: o caminho do registro por trás, a tela mostrando.
-class TelaRegistrando : public TelaPrincipalTeste {
+class TelaRegistrando : public TelaPrincipalTeste
+{
 protected:
     void SetUp() override
     {
@@ -375,15 +383,41 @@ TEST_F(TelaRegistrando, FalhaDoBancoNoItemMostraATelaDeErroECancelaOItem)
     driver.depois([](QWidget* janela) {
         auto* tela = qobject_cast<TfrmErroSistema*>(janela);
         ASSERT_NE(tela, nullptr);
-        EXPECT_EQ(tela->lbMensagem->text(), QString::fromUtf8("Falha na atualização do Banco de Dados"));
+        EXPECT_EQ(tela->lbMensagem->text(),
+                  QString::fromUtf8("Falha na atualização do Banco de Dados"));
         EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Item");
         tela->BitBtn2->click();
     });
     digita(CodigoDeBarrasDemo(1));
     EXPECT_EQ(driver.atendidas(), 1);
-    EXPECT_EQ(principal->meCodigo->text(), CodigoDeBarrasDemo(1)); // a entrada fica como foi digitada
+    EXPECT_EQ(principal->meCodigo->text(),
+              CodigoDeBarrasDemo(1));               // a entrada fica como foi digitada
     EXPECT_EQ(principal->lbTotal2->text(), "0,00"); // o item cancelado não entra no total
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
-                        .arg(principal->estado.idNFComercio)),
-              "0");
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
+                  .arg(principal->estado.idNFComercio)),
+        "0");
+}
+
+// O total da operação cabe inteiro no rótulo até 99.999.999,99, na menor janela que a tela aceita,
+// também num terminal de letras maiores (aqui, uma bobina que pede mais largura): nenhum dígito
+// cortado à esquerda. O lugar é reservado desde o "0,00".
+TEST_F(TelaVenda, TotalGrandeCabeNoRotuloNaMenorJanela)
+{
+    principal->mmBobina->setMinimumWidth(700);
+    principal->show();
+    principal->resize(100, 100); // o menor que a tela deixar
+    QApplication::processEvents();
+    const QLabel* rotulo = principal->lbTotal2;
+    EXPECT_GE(rotulo->contentsRect().width(),
+              rotulo->fontMetrics().horizontalAdvance("99.999.999,99"))
+        << "com o total " << rotulo->text().toStdString();
+    for (const double total : {18899986.09, 99999999.99}) {
+        principal->estado.total = Currency::fromDouble(total);
+        principal->mostraTotal();
+        QApplication::processEvents();
+        const int largura = rotulo->fontMetrics().horizontalAdvance(rotulo->text());
+        EXPECT_GE(rotulo->contentsRect().width(), largura)
+            << rotulo->text().toStdString() << " em " << principal->width() << " px de janela";
+    }
 }

@@ -143,6 +143,10 @@ void TfrmPrincipal::montaTela()
     for (QLabel* l : {lbQuantidade, lbUnitario, lbTotal1, lbTotal2})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbTotal2->setStyleSheet("background-color: #1f4e79; color: white; padding: 6px;");
+    // O lugar do maior total que a venda aceita fica reservado desde o "0,00": nada é cortado.
+    lbTotal2->setMinimumWidth(
+        QFontMetrics(lbTotal2->font()).horizontalAdvance(QStringLiteral("99.999.999,99")) + 2 * 6 +
+        2 * lbTotal2->frameWidth() + 4);
     Panel1 = rotulo(this, "Panel1", QString(), 14, true);
     Panel1->setStyleSheet("color: red;");
     Panel1->setAlignment(Qt::AlignCenter);
@@ -190,8 +194,9 @@ void TfrmPrincipal::montaTela()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(corpo, 1);
     layout->addWidget(rodape);
+    // Sem mínimo fixo: o da janela é o que o arranjo pede, e com letras maiores (outro terminal)
+    // ela não encolhe a ponto de cortar o total.
     resize(1024, 740);
-    setMinimumSize(1000, 700);
 
     meCodigo->installEventFilter(this);
     installEventFilter(this);
