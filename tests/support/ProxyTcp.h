@@ -1,0 +1,33 @@
+#pragma once
+
+// Um proxy TCP entre o caixa e o servidor Firebird, numa linha de execução própria (o teste fica
+// parado dentro das chamadas ao banco): cortar fecha as conexões abertas e recusa as novas, como a
+// rede da loja caindo; restaurar volta a aceitar na mesma porta.
+#include <QString>
+#include <QThread>
+#include <memory>
+
+namespace teste
+{
+
+class TrabalhoDoProxy;
+
+class ProxyTcp
+{
+public:
+    ProxyTcp(const QString& hostDestino, quint16 portaDestino);
+    ~ProxyTcp();
+    ProxyTcp(const ProxyTcp&) = delete;
+    ProxyTcp& operator=(const ProxyTcp&) = delete;
+
+    quint16 porta() const { return m_porta; }
+    void corta();
+    void restaura();
+
+private:
+    QThread m_linha;
+    TrabalhoDoProxy* m_trabalho; // vive na linha do proxy
+    quint16 m_porta = 0;
+};
+
+} // namespace teste
