@@ -3,9 +3,9 @@
 #include "DriverModal.h"
 #include "FimDaAplicacao.h"
 #include "Impressora.h"
+#include "JanelasDaImpressoraQt.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "JanelasDaImpressoraQt.h"
 #include "ProtocoloImpressora.h"
 #include "UnAguardeFechamento.h"
 #include "UnErroSistema.h"
@@ -15,10 +15,12 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A parte da tela principal que o protocolo usa, registrando o que lhe pedem.
-class CaixaTeste : public CaixaDaImpressora {
+class CaixaTeste : public CaixaDaImpressora
+{
 public:
     int modeloImpressora() const override { return modelo; }
     int operacaoAberta() const override { return idNF; }
@@ -35,7 +37,8 @@ public:
     QString painel = "antes";
 };
 
-class Protocolo : public ::testing::Test {
+class Protocolo : public ::testing::Test
+{
 protected:
     teste::ImpressoraEmulada imp;
     MensagensGravadas mensagens;
@@ -208,9 +211,8 @@ TEST_F(Protocolo, TelaDeErroEmModoBancoDeDados)
         EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Item");
         tela->BitBtn2->click();
     });
-    driver.depois([](QWidget* janela) {
-        qobject_cast<TfrmErroSistema*>(janela)->BitBtn1->click();
-    });
+    driver.depois(
+        [](QWidget* janela) { qobject_cast<TfrmErroSistema*>(janela)->BitBtn1->click(); });
     EXPECT_EQ(protocolo.mostraErroBanco("&Cancelar Item"), 1);
     EXPECT_EQ(protocolo.mostraErroBanco("&Cancelar Cupom"), 0);
     EXPECT_FALSE(fim.pedido());
@@ -228,4 +230,60 @@ TEST_F(Protocolo, JanelaDeEsperaApareceDuranteAChamadaESomeDepois)
     EXPECT_TRUE(vistaDuranteAChamada);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TfrmAguardeFechamento*>(w) && w->isVisible());
+}
+
+// A espera fica aberta durante a chamada, mas não na frente da tela de erro: o operador vê a
+// tela inteira e a espera volta quando ela fecha.
+TEST_F(Protocolo, TelaDeErroNaoFicaAtrasDaEspera)
+{
+    imp.falha(1, -1, "VendeItem");
+    DriverModal driver;
+    bool esperaVisivel = true;
+    driver.depois([&](QWidget* janela) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frmAguardeFechamento")
+                esperaVisivel = w->isVisible();
+        aperta("BitBtn1")(janela);
+    });
+    protocolo.chama([&] { return vende(); });
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_FALSE(esperaVisivel);
+    EXPECT_EQ(protocolo.iRetorno, 1);
+}
+
+// Com o fim do programa pedido (um sinal do sistema), a tela de erro não espera quem não vem:
+// o passo para sem cancelar nada, e a próxima abertura confere a impressora.
+TEST_F(Protocolo, FimPedidoParaSemTelaESemCancelar)
+{
+    ASSERT_EQ(vende(), 1); // cupom aberto com um item
+    caixa.idNF = 5;
+    imp.falha(1, -1, "VendeItem");
+    fim.pede();
+    DriverModal driver;
+    EXPECT_THROW(protocolo.chama([&] { return vende(); }), ParadaSilenciosa);
+    EXPECT_EQ(driver.atendidas(), 0);
+    EXPECT_EQ(protocolo.iRetorno, -999);
+    EXPECT_EQ(caixa.cancelamentos, 0);
+    ASSERT_TRUE(imp.motor->estado().cupom.has_value()); // o cupom segue aberto, para a conferência
+}
+
+TEST_F(Protocolo, FalhaDoBancoComMensagemRepeteOuSai)
+{
+    DriverModal driver;
+    QString titulo, segundo;
+    driver.depois([&](QWidget* janela) {
+        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
+        ASSERT_NE(tela, nullptr);
+        titulo = tela->windowTitle();
+        segundo = tela->BitBtn2->text();
+        telas << tela->lbMensagem->text();
+        tela->BitBtn2->click();
+    });
+    driver.depois(aperta("BitBtn1"));
+    EXPECT_EQ(janelas.falhaDoBanco("A conexão caiu.\rTecle Repetir."),
+              JanelasDaImpressora::Resposta::SairDoSistema);
+    EXPECT_EQ(janelas.falhaDoBanco("De novo."), JanelasDaImpressora::Resposta::Repetir);
+    EXPECT_EQ(titulo, "Aviso do Sistema");
+    EXPECT_EQ(segundo, "&Sair do Sistema");
+    EXPECT_EQ(telas, QStringList({"A conexão caiu.\nTecle Repetir.", "De novo."}));
 }

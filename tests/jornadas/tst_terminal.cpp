@@ -42,6 +42,13 @@ TEST_F(Terminal, TecladoChegaSemFocoESigtermTerminaEmOrdemComAVendaGuardada)
     digitaCodigos({CodigoDeBarrasDemo(1), CodigoDeBarrasDemo(3)});
     // "Fechar Operação" só abre com itens vendidos: as teclas chegaram à tela de venda
     x.tecla("F11");
+    const QString fechamento = x.esperaJanela("^Fechar Operação$");
+    ASSERT_FALSE(fechamento.isEmpty()) << log().toStdString() << x.janelas().toStdString();
+    // Esc a fecha e o teclado volta à tela de venda: mais um item, e ela abre de novo
+    x.tecla("Escape");
+    ASSERT_TRUE(x.esperaSumir(fechamento)) << x.janelas().toStdString();
+    digitaCodigos({CodigoDeBarrasDemo(6)});
+    x.tecla("F11");
     ASSERT_FALSE(x.esperaJanela("^Fechar Operação$").isEmpty())
         << log().toStdString() << x.janelas().toStdString();
 
@@ -56,13 +63,13 @@ TEST_F(Terminal, TecladoChegaSemFocoESigtermTerminaEmOrdemComAVendaGuardada)
     EXPECT_TRUE(programa.saiuNormalmente());
     EXPECT_EQ(programa.codigoDeSaida(), 0);
     EXPECT_TRUE(log().contains("sinal 15")) << log().toStdString();
-    // o banco embutido abre na hora, com a venda como estava (aberta, os dois itens)
+    // o banco embutido abre na hora, com a venda como estava (aberta, os três itens)
     const QString operacao = ultimaOperacao();
     ASSERT_NE(operacao, antes);
     EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
                         .arg(operacao)),
               "1");
-    EXPECT_EQ(itensDa(operacao), "2");
+    EXPECT_EQ(itensDa(operacao), "3");
 }
 
 TEST_F(Terminal, OXQueSomeTerminaOProgramaEOBancoAbre)
