@@ -5,6 +5,7 @@
 #include "ComboPesquisa.h"
 #include "ConversaoBr.h"
 #include "EstadoVenda.h"
+#include "FalhasDoBanco.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "IniLocal.h"
@@ -616,7 +617,8 @@ void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F11:
         if (lbFecharCupom->isEnabled())
             Guarda(m, [this] {
-                if (ConfereFechamento())
+                // a conferência só lê: com o banco de volta, ela recomeça
+                if (m_caixa.falhas.repete([this] { return ConfereFechamento(); }))
                     FechaOperacao();
             });
         return;
