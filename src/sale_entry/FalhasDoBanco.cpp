@@ -31,9 +31,10 @@ void FalhasDoBanco::desfazPendentes() noexcept
     m_banco.discardTransactions();
 }
 
-void FalhasDoBanco::trata(const fb::Error& e)
+void FalhasDoBanco::trata(const fb::Error& e, const std::source_location& onde)
 {
-    qCWarning(lcCaixa).noquote() << QStringLiteral("falha do banco com volta: %1").arg(e.message());
+    qCWarning(lcCaixa).noquote()
+        << QStringLiteral("falha do banco com volta em %1: %2").arg(Lugar(onde), e.message());
     desfazPendentes();
     QString mensagem = e.connectionLost() ? MensagemConexaoPerdida : MensagemRegistroPreso;
     for (;;) {
@@ -75,7 +76,7 @@ bool FalhasDoBanco::trataFalhaEmCurso()
     } catch (const fb::Error& e) {
         if (!recuperavel(e))
             return false;
-        trata(e);
+        trata(e, std::source_location::current()); // o Guarda que chamou registra o lugar dele
         return true;
     } catch (...) {
         return false;

@@ -4,7 +4,7 @@
 #include "RecuperacaoDeFalhas.h"
 
 #include <QString>
-#include <utility>
+#include <source_location>
 
 namespace fb
 {
@@ -39,15 +39,17 @@ public:
 
     // Roda o passo até ele terminar sem falha recuperável, ou o operador sair do sistema
     // (ParadaSilenciosa). Outras falhas passam adiante como vieram.
-    template <typename Passo> decltype(auto) repete(Passo&& passo)
+    template <typename Passo>
+    decltype(auto) repete(Passo&& passo,
+                          std::source_location onde = std::source_location::current())
     {
         for (;;) {
             try {
-                return std::forward<Passo>(passo)();
+                return passo();
             } catch (const fb::Error& e) {
                 if (!recuperavel(e))
                     throw;
-                trata(e);
+                trata(e, onde);
             }
         }
     }
@@ -67,7 +69,8 @@ public:
 
 private:
     static bool recuperavel(const fb::Error& e);
-    void trata(const fb::Error& e); // lança ParadaSilenciosa quando o operador sai
+    // Lança ParadaSilenciosa quando o operador sai.
+    void trata(const fb::Error& e, const std::source_location& onde);
 
     fb::Database& m_banco;
     JanelasDaImpressora& m_janelas;
