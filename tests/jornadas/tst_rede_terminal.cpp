@@ -24,16 +24,8 @@ protected:
         JornadaNoX::SetUp();
         const Servidor s = servidor();
         ASSERT_TRUE(pasta.isValid());
-        QFile::setPermissions(pasta.path(), QFileDevice::Permissions(0x7777));
-        direto = s.host + ":" + QDir(pasta.path()).filePath("loja.fdb");
-        CriaBancoComEsquema(direto, s.usuario, s.senha);
-        {
-            fb::Database b;
-            b.connect(direto, s.usuario, s.senha);
-            OpcoesDemo opcoes;
-            opcoes.hoje = QDate::currentDate(); // o programa de verdade usa o relógio do sistema
-            GeraDadosDemo(b, opcoes);
-        }
+        // o programa de verdade usa o relógio do sistema
+        direto = CriaBancoDemoNoServidor(pasta, QDate::currentDate());
         antes = noServidor("select max(id_nf_comercio) from mov_nf_comercio").toInt();
         proxy = std::make_unique<ProxyTcp>(s.host, 3050);
         ArquivoIni ini(p.iniServidor());

@@ -19,16 +19,7 @@ TEST(DoisCaixasPeloServidor, NumeracaoSemImpressoraNuncaRepeteNemPula)
     const teste::Servidor s = teste::servidor();
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    QFile::setPermissions(pasta.path(), QFileDevice::Permissions(0x7777));
-    const QString nome = s.host + ":" + QDir(pasta.path()).filePath("loja.fdb");
-    CriaBancoComEsquema(nome, s.usuario, s.senha);
-    {
-        fb::Database b;
-        b.connect(nome, s.usuario, s.senha);
-        OpcoesDemo opcoes;
-        opcoes.hoje = teste::Hoje();
-        GeraDadosDemo(b, opcoes);
-    }
+    const QString nome = teste::CriaBancoDemoNoServidor(pasta, teste::Hoje());
 
     teste::ProgramaTeste p;
     int vendas[2] = {0, 0};
@@ -42,7 +33,8 @@ TEST(DoisCaixasPeloServidor, NumeracaoSemImpressoraNuncaRepeteNemPula)
         LeConfiguracoes(c.servicos());
         LeMascarasDaVenda(c.servicos());
         c.venda.iNaturezaOperacao = 1;
-        p.executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
+        p.executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where "
+                  "id_nat_operacao = 1");
         teste::TelaGravada tela;
         for (int& venda : vendas) { // duas vendas abertas, uma para cada caixa
             c.venda.idNFComercio = 0;
@@ -51,15 +43,17 @@ TEST(DoisCaixasPeloServidor, NumeracaoSemImpressoraNuncaRepeteNemPula)
             venda = c.venda.idNFComercio;
             ASSERT_GT(venda, 0);
         }
-        antes = p.valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+        antes = p.valor("select no_proximo_num from tab_num_documento where id_num_documento = 2")
+                    .toInt();
     }
     p.caixa.reset();
 
     QProcess caixas[2];
     for (int i = 0; i < 2; ++i) {
         caixas[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        caixas[i].start(QStringLiteral(PDV_FECHA_VENDA), {p.caminhoExecutavel(), nome, p.pastaImpressora.path(),
-                                                          QString::number(vendas[i]), "0"});
+        caixas[i].start(QStringLiteral(PDV_FECHA_VENDA),
+                        {p.caminhoExecutavel(), nome, p.pastaImpressora.path(),
+                         QString::number(vendas[i]), "0"});
     }
     for (QProcess& caixa : caixas) {
         ASSERT_TRUE(caixa.waitForFinished(60000));
@@ -72,12 +66,17 @@ TEST(DoisCaixasPeloServidor, NumeracaoSemImpressoraNuncaRepeteNemPula)
     QList<int> numeros;
     for (int venda : vendas) {
         const QString id = QString::number(venda);
-        EXPECT_EQ(p.valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = " + id), "3");
-        numeros << p.valor("select nr_nota_fiscal from mov_nf_comercio where id_nf_comercio = " + id).toInt();
+        EXPECT_EQ(p.valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = " + id),
+                  "3");
+        numeros << p.valor("select nr_nota_fiscal from mov_nf_comercio where id_nf_comercio = " +
+                           id)
+                       .toInt();
     }
     std::sort(numeros.begin(), numeros.end());
     EXPECT_EQ(numeros, QList<int>({antes, antes + 1}));
-    EXPECT_EQ(p.valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(), antes + 2);
+    EXPECT_EQ(
+        p.valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
+        antes + 2);
     p.caixa.reset();
     fb::Database::drop(nome, s.usuario, s.senha);
 }

@@ -10,7 +10,7 @@
 #include "FechamentoDaVenda.h"
 #include "FechamentoSimples.h"
 #include "MomentoTeste.h"
-#include "ParadaSilenciosa.h"
+#include "PassosDaVenda.h"
 #include "ProgramaTeste.h"
 #include "ProxyTcp.h"
 #include "RegistroDeItem.h"
@@ -34,17 +34,8 @@ protected:
     {
         const teste::Servidor s = teste::servidor();
         ASSERT_TRUE(pasta.isValid());
-        QFile::setPermissions(pasta.path(), QFileDevice::Permissions(0x7777));
+        teste::CriaBancoDemoNoServidor(pasta, teste::Hoje());
         const QString arquivo = QDir(pasta.path()).filePath("loja.fdb");
-        const QString direto = s.host + ":" + arquivo;
-        CriaBancoComEsquema(direto, s.usuario, s.senha);
-        {
-            fb::Database b;
-            b.connect(direto, s.usuario, s.senha);
-            OpcoesDemo opcoes;
-            opcoes.hoje = teste::Hoje();
-            GeraDadosDemo(b, opcoes);
-        }
         proxy = std::make_unique<teste::ProxyTcp>(s.host, 3050);
         Caixa& c = *p.caixa;
         c.conexao.IBD_Teste.connect(
@@ -61,15 +52,7 @@ protected:
             c.biblioteca()->ProgramaAliquota(a, 0);
         registro = std::make_unique<RegistroDeItem>(c.servicos(), tela);
     }
-    bool digita(const QString& codigo)
-    {
-        try {
-            registro->RegistraItem(codigo);
-        } catch (const ParadaSilenciosa&) {
-            return false;
-        }
-        return true;
-    }
+    bool digita(const QString& codigo) { return teste::Registra(*registro, codigo); }
     // A tela de falha do banco: a rede volta só na resposta de número dado (1 = a primeira).
     void redeVoltaNaResposta(int resposta)
     {

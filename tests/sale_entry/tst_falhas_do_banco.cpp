@@ -6,7 +6,7 @@
 #include "DadosDemo.h"
 #include "FalhasDoBanco.h"
 #include "FechamentoSimples.h"
-#include "ParadaSilenciosa.h"
+#include "PassosDaVenda.h"
 #include "RegistroDeItem.h"
 
 #include <memory>
@@ -28,26 +28,9 @@ protected:
         registro = std::make_unique<RegistroDeItem>(servicos(), tela);
         p.mensagens.limpa();
     }
-    bool digita(const QString& codigo)
-    {
-        try {
-            registro->RegistraItem(codigo);
-        } catch (const ParadaSilenciosa&) {
-            return false;
-        }
-        return true;
-    }
+    bool digita(const QString& codigo) { return teste::Registra(*registro, codigo); }
     bool fecha(Currency total) { return fecha(teste::FechamentoSimples(servicos(), total)); }
-    bool fecha(const DadosDoFechamento& d)
-    {
-        FechamentoDaVenda f(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
-        try {
-            f.FechaOperacao(d);
-        } catch (const ParadaSilenciosa&) {
-            return false;
-        }
-        return true;
-    }
+    bool fecha(const DadosDoFechamento& d) { return teste::Fecha(servicos(), tela, d); }
     // Outra conexão (a do administrador do servidor) derruba a do caixa.
     void derrubaConexaoDoCaixa()
     {

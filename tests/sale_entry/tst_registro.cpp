@@ -3,15 +3,18 @@
 #include "CaixaTeste.h"
 #include "DadosDemo.h"
 #include "ParadaSilenciosa.h"
+#include "PassosDaVenda.h"
 #include "RegistroDeItem.h"
 
 #include <memory>
 
 using teste::CaixaTeste;
 
-namespace {
+namespace
+{
 
-class Registro : public CaixaTeste {
+class Registro : public CaixaTeste
+{
 protected:
     void SetUp() override
     {
@@ -20,15 +23,7 @@ protected:
         p.mensagens.limpa();
     }
     // Enter com o código digitado; falso quando o caminho parou (aviso ou recusa).
-    bool digita(const QString& codigo)
-    {
-        try {
-            registro->RegistraItem(codigo);
-        } catch (const ParadaSilenciosa&) {
-            return false;
-        }
-        return true;
-    }
+    bool digita(const QString& codigo) { return teste::Registra(*registro, codigo); }
     QString item(int numero, const char* coluna)
     {
         return valor(QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio = %2 "
@@ -53,11 +48,25 @@ TEST_F(Registro, TresCodigosGravamOperacaoItensLogEBobina)
     EXPECT_TRUE(p.mensagens.registros().empty()) << p.mensagens.textos().join("|").toStdString();
     const int id = venda().idNFComercio;
     ASSERT_GT(id, 0);
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
-    EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "1");
-    EXPECT_EQ(valor(QStringLiteral("select id_situacao_orcamento from mov_nf_comercio where id_nf_comercio = %1").arg(id)), "-1");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 and id_log_evento = 1").arg(id)), "1");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(id)), "3");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_nf_comercio = %1")
+                        .arg(id)),
+              "1");
+    EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
+                        .arg(id)),
+              "1");
+    EXPECT_EQ(
+        valor(QStringLiteral(
+                  "select id_situacao_orcamento from mov_nf_comercio where id_nf_comercio = %1")
+                  .arg(id)),
+        "-1");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = "
+                                   "%1 and id_log_evento = 1")
+                        .arg(id)),
+              "1");
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
+                  .arg(id)),
+        "3");
     EXPECT_EQ(item(1, "vl_total"), "18,9");
     EXPECT_EQ(item(2, "nm_produto"), "LEITE INTEGRAL 1L");
     EXPECT_EQ(item(3, "qt_produto"), "3");
@@ -65,12 +74,14 @@ TEST_F(Registro, TresCodigosGravamOperacaoItensLogEBobina)
     EXPECT_EQ(item(1, "po_aliq_icms"), "18"); // CST 00 18%
     EXPECT_EQ(item(2, "po_aliq_icms"), "0");  // isento: "II"
     EXPECT_EQ(venda().itematual, 3);
-    EXPECT_EQ(venda().total, Currency::fromDouble(36.76)); // o total é o do estado, não de um rótulo
+    EXPECT_EQ(venda().total,
+              Currency::fromDouble(36.76)); // o total é o do estado, não de um rótulo
     // a entrada volta limpa depois de cada item
     EXPECT_EQ(tela.limpezas, 3);
     EXPECT_EQ(venda().dQuantidade, 1);
     EXPECT_EQ(venda().unitario, Currency());
-    EXPECT_EQ(tela.fotos, QStringList({CodigoDeBarrasDemo(1), CodigoDeBarrasDemo(6), CodigoDeBarrasDemo(9)}));
+    EXPECT_EQ(tela.fotos,
+              QStringList({CodigoDeBarrasDemo(1), CodigoDeBarrasDemo(6), CodigoDeBarrasDemo(9)}));
     const QStringList& bobina = tela.bobina;
     ASSERT_EQ(bobina.size(), 12);
     EXPECT_EQ(bobina[0], QString(47, '-'));
@@ -97,9 +108,11 @@ TEST_F(Registro, RecusasDoCaminhoComAsMensagens)
 TEST_F(Registro, PrimeiraLetraDaDescricao)
 {
     executa("update cad_produto set nm_produto_reduzido = '7 DIAS' where id_produto = 13");
-    executa(QString::fromUtf8("update cad_produto set nm_produto_reduzido = 'ÁGUA DE COCO' where id_produto = 7"));
+    executa(QString::fromUtf8(
+        "update cad_produto set nm_produto_reduzido = 'ÁGUA DE COCO' where id_produto = 7"));
     EXPECT_FALSE(digita(CodigoDeBarrasDemo(13)));
-    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Descrição deve começar com letra !")});
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("Descrição deve começar com letra !")});
     EXPECT_EQ(tela.limpezas, 1); // parada com limpeza
     EXPECT_TRUE(digita(CodigoDeBarrasDemo(7)));
     EXPECT_EQ(p.mensagens.registros().size(), 1u);
@@ -111,7 +124,8 @@ TEST_F(Registro, EstoqueAvisaEParaSoComEstoqueDisponivel)
     venda().sST_VERIFICA_ESTOQUE = "S";
     venda().sST_ESTOQUE_DISPONIVEL = "N";
     EXPECT_TRUE(digita(CodigoDeBarrasDemo(29))); // sem estoque: avisa e grava
-    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Não Existe estoque suficiente deste produto.")});
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("Não Existe estoque suficiente deste produto.")});
     EXPECT_EQ(venda().itematual, 1);
     venda().sST_ESTOQUE_DISPONIVEL = "S";
     EXPECT_FALSE(digita(CodigoDeBarrasDemo(29)));
@@ -135,7 +149,8 @@ TEST_F(Registro, PrecoPorQuantidadeETipoSemPreco)
     EXPECT_EQ(registro->RetornaValorVenda(1, 11, 1), Currency::fromDouble(2.19));
     caixa().configuracoes.iTipoOPeracao = 7;
     EXPECT_FALSE(digita(CodigoDeBarrasDemo(11)));
-    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Preço do produto não informado.")});
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("Preço do produto não informado.")});
     EXPECT_EQ(venda().idNFComercio, 0);
 }
 
@@ -149,7 +164,7 @@ TEST_F(Registro, TributosAproximadosPelaOrigemESemNcm)
     EXPECT_EQ(item(2, "vl_outros_tributos"), "2,54");     // 18,90 × 13,45%
     EXPECT_EQ(item(3, "vl_outros_tributos"), "0");
     EXPECT_EQ(item(3, "vl_outros_tributos_est"), "0");
-    EXPECT_EQ(item(3, "po_aliq_icms"), "");               // sem grupo de ICMS: sem regra
+    EXPECT_EQ(item(3, "po_aliq_icms"), ""); // sem grupo de ICMS: sem regra
 }
 
 TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
@@ -183,7 +198,10 @@ TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
     EXPECT_EQ(p.janelasGravadas.errosDoBanco, QStringList{"&Cancelar Item"});
     EXPECT_EQ(venda().itematual, 2);
     EXPECT_EQ(item(2, "id_produto"), "6");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(venda().idNFComercio)), "2");
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
+                  .arg(venda().idNFComercio)),
+        "2");
 
     executa("set generator GEN_RECUSA to 0");
     p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Cancelar);
@@ -198,7 +216,8 @@ TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
 TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
 {
     executa("create exception RECUSA_NF 'operação recusada'");
-    executa("create trigger nf_recusa for mov_nf_comercio before insert as begin exception RECUSA_NF; end");
+    executa("create trigger nf_recusa for mov_nf_comercio before insert as begin exception "
+            "RECUSA_NF; end");
     p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Cancelar);
     const QString antes = valor("select count(*) from mov_nf_comercio");
     EXPECT_FALSE(digita(CodigoDeBarrasDemo(1)));
@@ -207,9 +226,10 @@ TEST_F(Registro, FalhaAoAbrirAOperacaoCancelaSemGravarNada)
     EXPECT_FALSE(caixa().dm.operacao.carregada()); // a operação recusada não fica na memória
     EXPECT_EQ(venda().total, Currency());
     EXPECT_EQ(valor("select count(*) from mov_nf_comercio"), antes);
-    EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where no_item = 1 and id_produto = 1 "
-                    "and id_nf_comercio > 31"),
-              "0");
+    EXPECT_EQ(
+        valor("select count(*) from mov_nf_comercio_item where no_item = 1 and id_produto = 1 "
+              "and id_nf_comercio > 31"),
+        "0");
 }
 
 TEST_F(Registro, CodigoMaiorQueOProdutoVaiAoCodigoDoFabricante)
@@ -218,5 +238,6 @@ TEST_F(Registro, CodigoMaiorQueOProdutoVaiAoCodigoDoFabricante)
     EXPECT_TRUE(digita("FABRICANTE-00102X")); // 17 caracteres: só cabe no código do fabricante
     EXPECT_EQ(item(1, "id_produto"), "6");
     EXPECT_FALSE(digita(QString(25, '7'))); // maior que os dois: não achado, sem erro do banco
-    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Código do produto não encontrado.")});
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("Código do produto não encontrado.")});
 }

@@ -10,9 +10,11 @@
 #include <QLockFile>
 #include <stdexcept>
 
-namespace teste {
+namespace teste
+{
 
-namespace {
+namespace
+{
 
 QString pastaModelo()
 {
@@ -100,6 +102,20 @@ Servidor servidor()
     if (const QString v = qEnvironmentVariable("PDV_TESTE_SENHA"); !v.isEmpty())
         s.senha = v;
     return s;
+}
+
+QString CriaBancoDemoNoServidor(const QTemporaryDir& pasta, QDate hoje, const QString& arquivo)
+{
+    const Servidor s = servidor();
+    QFile::setPermissions(pasta.path(), QFileDevice::Permissions(0x7777));
+    const QString nome = s.host + u':' + QDir(pasta.path()).filePath(arquivo);
+    CriaBancoComEsquema(nome, s.usuario, s.senha);
+    fb::Database b;
+    b.connect(nome, s.usuario, s.senha);
+    OpcoesDemo opcoes;
+    opcoes.hoje = hoje;
+    GeraDadosDemo(b, opcoes);
+    return nome;
 }
 
 } // namespace teste

@@ -3,13 +3,15 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <QDate>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 // Bancos dos testes: um modelo (esquema + dados de demonstração) criado uma vez por rodada de
 // testes e copiado para uma pasta temporária em cada teste, aberto pelo motor embutido.
-namespace teste {
+namespace teste
+{
 
 inline const QString Usuario = QStringLiteral("SYSDBA");
 inline const QString Senha = QStringLiteral("masterkey");
@@ -20,7 +22,8 @@ QString arquivoModelo();
 void recriaModelo();
 
 // Cópia do modelo numa pasta temporária, apagada no destrutor.
-class BancoTemporario {
+class BancoTemporario
+{
 public:
     BancoTemporario();
     const QString& caminho() const { return m_caminho; }
@@ -32,7 +35,8 @@ private:
 };
 
 // Teste com um banco novo conectado e a transação de trabalho (com espera) pronta.
-class ComBanco : public ::testing::Test {
+class ComBanco : public ::testing::Test
+{
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -49,5 +53,10 @@ struct Servidor {
     QString senha = QStringLiteral("pdv");
 };
 Servidor servidor();
+
+// Um banco de demonstração novo no servidor de teste, montado em volta do dia dado, num arquivo
+// da pasta (que o servidor precisa poder escrever); devolve o nome "host:caminho".
+QString CriaBancoDemoNoServidor(const QTemporaryDir& pasta, QDate hoje,
+                                const QString& arquivo = "loja.fdb");
 
 } // namespace teste
