@@ -27,6 +27,7 @@ void Caixa::ligaImpressora(std::unique_ptr<BibliotecaBematech> biblioteca,
     m_protocolo = std::make_unique<ProtocoloImpressora>(m_biblioteca.get(), mensagens, janelas, fim,
                                                         motivoSemBiblioteca);
     m_componente = std::make_unique<TACBrECF>(pastaImpressora);
+    m_pastaImpressora = pastaImpressora;
 }
 
 void Caixa::carregaImpressora()
@@ -51,5 +52,5 @@ ServicosCaixa Caixa::servicos()
         throw std::logic_error("A impressora do caixa não foi ligada (Caixa::ligaImpressora)");
     return ServicosCaixa{mensagens,     relogio,       dm,     sessao,
                          *m_protocolo,  *m_componente, fim,    venda,
-                         configuracoes, calculoICMS,   falhas, caminhoExecutavel};
+                         configuracoes, calculoICMS,   falhas, caminhoExecutavel, m_pastaImpressora};
 }

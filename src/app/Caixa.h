@@ -68,4 +68,5 @@ private:
     std::unique_ptr<BibliotecaBematech> m_biblioteca;
     std::unique_ptr<ProtocoloImpressora> m_protocolo;
     std::unique_ptr<TACBrECF> m_componente;
+    QString m_pastaImpressora;
 };

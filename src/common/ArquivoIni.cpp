@@ -115,6 +115,22 @@ int ArquivoIni::procuraChave(const QStringList& linhas, int inicioSecao, const Q
     return -1;
 }
 
+QStringList ArquivoIni::chaves(const QString& secao) const
+{
+    const Linhas l = carrega();
+    QStringList lista;
+    const int s = procuraSecao(l.linhas, secao);
+    if (s < 0)
+        return lista;
+    for (int i = s + 1; i < l.linhas.size() && !ehSecao(l.linhas[i]); ++i) {
+        const QString& linha = l.linhas[i];
+        const int igual = linha.indexOf(u'=');
+        if (igual > 0 && !linha.trimmed().startsWith(u';'))
+            lista << linha.left(igual).trimmed();
+    }
+    return lista;
+}
+
 QString ArquivoIni::readString(const QString& secao, const QString& chave,
                                const QString& padrao) const
 {

@@ -24,6 +24,8 @@ public:
     // Um valor que não é inteiro lê o padrão, como GetPrivateProfileInt.
     int readInteger(const QString& secao, const QString& chave, int padrao = 0) const;
     bool valueExists(const QString& secao, const QString& chave) const;
+    // As chaves de uma seção, na ordem do arquivo (vazio sem a seção).
+    QStringList chaves(const QString& secao) const;
 
     // Lança std::runtime_error quando o arquivo não pode ser gravado.
     void writeString(const QString& secao, const QString& chave, const QString& valor);

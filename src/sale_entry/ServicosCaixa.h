@@ -35,4 +35,6 @@ struct ServicosCaixa {
     CalculoICMS& calculoICMS;
     FalhasDoBanco& falhas;
     QString caminhoExecutavel;
+    // Onde a impressora fiscal escreve os seus arquivos (registros tipo 60, CAT52).
+    QString pastaImpressora;
 };
