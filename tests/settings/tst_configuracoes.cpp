@@ -1,6 +1,12 @@
 // As configurações gerais: ordem da validação, a tela de erro reaproveitada e o INI gravado.
+#include "CancelamentoDoCupom.h"
 #include "ComboPesquisa.h"
+#include "DadosDemo.h"
 #include "DriverModal.h"
+#include "FechamentoSimples.h"
+#include "Motor.h"
+#include "PassosDaVenda.h"
+#include "TelaDoSupervisor.h"
 #include "TelaPrincipalTeste.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnErroSistema.h"
@@ -15,9 +21,11 @@
 
 using teste::TelaPrincipalTeste;
 
-namespace {
+namespace
+{
 
-class Configuracoes : public TelaPrincipalTeste {
+class Configuracoes : public TelaPrincipalTeste
+{
 protected:
     Configuracoes() : TelaPrincipalTeste(teste::ProgramaTeste::SemConfiguracoes) {}
 
@@ -98,11 +106,12 @@ TEST_F(Configuracoes, SalvarGravaOIniNaOrdemERelêNaTelaPrincipal)
     QTest::keyClick(tela.get(), Qt::Key_F11);
     EXPECT_EQ(tela->result(), QDialog::Accepted);
     const QByteArray texto = ini();
-    const QByteArray esperado = "[Configuracoes]\r\nimpressora=0\r\nImprimePedido=2\r\noperacao=1\r\n"
-                                "empresa=1\r\ncidade=1\r\nestado=SP\r\ncliente=2\r\nserie=1\r\n"
-                                "historico=VENDA NO CAIXA\r\nplanopagamento=1\r\nformapagamento=-4\r\n"
-                                "st_receber_fechamento=S\r\nvendedor=0\r\ncentrocusto=0\r\n"
-                                "motivofinanc=0\r\n";
+    const QByteArray esperado =
+        "[Configuracoes]\r\nimpressora=0\r\nImprimePedido=2\r\noperacao=1\r\n"
+        "empresa=1\r\ncidade=1\r\nestado=SP\r\ncliente=2\r\nserie=1\r\n"
+        "historico=VENDA NO CAIXA\r\nplanopagamento=1\r\nformapagamento=-4\r\n"
+        "st_receber_fechamento=S\r\nvendedor=0\r\ncentrocusto=0\r\n"
+        "motivofinanc=0\r\n";
     EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
     EXPECT_EQ(principal->configuracoes.iCidade, 1);
     EXPECT_EQ(principal->configuracoes.sEstado, "SP");
@@ -127,14 +136,17 @@ TEST_F(Configuracoes, NaturezasDoUsuarioConformeOModelo)
 
 TEST_F(Configuracoes, SairDoSistemaNaTelaDeValidacaoEncerra)
 {
-    driver.depois([](QWidget* janela) { qobject_cast<TfrmErroSistema*>(janela)->BitBtn2->click(); });
+    driver.depois(
+        [](QWidget* janela) { qobject_cast<TfrmErroSistema*>(janela)->BitBtn2->click(); });
     QTest::keyClick(tela.get(), Qt::Key_F11);
     EXPECT_TRUE(p.fim.pedido());
 }
 
-namespace {
+namespace
+{
 
-class Menu : public TelaPrincipalTeste {
+class Menu : public TelaPrincipalTeste
+{
 protected:
     void SetUp() override
     {
@@ -192,4 +204,141 @@ TEST_F(Menu, Tecla3AbreAsConfiguracoes)
     });
     QTest::keyRelease(&menu, Qt::Key_3);
     EXPECT_EQ(driver.atendidas(), 1);
+}
+
+namespace
+{
+
+// A janela do supervisor com o usuário e a senha dados, "Ok" tantas vezes quantas pedidas.
+DriverModal::Acao Supervisor(const char* usuario, const char* senha, int vezes = 1)
+{
+    return [=](QWidget* janela) {
+        auto* tela = qobject_cast<TelaDoSupervisor*>(janela);
+        ASSERT_NE(tela, nullptr) << janela->objectName().toStdString();
+        for (int i = 0; i < vezes && tela->isVisible(); ++i) {
+            tela->meUsuario->setText(QString::fromLatin1(usuario));
+            tela->meSenha->setText(QString::fromLatin1(senha));
+            QTest::keyClick(tela, Qt::Key_Return);
+        }
+    };
+}
+
+class MenuComImpressora : public Menu
+{
+protected:
+    void SetUp() override
+    {
+        Menu::SetUp();
+        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
+            biblioteca->ProgramaAliquota(a, 0);
+        prontaParaVender();
+        p.mensagens.limpa();
+    }
+    // Um café registrado e fechado pelo caminho da tela principal.
+    int vendeEFecha()
+    {
+        RegistroDeItem registro(principal->servicos(), *principal);
+        EXPECT_TRUE(teste::Registra(registro, CodigoDeBarrasDemo(1)));
+        const int id = principal->estado.idNFComercio;
+        EXPECT_TRUE(teste::Fecha(
+            principal->servicos(), *principal,
+            teste::FechamentoSimples(principal->servicos(), Currency::fromDouble(18.90))))
+            << p.mensagens.textos().join('|').toStdString();
+        return id;
+    }
+    ecf::Estado impressora() const { return ecf::Motor(p.pastaImpressora.path()).estado(); }
+};
+
+} // namespace
+
+// Quatro recusas fecham a janela sem redução; aberta de novo, o supervisor certo faz a redução e
+// o dia fica registrado no banco.
+TEST_F(MenuComImpressora, Tecla2ReducaoZAutorizadaPeloSupervisor)
+{
+    vendeEFecha();
+    TfrmOutrasFuncoes menu(principal->servicos());
+    driver.depois(Supervisor("admin", "errada", 4));
+    QTest::keyRelease(&menu, Qt::Key_2);
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList(4, QString::fromUtf8("Usuário ou Senha incorreta !")));
+    EXPECT_FALSE(impressora().ultimaReducao.has_value());
+
+    p.mensagens.limpa();
+    driver.depois(Supervisor("admin", "admin"));
+    QTest::keyRelease(&menu, Qt::Key_2);
+    EXPECT_EQ(driver.atendidas(), 2);
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    ASSERT_TRUE(impressora().ultimaReducao.has_value());
+    EXPECT_EQ(p.valor("select vl_venda_bruta from mov_pdv_resumo"), "18,9");
+    EXPECT_EQ(p.valor("select no_reducao_z from mov_pdv_resumo").toInt(),
+              impressora().ultimaReducao->crz);
+}
+
+TEST_F(MenuComImpressora, Tecla2SenhaVaziaSoParaQuemNaoTemSenha)
+{
+    TfrmOutrasFuncoes menu(principal->servicos());
+    driver.depois([](QWidget* janela) {
+        Supervisor("admin", "")(janela);
+        qobject_cast<QDialog*>(janela)->reject();
+    });
+    QTest::keyRelease(&menu, Qt::Key_2);
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Senha não informada.")});
+    EXPECT_FALSE(impressora().ultimaReducao.has_value());
+}
+
+// O último cupom é cancelado na impressora e a sua operação no banco.
+TEST_F(MenuComImpressora, Tecla5CancelaOUltimoCupomEASuaOperacao)
+{
+    const int id = vendeEFecha();
+    const int coo = impressora().coo;
+    TfrmOutrasFuncoes menu(principal->servicos());
+    driver.depois(Supervisor("admin", "admin"));
+    QTest::keyRelease(&menu, Qt::Key_5);
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_EQ(
+        p.valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
+                    .arg(id)),
+        "4");
+    EXPECT_EQ(impressora().coo, coo + 1); // o comprovante do cancelamento
+    EXPECT_TRUE(p.bobinaDaImpressora().contains("CUPOM FISCAL CANCELADO"));
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
+}
+
+// Um cupom que ficou aberto na impressora (a venda caiu no meio) também é cancelado.
+TEST_F(MenuComImpressora, Tecla5CancelaOCupomDeixadoAberto)
+{
+    ASSERT_EQ(biblioteca->AbreCupom(QString()), 1);
+    ASSERT_EQ(biblioteca->VendeItem("7891234000019", "CAFE", "1800", "I", "1", 2, "1890", "$", "0"),
+              1);
+    ASSERT_TRUE(impressora().cupom.has_value());
+    TfrmOutrasFuncoes menu(principal->servicos());
+    driver.depois(Supervisor("admin", "admin"));
+    QTest::keyRelease(&menu, Qt::Key_5);
+    EXPECT_FALSE(impressora().cupom.has_value());
+}
+
+TEST_F(MenuComImpressora, Tecla5RecusadaComVendaSendoRegistrada)
+{
+    vendeEFecha();
+    RegistroDeItem registro(principal->servicos(), *principal);
+    ASSERT_TRUE(teste::Registra(registro, CodigoDeBarrasDemo(6)));
+    const int emCurso = principal->estado.idNFComercio;
+    const int coo = impressora().coo;
+    TfrmOutrasFuncoes menu(principal->servicos());
+    driver.depois(Supervisor("admin", "admin"));
+    QTest::keyRelease(&menu, Qt::Key_5);
+    EXPECT_EQ(ultima(p.mensagens.textos()), CancelamentoDoCupom::MensagemVendaEmCurso);
+    EXPECT_EQ(impressora().coo, coo);
+    EXPECT_EQ(principal->estado.idNFComercio, emCurso); // a venda segue na tela
+    EXPECT_EQ(
+        p.valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
+                    .arg(emCurso)),
+        "1");
+}
+
+TEST_F(MenuComImpressora, Tecla1LeituraX)
+{
+    TfrmOutrasFuncoes menu(principal->servicos());
+    QTest::keyRelease(&menu, Qt::Key_1);
+    EXPECT_TRUE(p.bobinaDaImpressora().contains("LEITURA X"));
 }

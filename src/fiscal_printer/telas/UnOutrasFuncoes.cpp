@@ -1,13 +1,16 @@
 #include "UnOutrasFuncoes.h"
 
 #include "BibliotecaBematech.h"
-#include "Guarda.h"
-#include "Mensagens.h"
+#include "DiaFiscal.h"
 #include "EstadoVenda.h"
 #include "FimDaAplicacao.h"
+#include "Guarda.h"
 #include "IniLocal.h"
+#include "Mensagens.h"
 #include "ProtocoloImpressora.h"
+#include "UnCancelaCupom.h"
 #include "UnConfiguracoesGerais.h"
+#include "UnReducaoZ.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,7 +79,25 @@ void TfrmOutrasFuncoes::keyReleaseEvent(QKeyEvent* e)
 void TfrmOutrasFuncoes::FormKeyUp(int tecla)
 {
     // Qt entrega o mesmo código para o dígito do teclado principal e do numérico.
+    const bool comImpressora =
+        DiaFiscal::ModeloComImpressora(m_caixa.configuracoes.iModeloImpressora);
     switch (tecla) {
+    case Qt::Key_1:
+        if (comImpressora)
+            DiaFiscal(m_caixa).LeituraX();
+        break;
+    case Qt::Key_2:
+        if (comImpressora) {
+            TfrmReducaoZ reducao(m_caixa, this);
+            reducao.exec();
+        }
+        break;
+    case Qt::Key_5:
+        if (comImpressora) {
+            TfrmCancelaCupom cancela(m_caixa, this);
+            cancela.exec();
+        }
+        break;
     case Qt::Key_3: {
         TfrmConfiguracoesGerais configuracoes(m_caixa, this);
         configuracoes.exec();
@@ -89,8 +110,6 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
         reject();
         break;
     default:
-        // 1, 2, 4 e 5 só servem com impressora fiscal (leitura X, redução Z, funções da
-        // impressora e cancelamento do cupom)
         break;
     }
 }
@@ -106,10 +125,10 @@ void TfrmOutrasFuncoes::SairDoSistema()
         reject();
         return;
     }
-    if ((m_caixa.configuracoes.iModeloImpressora == 38 || m_caixa.configuracoes.iModeloImpressora == 39) &&
+    if ((m_caixa.configuracoes.iModeloImpressora == 38 ||
+         m_caixa.configuracoes.iModeloImpressora == 39) &&
         m_caixa.protocolo.temBiblioteca())
-        m_caixa.protocolo.iRetorno =
-            m_caixa.protocolo.biblioteca().FechaPortaSerial();
+        m_caixa.protocolo.iRetorno = m_caixa.protocolo.biblioteca().FechaPortaSerial();
     m_caixa.fim.pede();
     accept();
 }

@@ -10,7 +10,8 @@ class QPlainTextEdit;
 // "Outras Funções": o menu do fim do dia (leitura X, redução Z, configurações gerais, funções da
 // impressora, cancelamento do cupom, sair do sistema). As teclas agem ao soltar; os dígitos do
 // teclado principal e do numérico valem o mesmo.
-class TfrmOutrasFuncoes : public QDialog {
+class TfrmOutrasFuncoes : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai = nullptr);

@@ -1,0 +1,25 @@
+#include "UnReducaoZ.h"
+
+#include "DiaFiscal.h"
+#include "ProtocoloImpressora.h"
+
+TfrmReducaoZ::TfrmReducaoZ(const ServicosCaixa& caixa, QWidget* pai)
+    : TelaDoSupervisor(caixa, QStringLiteral("Redução Z"),
+                       {QStringLiteral("A Redução Z faz o fechamento das vendas do"),
+                        QStringLiteral("dia, impossibilitando a impressão de Cupom Fiscal"),
+                        QStringLiteral("nesta data.")},
+                       pai)
+{
+    setObjectName("frmReducaoZ");
+}
+
+void TfrmReducaoZ::autorizado()
+{
+    m_caixa.protocolo.mostraAguarde(QStringLiteral("Aguardando Impressora Fiscal"));
+    try {
+        DiaFiscal(m_caixa).ReducaoZ();
+    } catch (...) {
+        m_caixa.protocolo.fechaAguarde();
+        throw;
+    }
+}
