@@ -10,14 +10,17 @@
 #include "TelaPrincipalTeste.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnErroSistema.h"
+#include "UnFuncoesImpressora.h"
 #include "UnOutrasFuncoes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 using teste::TelaPrincipalTeste;
 
@@ -341,4 +344,104 @@ TEST_F(MenuComImpressora, Tecla1LeituraX)
     TfrmOutrasFuncoes menu(principal->servicos());
     QTest::keyRelease(&menu, Qt::Key_1);
     EXPECT_TRUE(p.bobinaDaImpressora().contains("LEITURA X"));
+}
+
+namespace
+{
+
+class FuncoesImpressora : public MenuComImpressora
+{
+protected:
+    // A tecla dada na janela "Funções da Impressora"; a janela que ela abrir recebe a ação.
+    void funcao(Qt::Key tecla, DriverModal::Acao naJanelaSeguinte = nullptr)
+    {
+        TfrmFuncoesImpressora funcoes(principal->servicos());
+        if (naJanelaSeguinte)
+            driver.depois(naJanelaSeguinte);
+        QTest::keyRelease(&funcoes, tecla);
+    }
+};
+
+} // namespace
+
+TEST_F(MenuComImpressora, Tecla4AbreAsFuncoesDaImpressora)
+{
+    TfrmOutrasFuncoes menu(principal->servicos());
+    driver.depois([](QWidget* janela) {
+        EXPECT_EQ(janela->objectName(), "frmFuncoesImpressora");
+        QTest::keyRelease(janela, Qt::Key_Escape);
+    });
+    QTest::keyRelease(&menu, Qt::Key_4);
+    EXPECT_EQ(driver.atendidas(), 1);
+}
+
+TEST_F(FuncoesImpressora, AliquotaDoIssProgramadaPelaJanela)
+{
+    funcao(Qt::Key_1, [](QWidget* janela) {
+        auto* aliquota = qobject_cast<TfrmAdicaoAliquota*>(janela);
+        ASSERT_NE(aliquota, nullptr);
+        QTest::keyClicks(aliquota->MaskEdit1, "0500");
+        aliquota->RadioButton2->setChecked(true);
+        QTest::keyRelease(aliquota, Qt::Key_Return);
+    });
+    const auto aliquotas = impressora().aliquotas;
+    ASSERT_FALSE(aliquotas.empty());
+    EXPECT_EQ(aliquotas.back().valor, 500);
+    EXPECT_TRUE(aliquotas.back().iss);
+}
+
+TEST_F(FuncoesImpressora, AliquotasProgramadasEEstadoNaMensagem)
+{
+    funcao(Qt::Key_4);
+    ASSERT_FALSE(p.mensagens.textos().isEmpty());
+    EXPECT_TRUE(ultima(p.mensagens.textos())
+                    .startsWith(QString::fromUtf8(
+                        "Alíquotas Programadas:\r\rAlíquota 01:          18,00 %\r"
+                        "Alíquota 02:          12,00 %\rAlíquota 03:          7,00 %\r")))
+        << ultima(p.mensagens.textos()).toStdString();
+    funcao(Qt::Key_3);
+    EXPECT_TRUE(ultima(p.mensagens.textos()).startsWith("Retorno da Impressora:\rACK = 6\rST1 = "))
+        << ultima(p.mensagens.textos()).toStdString();
+}
+
+TEST_F(FuncoesImpressora, HorarioDeVeraoPerguntaETroca)
+{
+    p.mensagens.respondePergunta(false);
+    funcao(Qt::Key_2);
+    EXPECT_FALSE(impressora().horarioVerao);
+    p.mensagens.respondePergunta(true);
+    funcao(Qt::Key_2);
+    EXPECT_TRUE(impressora().horarioVerao);
+}
+
+TEST_F(FuncoesImpressora, ArquivoCat52ComADataDigitada)
+{
+    p.mensagens.respondeEntrada(QStringLiteral("31/02/2026"));
+    funcao(Qt::Key_6);
+    EXPECT_EQ(ultima(p.mensagens.textos()), QString::fromUtf8("Data inválida !"));
+    const QString dia = p.relogio.hoje().toString("dd/MM/yyyy");
+    p.mensagens.respondeEntrada(dia);
+    funcao(Qt::Key_6);
+    QString nome = dia;
+    EXPECT_TRUE(
+        QFile::exists(QDir(p.pastaImpressora.path()).filePath("BEB" + nome.remove('/') + ".rfd")));
+}
+
+TEST_F(FuncoesImpressora, ModeloOitentaEOitoSoTemAsDuasPrimeiras)
+{
+    principal->configuracoes.iModeloImpressora = 88;
+    TfrmFuncoesImpressora funcoes(principal->servicos());
+    EXPECT_TRUE(funcoes.lb1->isEnabled());
+    EXPECT_TRUE(funcoes.Label2->isEnabled());
+    for (QLabel* l : {funcoes.Label3, funcoes.Label4, funcoes.Label5, funcoes.Label6})
+        EXPECT_FALSE(l->isEnabled());
+    QTest::keyRelease(&funcoes, Qt::Key_3);
+    QTest::keyRelease(&funcoes, Qt::Key_4);
+    EXPECT_TRUE(p.mensagens.textos().isEmpty());
+    p.mensagens.respondePergunta(true);
+    QTest::keyRelease(&funcoes, Qt::Key_2);
+    EXPECT_TRUE(impressora().horarioVerao);
+    p.mensagens.respondePergunta(true);
+    QTest::keyRelease(&funcoes, Qt::Key_2);
+    EXPECT_FALSE(impressora().horarioVerao);
 }

@@ -10,6 +10,7 @@
 #include "ProtocoloImpressora.h"
 #include "UnCancelaCupom.h"
 #include "UnConfiguracoesGerais.h"
+#include "UnFuncoesImpressora.h"
 #include "UnReducaoZ.h"
 
 #include <QKeyEvent>
@@ -90,6 +91,12 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
         if (comImpressora) {
             TfrmReducaoZ reducao(m_caixa, this);
             reducao.exec();
+        }
+        break;
+    case Qt::Key_4:
+        if (comImpressora) {
+            TfrmFuncoesImpressora funcoes(m_caixa, this);
+            funcoes.exec();
         }
         break;
     case Qt::Key_5:
