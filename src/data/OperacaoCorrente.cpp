@@ -68,18 +68,6 @@ void OperacaoCorrente::edita()
     m_consulta.edit();
 }
 
-namespace
-{
-
-// A conexão perdida e o registro preso não dizem nada da operação: o que a memória tem continua
-// valendo e vai ao banco na próxima gravação, depois de "Repetir".
-bool FalhaComVolta(const fb::Error& e)
-{
-    return e.connectionLost() || e.lockConflict();
-}
-
-} // namespace
-
 void OperacaoCorrente::grava(UnidadeDeTrabalho& unidade)
 {
     if (!emEdicao() && !m_gravacaoPendente)
@@ -88,10 +76,12 @@ void OperacaoCorrente::grava(UnidadeDeTrabalho& unidade)
         unidade.grava(m_consulta);
         m_gravacaoPendente = false;
     } catch (const fb::Error& e) {
-        if (!FalhaComVolta(e))
-            cancela(); // a unidade desfaz o que foi ao banco; a memória não pode dizer outra coisa
-        else
+        // A conexão perdida e o registro preso não dizem nada da operação: a memória continua
+        // valendo e vai ao banco na próxima gravação, depois de "Repetir".
+        if (e.transient())
             m_gravacaoPendente = true;
+        else
+            cancela(); // a unidade desfaz o que foi ao banco; a memória não pode dizer outra coisa
         throw;
     } catch (...) {
         cancela();
@@ -108,7 +98,7 @@ void OperacaoCorrente::gravaEConfirma()
     try {
         unidade.confirma();
     } catch (const fb::Error& e) {
-        if (FalhaComVolta(e)) {
+        if (e.transient()) {
             // a linha já saiu das pendentes, mas o banco não a guardou: pendente de novo
             m_consulta.edit();
             m_consulta.post();

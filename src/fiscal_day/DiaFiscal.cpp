@@ -16,6 +16,20 @@
 #include <QSaveFile>
 #include <stdexcept>
 
+namespace
+{
+
+QByteArray LeArquivo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Arquivo não encontrado: %1").arg(caminho).toStdString());
+    return arquivo.readAll();
+}
+
+} // namespace
+
 DiaFiscal::DiaFiscal(const ServicosCaixa& caixa) : m_caixa(caixa) {}
 
 int DiaFiscal::modelo() const
@@ -70,25 +84,15 @@ void DiaFiscal::GravaReducaoZ()
 {
     DadosDoDia dados;
     if (modelo() == 88) {
-        QFile arquivo(arquivoDadosReducao());
-        if (!arquivo.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Arquivo não encontrado: %1")
-                                         .arg(arquivoDadosReducao())
-                                         .toStdString());
-        dados = DoIniDoComponente(QString::fromUtf8(arquivo.readAll()));
+        dados = DoIniDoComponente(QString::fromUtf8(LeArquivo(arquivoDadosReducao())));
     } else {
         ProtocoloImpressora& protocolo = m_caixa.protocolo;
         protocolo.chama([&] { return protocolo.biblioteca().RegistrosTipo60(); });
-        QFile arquivo(arquivoTipo60());
-        if (!arquivo.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("Arquivo não encontrado: %1").arg(arquivoTipo60()).toStdString());
-        dados = DoTipo60(LeRegistrosTipo60(QString::fromLatin1(arquivo.readAll())));
+        dados = DoTipo60(LeRegistrosTipo60(QString::fromLatin1(LeArquivo(arquivoTipo60()))));
     }
     Tdm& dm = m_caixa.dm;
     GravaDadosDoDia(dm.banco(), dm.transacao(), dados, m_caixa.sessao.codusuario,
                     m_caixa.relogio.agora());
     qCInfo(lcCaixa) << "redução Z registrada:" << dados.resumos.size() << "resumo(s),"
                     << dados.tributos.size() << "tributo(s)";
-    m_caixa.protocolo.fechaAguarde();
 }

@@ -35,7 +35,6 @@ void FuncoesDaImpressora::programaAliquota(const QString& aliquota, bool iss)
         ProtocoloImpressora& p = m_caixa.protocolo;
         p.chama([&] { return p.biblioteca().ProgramaAliquota(aliquota, iss ? 1 : 0); });
     }
-    m_caixa.protocolo.fechaAguarde();
 }
 
 void FuncoesDaImpressora::horarioDeVerao()
@@ -49,7 +48,6 @@ void FuncoesDaImpressora::horarioDeVerao()
         ProtocoloImpressora& p = m_caixa.protocolo;
         p.chama([&] { return p.biblioteca().ProgramaHorarioVerao(); });
     }
-    m_caixa.protocolo.fechaAguarde();
 }
 
 void FuncoesDaImpressora::estadoDaImpressora()
@@ -110,18 +108,20 @@ void FuncoesDaImpressora::arquivoCat52()
         try {
             valida = TextoParaData(data).isValid();
         } catch (const ErroConversao&) {
-            valida = false; // a caixa cancelada também chega aqui, vazia
+            // a caixa cancelada também chega aqui, vazia
         }
         if (!valida) {
             m_caixa.mensagens.aviso(QStringLiteral("Data inválida !"));
             throw ParadaSilenciosa();
         }
-        p.mostraAguarde(QStringLiteral("Aguardando Impressora Fiscal"));
+        // a espera fecha também quando a impressora recusa, antes de a data ser pedida de novo
+        const JanelaDeEspera espera(p, ProtocoloImpressora::AguardandoImpressora);
         p.iRetorno = p.biblioteca().GeraRegistrosCAT52MFD(arquivoCat52Do(data), data);
         p.AnalisaRetorno();
-        if (p.iRetorno > 0)
-            break; // "Repetir" na tela de erro pergunta a data de novo
+        if (p.iRetorno > 0) {
+            p.VerificaStatusImpressora();
+            return;
+        }
+        // "Repetir" na tela de erro pergunta a data de novo
     }
-    p.VerificaStatusImpressora();
-    p.fechaAguarde();
 }

@@ -8,12 +8,8 @@
 
 #include <stdexcept>
 
-namespace
-{
-
-const QString AguardandoImpressora = QStringLiteral("Aguardando Impressora Fiscal");
-
-} // namespace
+const QString ProtocoloImpressora::AguardandoImpressora =
+    QStringLiteral("Aguardando Impressora Fiscal");
 
 ProtocoloImpressora::ProtocoloImpressora(BibliotecaBematech* biblioteca, Mensagens& mensagens,
                                          JanelasDaImpressora& janelas, FimDaAplicacao& fim,

@@ -49,6 +49,8 @@ class ProtocoloImpressora
 {
 public:
     enum class Espera { ComJanela, SemJanela };
+    // O texto da janela de espera das chamadas à impressora.
+    static const QString AguardandoImpressora;
 
     // Sem biblioteca (caixa sem impressora fiscal, ou biblioteca que não carregou), cada chamada
     // à impressora falha com o motivo.

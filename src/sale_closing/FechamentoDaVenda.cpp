@@ -225,7 +225,7 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
                                    const std::vector<QString>& aliquotas)
 {
     Tdm& dm = m_caixa.dm;
-    const JanelaDeEspera espera(m_caixa.protocolo, QStringLiteral("Aguardando Impressora Fiscal"),
+    const JanelaDeEspera espera(m_caixa.protocolo, ProtocoloImpressora::AguardandoImpressora,
                                 impressora.mostraEsperaNosItens());
     fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
     itens.close();

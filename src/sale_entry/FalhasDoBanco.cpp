@@ -21,11 +21,6 @@ FalhasDoBanco::FalhasDoBanco(fb::Database& banco, JanelasDaImpressora& janelas, 
 {
 }
 
-bool FalhasDoBanco::recuperavel(const fb::Error& e)
-{
-    return e.connectionLost() || e.lockConflict();
-}
-
 void FalhasDoBanco::desfazPendentes() noexcept
 {
     m_banco.discardTransactions();
@@ -74,7 +69,7 @@ bool FalhasDoBanco::trataFalhaEmCurso()
     try {
         throw;
     } catch (const fb::Error& e) {
-        if (!recuperavel(e))
+        if (!e.transient())
             return false;
         trata(e, std::source_location::current()); // o Guarda que chamou registra o lugar dele
         return true;

@@ -47,7 +47,7 @@ public:
             try {
                 return passo();
             } catch (const fb::Error& e) {
-                if (!recuperavel(e))
+                if (!e.transient())
                     throw;
                 trata(e, onde);
             }
@@ -68,7 +68,6 @@ public:
     void desfazPendentes() noexcept;
 
 private:
-    static bool recuperavel(const fb::Error& e);
     // Lança ParadaSilenciosa quando o operador sai.
     void trata(const fb::Error& e, const std::source_location& onde);
 

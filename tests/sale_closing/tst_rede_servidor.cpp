@@ -2,19 +2,15 @@
 // de teste é cortado no meio do registro dos itens e no meio do fechamento, e restaurado. O
 // operador vê a tela de falha do banco ("Repetir" enquanto o servidor não responde mostra a
 // mesma tela); com a rede de volta a venda segue e fecha, sem nada em dobro no banco nem no papel.
-#include "BibliotecaBematech.h"
-#include "ConfiguracoesDoCaixa.h"
+#include "CaixaTeste.h"
 #include "DadosDemo.h"
 #include "EsquemaBanco.h"
 #include "FalhasDoBanco.h"
-#include "FechamentoDaVenda.h"
 #include "FechamentoSimples.h"
 #include "MomentoTeste.h"
 #include "PassosDaVenda.h"
-#include "ProgramaTeste.h"
 #include "ProxyTcp.h"
 #include "RegistroDeItem.h"
-#include "TelaGravada.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,7 +23,7 @@ using Resposta = JanelasDaImpressora::Resposta;
 namespace
 {
 
-class RedeDaLoja : public ::testing::Test
+class RedeDaLoja : public teste::CaixaTeste
 {
 protected:
     void SetUp() override
@@ -37,20 +33,17 @@ protected:
         teste::CriaBancoDemoNoServidor(pasta, teste::Hoje());
         const QString arquivo = QDir(pasta.path()).filePath("loja.fdb");
         proxy = std::make_unique<teste::ProxyTcp>(s.host, 3050);
-        Caixa& c = *p.caixa;
-        c.conexao.IBD_Teste.connect(
-            QStringLiteral("%1/%2:%3").arg(s.host).arg(proxy->porta()).arg(arquivo), s.usuario,
-            s.senha);
-        c.sessao.codusuario = 1;
-        c.ligaImpressora(std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF)),
-                         QString(), p.pastaImpressora.path());
-        LeConfiguracoes(c.servicos());
-        LeMascarasDaVenda(c.servicos());
-        c.venda.iNaturezaOperacao = 1;
-        p.executa("update tab_parametro set st_converter_produto_composto = 'N'");
+        montaCaixa(QStringLiteral("%1/%2:%3").arg(s.host).arg(proxy->porta()).arg(arquivo),
+                   s.usuario, s.senha);
         for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
-            c.biblioteca()->ProgramaAliquota(a, 0);
-        registro = std::make_unique<RegistroDeItem>(c.servicos(), tela);
+            caixa().biblioteca()->ProgramaAliquota(a, 0);
+        registro = std::make_unique<RegistroDeItem>(servicos(), tela);
+    }
+    // O caixa solta o banco do servidor antes de a pasta dele ser apagada.
+    void TearDown() override
+    {
+        registro.reset();
+        p.caixa.reset();
     }
     bool digita(const QString& codigo) { return teste::Registra(*registro, codigo); }
     // A tela de falha do banco: a rede volta só na resposta de número dado (1 = a primeira).
@@ -75,9 +68,7 @@ protected:
     }
 
     QTemporaryDir pasta;
-    teste::ProgramaTeste p;
     std::unique_ptr<teste::ProxyTcp> proxy;
-    teste::TelaGravada tela;
     std::unique_ptr<RegistroDeItem> registro;
     QElapsedTimer restaurada;
 };

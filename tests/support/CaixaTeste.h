@@ -13,18 +13,22 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-namespace teste {
+namespace teste
+{
 
-class CaixaTeste : public ::testing::Test {
+class CaixaTeste : public ::testing::Test
+{
 protected:
     void SetUp() override { montaCaixa(); }
 
     // Conecta o caixa do programa de teste e o deixa pronto para vender (também depois de o
-    // teste montar um caixa novo, como numa nova abertura do programa).
-    void montaCaixa()
+    // teste montar um caixa novo, como numa nova abertura do programa). Sem nome, o banco é a
+    // cópia do modelo, pelo motor embutido.
+    void montaCaixa(const QString& banco = QString(), const QString& usuario = Usuario,
+                    const QString& senha = Senha)
     {
         Caixa& c = *p.caixa;
-        c.conexao.IBD_Teste.connect(p.banco.caminho(), Usuario, Senha);
+        c.conexao.IBD_Teste.connect(banco.isEmpty() ? p.banco.caminho() : banco, usuario, senha);
         c.sessao.codusuario = 1; // admin
         c.sessao.loginusuario = QStringLiteral("ADMIN");
         c.ligaImpressora(std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF)),

@@ -28,11 +28,7 @@ Database::Database() = default;
 
 Database::~Database()
 {
-    try {
-        disconnect();
-    } catch (...) {
-        // destrutor nunca lança; a conexão já está perdida de qualquer modo
-    }
+    release();
 }
 
 Firebird::IAttachment* Database::attachment() const
@@ -64,18 +60,11 @@ void Database::connect(const QString& databaseName, const QString& user, const Q
 
 void Database::release() noexcept
 {
-    for (Transaction* t : m_transactions)
-        t->abandon();
-    m_statementIndex.clear();
-    m_statements.clear();
-    m_procedureInputs.clear();
-    if (!m_attachment)
-        return;
-    api::Status status;
-    m_attachment->detach(&status);
-    if (status.failed())
-        m_attachment->release(); // detach bem-sucedido já liberou a interface
-    m_attachment = nullptr;
+    try {
+        disconnect();
+    } catch (const Error&) {
+        // a conexão já estava perdida: disconnect largou tudo e segue desconectado
+    }
 }
 
 void Database::reconnect()

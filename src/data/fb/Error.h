@@ -3,14 +3,16 @@
 #include <QString>
 #include <stdexcept>
 
-namespace fb {
+namespace fb
+{
 
 // O único erro da camada: traz a mensagem formatada do Firebird (a "run-time message" que o
 // operador vê), o SQLCODE, o código GDS principal e o tipo de falha, para quem sabe se
 // recuperar: a conexão perdida (servidor parado, rede cortada) pede uma nova conexão; o
 // registro preso por outra transação (espera esgotada, conflito de atualização, impasse) pede
 // desfazer e repetir.
-class Error : public std::runtime_error {
+class Error : public std::runtime_error
+{
 public:
     enum class Kind { Other, ConnectionLost, LockConflict };
 
@@ -22,6 +24,8 @@ public:
     Kind kind() const { return m_kind; }
     bool connectionLost() const { return m_kind == Kind::ConnectionLost; }
     bool lockConflict() const { return m_kind == Kind::LockConflict; }
+    // Uma das duas: nada de errado no comando, o mesmo passo pode dar certo depois.
+    bool transient() const { return m_kind != Kind::Other; }
 
     // O tipo de falha de um código GDS (de qualquer posição do vetor de status).
     static Kind kindOf(long gdsCode);

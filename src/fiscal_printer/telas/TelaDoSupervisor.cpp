@@ -3,6 +3,7 @@
 #include "AutorizacaoDoSupervisor.h"
 #include "Guarda.h"
 #include "Mensagens.h"
+#include "RotuloNegrito.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,13 +21,8 @@ TelaDoSupervisor::TelaDoSupervisor(const ServicosCaixa& caixa, const QString& ti
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     auto* layout = new QVBoxLayout(this);
-    for (const QString& linha : aviso) {
-        auto* l = new QLabel(linha, this);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        layout->addWidget(l);
-    }
+    for (const QString& linha : aviso)
+        layout->addWidget(RotuloNegrito(this, "", linha));
     meUsuario = new QLineEdit(this);
     meUsuario->setObjectName("meUsuario");
     meSenha = new QLineEdit(this);

@@ -3,6 +3,7 @@
 #include "FuncoesDaImpressora.h"
 #include "Guarda.h"
 #include "IniLocal.h"
+#include "RotuloNegrito.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,21 +79,16 @@ TfrmFuncoesImpressora::TfrmFuncoesImpressora(const ServicosCaixa& caixa, QWidget
     setWindowTitle(QStringLiteral("Funções da Impressora"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    auto rotulo = [this](const char* nome, const QString& texto) {
-        auto* l = new QLabel(texto, this);
-        l->setObjectName(nome);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
-    lb1 = rotulo("lb1", QStringLiteral("1 - Adição de Alíquota Tributária"));
-    Label2 = rotulo("Label2", QStringLiteral("2 - Ativa / Desativa o Horário de Verão"));
-    Label3 = rotulo("Label3", QStringLiteral("3 - Retorna o Estado da Impressora"));
-    Label4 = rotulo("Label4", QStringLiteral("4 - Retorno de Alíquotas"));
-    Label5 = rotulo("Label5", QStringLiteral("5 - Imprime Configuração da Impressora"));
-    Label6 = rotulo("Label6", QStringLiteral("6 - Gera Arquivo da Nota Fiscal Paulista(Período)"));
-    Label1 = rotulo("Label1", QStringLiteral("ESC - Abondonar"));
+    lb1 = RotuloNegrito(this, "lb1", QStringLiteral("1 - Adição de Alíquota Tributária"));
+    Label2 =
+        RotuloNegrito(this, "Label2", QStringLiteral("2 - Ativa / Desativa o Horário de Verão"));
+    Label3 = RotuloNegrito(this, "Label3", QStringLiteral("3 - Retorna o Estado da Impressora"));
+    Label4 = RotuloNegrito(this, "Label4", QStringLiteral("4 - Retorno de Alíquotas"));
+    Label5 =
+        RotuloNegrito(this, "Label5", QStringLiteral("5 - Imprime Configuração da Impressora"));
+    Label6 = RotuloNegrito(this, "Label6",
+                           QStringLiteral("6 - Gera Arquivo da Nota Fiscal Paulista(Período)"));
+    Label1 = RotuloNegrito(this, "Label1", QStringLiteral("ESC - Abondonar"));
     auto* layout = new QVBoxLayout(this);
     const int modelo = m_caixa.configuracoes.iModeloImpressora;
     int funcao = 1;

@@ -8,6 +8,7 @@
 #include "IniLocal.h"
 #include "Mensagens.h"
 #include "ProtocoloImpressora.h"
+#include "RotuloNegrito.h"
 #include "UnCancelaCupom.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnFuncoesImpressora.h"
@@ -26,13 +27,7 @@ TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     auto rotulo = [this](const char* nome, const QString& texto) {
-        auto* l = new QLabel(texto, this);
-        l->setObjectName(nome);
-        QFont f = l->font();
-        f.setPointSize(14);
-        f.setBold(true);
-        l->setFont(f);
-        return l;
+        return RotuloNegrito(this, nome, texto, 14);
     };
     lb1 = rotulo("lb1", QStringLiteral("1 - Imprime Leitura X"));
     lb2 = rotulo("lb2", QStringLiteral("2 - Imprime Redução Z"));

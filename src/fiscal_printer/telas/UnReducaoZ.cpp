@@ -15,11 +15,6 @@ TfrmReducaoZ::TfrmReducaoZ(const ServicosCaixa& caixa, QWidget* pai)
 
 void TfrmReducaoZ::autorizado()
 {
-    m_caixa.protocolo.mostraAguarde(QStringLiteral("Aguardando Impressora Fiscal"));
-    try {
-        DiaFiscal(m_caixa).ReducaoZ();
-    } catch (...) {
-        m_caixa.protocolo.fechaAguarde();
-        throw;
-    }
+    const JanelaDeEspera espera(m_caixa.protocolo, ProtocoloImpressora::AguardandoImpressora);
+    DiaFiscal(m_caixa).ReducaoZ();
 }

@@ -17,6 +17,7 @@
 #include "OperacaoDaVenda.h"
 #include "ParadaSilenciosa.h"
 #include "Relogio.h"
+#include "RotuloNegrito.h"
 #include "Tdm.h"
 #include "Texto.h"
 #include "UnCancelaItem.h"
@@ -46,17 +47,6 @@
 
 namespace
 {
-
-QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, int pontos, bool negrito)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setObjectName(nome);
-    QFont f = l->font();
-    f.setPointSize(pontos);
-    f.setBold(negrito);
-    l->setFont(f);
-    return l;
-}
 
 QLabel* titulo(QWidget* pai, const QString& texto)
 {
@@ -134,12 +124,12 @@ void TfrmPrincipal::montaTela()
         }
     });
 
-    lbDescricao = rotulo(this, "lbDescricao", QString(), 18, true);
-    lbQuantidade = rotulo(this, "lbQuantidade", QStringLiteral("1"), 16, true);
-    lbUnidade = rotulo(this, "lbUnidade", QStringLiteral("UN"), 16, true);
-    lbUnitario = rotulo(this, "lbUnitario", QStringLiteral("0,00"), 16, true);
-    lbTotal1 = rotulo(this, "lbTotal1", QStringLiteral("0,00"), 16, true);
-    lbTotal2 = rotulo(this, "lbTotal2", QStringLiteral("0,00"), 36, true);
+    lbDescricao = RotuloNegrito(this, "lbDescricao", QString(), 18);
+    lbQuantidade = RotuloNegrito(this, "lbQuantidade", QStringLiteral("1"), 16);
+    lbUnidade = RotuloNegrito(this, "lbUnidade", QStringLiteral("UN"), 16);
+    lbUnitario = RotuloNegrito(this, "lbUnitario", QStringLiteral("0,00"), 16);
+    lbTotal1 = RotuloNegrito(this, "lbTotal1", QStringLiteral("0,00"), 16);
+    lbTotal2 = RotuloNegrito(this, "lbTotal2", QStringLiteral("0,00"), 36);
     for (QLabel* l : {lbQuantidade, lbUnitario, lbTotal1, lbTotal2})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbTotal2->setStyleSheet("background-color: #1f4e79; color: white; padding: 6px;");
@@ -147,7 +137,7 @@ void TfrmPrincipal::montaTela()
     lbTotal2->setMinimumWidth(
         QFontMetrics(lbTotal2->font()).horizontalAdvance(QStringLiteral("99.999.999,99")) + 2 * 6 +
         2 * lbTotal2->frameWidth() + 4);
-    Panel1 = rotulo(this, "Panel1", QString(), 14, true);
+    Panel1 = RotuloNegrito(this, "Panel1", QString(), 14);
     Panel1->setStyleSheet("color: red;");
     Panel1->setAlignment(Qt::AlignCenter);
 

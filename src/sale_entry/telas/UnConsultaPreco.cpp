@@ -10,6 +10,7 @@
 #include "OperacaoDaVenda.h"
 #include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
+#include "RotuloNegrito.h"
 #include "Tdm.h"
 #include "TelaDeVenda.h"
 #include "Texto.h"
@@ -35,39 +36,29 @@ int TipoDePrecoDaNatureza(const ServicosCaixa& caixa)
 }
 
 TfrmConsultaPreco::TfrmConsultaPreco(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
-    : QDialog(pai),
-      IBQ_ProdutoValorQtd(caixa.dm.banco(), caixa.dm.transacao()),
-      m_caixa(caixa), m_tela(tela)
+    : QDialog(pai), IBQ_ProdutoValorQtd(caixa.dm.banco(), caixa.dm.transacao()), m_caixa(caixa),
+      m_tela(tela)
 {
     setObjectName("frmConsultaPreco");
     setWindowTitle(QStringLiteral("Consultar Preço"));
-    IBQ_ProdutoValorQtd.setSql(QStringList{
-        "select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq",
-        "inner join cad_produto p on p.id_produto = pq.id_produto", "where cd_produto =:IdProduto",
-        "order by qt_minima"});
+    IBQ_ProdutoValorQtd.setSql(
+        QStringList{"select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq",
+                    "inner join cad_produto p on p.id_produto = pq.id_produto",
+                    "where cd_produto =:IdProduto", "order by qt_minima"});
     IBQ_ProdutoValorQtd.setDisplayFormat("QT_MINIMA", "###,##0");
     IBQ_ProdutoValorQtd.setDisplayFormat("PC_VENDA", caixa.venda.sMascaraValor.trimmed());
 
-    auto rotulo = [this](const char* nome, const QString& texto, int pontos) {
-        auto* l = new QLabel(texto, this);
-        l->setObjectName(nome);
-        QFont f = l->font();
-        f.setPointSize(pontos);
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
     meCodigo = new QLineEdit(this);
     meCodigo->setObjectName("meCodigo");
     connect(meCodigo, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t != t.toUpper())
             meCodigo->setText(t.toUpper());
     });
-    lbDescricao = rotulo("lbDescricao", QString(), 16);
-    lbTitValor = rotulo("lbTitValor", QStringLiteral("Valor:"), 14);
-    lbValor = rotulo("lbValor", QString(), 20);
-    lbTitEstoque = rotulo("lbTitEstoque", QStringLiteral("Estoque:"), 14);
-    lbEstoque = rotulo("lbEstoque", QString(), 14);
+    lbDescricao = RotuloNegrito(this, "lbDescricao", QString(), 16);
+    lbTitValor = RotuloNegrito(this, "lbTitValor", QStringLiteral("Valor:"), 14);
+    lbValor = RotuloNegrito(this, "lbValor", QString(), 20);
+    lbTitEstoque = RotuloNegrito(this, "lbTitEstoque", QStringLiteral("Estoque:"), 14);
+    lbEstoque = RotuloNegrito(this, "lbEstoque", QString(), 14);
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setMinimumSize(200, 150);
@@ -140,11 +131,12 @@ void TfrmConsultaPreco::Consulta()
     lbValor->setText(FormatFloat(mascaraValor, gen.fieldByName("VL_VENDA").asCurrency()));
     if (IdTpPreco() != 8) {
         dbGrid->hide();
-        lbValor->setText(FormatFloat(
-            QStringLiteral("#,##0.00"),
-            RegistroDeItem(m_caixa, m_tela)
-                .RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
-                                   gen.fieldByName("ID_PRODUTO").asInteger(), m_caixa.venda.dQuantidade)));
+        lbValor->setText(
+            FormatFloat(QStringLiteral("#,##0.00"),
+                        RegistroDeItem(m_caixa, m_tela)
+                            .RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
+                                               gen.fieldByName("ID_PRODUTO").asInteger(),
+                                               m_caixa.venda.dQuantidade)));
         lbTitValor->show();
         lbTitEstoque->show();
     } else {
