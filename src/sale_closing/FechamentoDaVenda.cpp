@@ -311,9 +311,7 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     for (const char* coluna : {"ST_DEVOLVIDO", "ST_INCLUIR_FRETE_PARC", "CT_CALCULAR_PESO"})
         define(coluna, "N");
     if (nf.campo("DS_PEDIDO_CLIENTE").asString().trimmed().isEmpty())
-        define("DS_PEDIDO_CLIENTE",
-               QStringLiteral("NC") +
-                   QString::number(m_caixa.venda.idNFComercio).right(3).rightJustified(3, u'0'));
+        define("DS_PEDIDO_CLIENTE", CodigoCurtoDaOperacao(m_caixa.venda.idNFComercio));
     if (d.tabelaFrete != 0)
         define("ID_FRETE", d.tabelaFrete);
     if (fiscal) // sem impressora fiscal, o número já está na operação (numeraDocumento)
@@ -331,6 +329,9 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
         {{"id", fb::Value(m_caixa.venda.idNFComercio)}});
     define("VL_TOTAL_PESO_LIQ", q.fieldByName("peso_liquido").value());
     define("VL_TOTAL_PESO_BRUT", q.fieldByName("peso_bruto").value());
+    // A linha fica travada até o diário ser confirmado: dois caixas nunca gravam cada um o seu
+    // cupom na mesma operação.
+    ExigeOperacaoAberta(m_caixa, m_tela);
     nf.gravaEConfirma();
     GravaComissoes(dm);
     return true;
@@ -404,6 +405,9 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         // O que a tela "Fechar Operação" escreveu no buffer da operação (forma, entrega, canal)
         // vai ao banco antes de tudo: a conferência da impressora pode carregar outra operação
         // no registro, e o buffer não gravado se perderia.
+        // Antes, a operação tem de ser ainda deste caixa: outro pode tê-la aberto (F5) e fechado,
+        // cancelado ou começado a fechar, e a memória desta tela não pode voltar por cima.
+        ExigeOperacaoAberta(m_caixa, m_tela);
         if (m_caixa.dm.operacao.id() == id)
             m_caixa.dm.operacao.gravaEConfirma();
         Numeracao numero;

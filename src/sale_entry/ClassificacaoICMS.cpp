@@ -78,8 +78,9 @@ ClassificacaoICMS ClassificaICMS(Tdm& dm, int produto, int naturezaOperacao,
                                 "tab_regra_icms.id_tribut_icms)  WHERE id_regra_icms = :regra"));
     regra.paramByName("regra").setAsInteger(r.regra);
     regra.open();
-    if (!regra.isEmpty() && !regra.fieldByName("id_tribut_icms").isNull())
-        r.codigo = CodigoImpressora(regra.fieldByName("id_tribut_icms").asInteger(),
-                                    regra.fieldByName("po_aliq_icms").asDouble());
+    if (!regra.isEmpty() && !regra.fieldByName("id_tribut_icms").isNull()) {
+        r.tributacao = regra.fieldByName("id_tribut_icms").asInteger();
+        r.codigo = CodigoImpressora(r.tributacao, regra.fieldByName("po_aliq_icms").asDouble());
+    }
     return r;
 }

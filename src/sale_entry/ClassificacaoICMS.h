@@ -12,6 +12,7 @@ struct ClassificacaoICMS {
     QString codigo;
     int regra = 0;     // iRegraICMS: sem regra encontrada, mantém o valor que tinha
     QString csosn;     // sCodigoCSOSN
+    int tributacao = 0; // a situação tributária (ID_TRIBUT_ICMS) da regra; 0 sem regra
 };
 
 // A regra vem de TAB_REGRA_GRUPO (grupo do produto, estado, consumidor, natureza, validade, pela

@@ -1,8 +1,12 @@
 #include "OperacaoDaVenda.h"
 
+#include "ArquivoDeLog.h"
 #include "Caminhos.h"
 #include "ClassificacaoICMS.h"
 #include "EstadoVenda.h"
+#include "Mensagens.h"
+#include "ParadaSilenciosa.h"
+#include "TelaDeVenda.h"
 #include "FormatDateTime.h"
 #include "FormatFloat.h"
 #include "IniLocal.h"
@@ -13,6 +17,7 @@
 #include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "Tdm.h"
+#include "Texto.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
@@ -46,6 +51,11 @@ void GravaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
                      QStringLiteral(" - ") + QStringLiteral("Valor: ") +
                      FormatFloat(QStringLiteral("###,###,##0.00"), valor));
     GravaEConfirma(log);
+}
+
+QString CodigoCurtoDaOperacao(int id)
+{
+    return QStringLiteral("NC") + CompletaZeros(QString::number(id), 3);
 }
 
 namespace {
@@ -128,4 +138,77 @@ QString FotoDoProduto(const ServicosCaixa& caixa, const QString& codigo)
                          QDir::separator() + codigo + QStringLiteral(".JPG");
     caixa.venda.bExibeImage = QFileInfo::exists(nome);
     return caixa.venda.bExibeImage ? nome : QString();
+}
+
+RecusaDaOperacao TravaOperacaoAberta(Tdm& dm, int id, const QString& serieImpressora)
+{
+    fb::Query q(dm.banco(), dm.transacao());
+    q.setSql(QStringLiteral("select id_st_nf, nr_nota_fiscal, no_pdv_serie from mov_nf_comercio "
+                            "where id_nf_comercio = :id with lock"));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    if (q.isEmpty())
+        return RecusaDaOperacao::NaoExiste;
+    switch (q.fieldByName("id_st_nf").asInteger()) {
+    case 1:
+        break;
+    case 4:
+        return RecusaDaOperacao::Cancelada;
+    default:
+        return RecusaDaOperacao::Fechada;
+    }
+    const QString impressora = q.fieldByName("no_pdv_serie").asString().trimmed();
+    if (q.fieldByName("nr_nota_fiscal").asInteger() > 0 && !impressora.isEmpty() &&
+        impressora != serieImpressora.trimmed())
+        return RecusaDaOperacao::EmFechamentoNoutroCaixa;
+    return RecusaDaOperacao::Nenhuma;
+}
+
+QString TextoDaRecusa(RecusaDaOperacao recusa)
+{
+    switch (recusa) {
+    case RecusaDaOperacao::Nenhuma:
+        break;
+    case RecusaDaOperacao::NaoExiste:
+        return QString::fromUtf8("Esta operação não existe mais no banco de dados.");
+    case RecusaDaOperacao::Fechada:
+        return QString::fromUtf8("Esta operação já foi fechada.");
+    case RecusaDaOperacao::Cancelada:
+        return QString::fromUtf8("Esta operação foi cancelada.");
+    case RecusaDaOperacao::EmFechamentoNoutroCaixa:
+        return QString::fromUtf8("Esta operação está sendo fechada em outro caixa.");
+    }
+    return QString();
+}
+
+void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
+{
+    const RecusaDaOperacao recusa = TravaOperacaoAberta(
+        caixa.dm, caixa.venda.idNFComercio, caixa.venda.numeroserieimpressora);
+    if (recusa == RecusaDaOperacao::Nenhuma)
+        return;
+    qCWarning(lcCaixa) << "a operação" << caixa.venda.idNFComercio
+                       << "saiu da tela: outro caixa a fechou, cancelou ou está fechando";
+    caixa.dm.transacao().rollbackRetaining(); // solta a linha travada
+    LimpaVendaDaTela(caixa, tela);
+    caixa.mensagens.aviso(TextoDaRecusa(recusa) +
+                          QString::fromUtf8("\rA venda foi retirada desta tela."));
+    throw ParadaSilenciosa();
+}
+
+void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela)
+{
+    EstadoVenda& venda = caixa.venda;
+    caixa.dm.operacao.cancela();
+    venda.idNFComercio = 0;
+    venda.itematual = 0;
+    venda.CupomInternoAberto = false;
+    venda.total = Currency();
+    venda.sSubTotal = QStringLiteral("0");
+    venda.cdsFormas.clear();
+    venda.itValorTotalDinheiro = 0;
+    venda.limpaEntrada();
+    tela.LimpaEntrada();
+    tela.mostraTotal();
+    tela.limpaBobina();
 }

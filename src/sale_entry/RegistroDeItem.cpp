@@ -2,6 +2,7 @@
 
 #include "ArquivoDeLog.h"
 #include "Arredondamento.h"
+#include "BobinaDaVenda.h"
 #include "ConversaoBr.h"
 #include "EstadoVenda.h"
 #include "FalhasDoBanco.h"
@@ -97,35 +98,6 @@ Currency RegistroDeItem::AliquotaIBPT(const QString& coluna, const QString& ncm,
     q.paramByName("estado").setAsString(estado);
     q.open();
     return q.isEmpty() ? Currency() : q.fieldByName(coluna).asCurrency();
-}
-
-// ---------------------------------------------------------------- bobina
-
-void RegistroDeItem::EscreveCabecalhoBobina()
-{
-    const QString traco(EstadoVenda::ColunasBobina, u'-');
-    m_tela.limpaBobina();
-    m_tela.escreveBobina(traco);
-    m_tela.escreveBobina(AlinhaEsquerda(QString(13, u' ') + m_caixa.venda.sNomeImpressao +
-                                            QStringLiteral("   ") + m_caixa.venda.cNumeroCupom,
-                                        35));
-    m_tela.escreveBobina(traco);
-    m_tela.escreveBobina(QString::fromUtf8("Ítem  Código      Descricão"));
-    m_tela.escreveBobina(QStringLiteral("         Qtde.      Valor Unitário  Valor Total"));
-    m_tela.escreveBobina(traco);
-}
-
-void RegistroDeItem::EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
-                                       Currency quantidade, Currency unitario, Currency total)
-{
-    const EstadoVenda& venda = m_caixa.venda;
-    m_tela.escreveBobina(FormatFloat(QStringLiteral("000"), static_cast<double>(numero)) + u' ' +
-                         codigo.rightJustified(13, u'0') + u' ' + nome.left(29));
-    m_tela.escreveBobina(QString(9, u' ') +
-                         FormatFloat(venda.sMascaraQtde.trimmed(), quantidade).rightJustified(3) +
-                         QStringLiteral(" X ") +
-                         FormatFloat(venda.sMascaraValor.trimmed(), unitario).rightJustified(15) +
-                         FormatFloat(QStringLiteral("###,##0.00"), total).rightJustified(15));
 }
 
 // ---------------------------------------------------------------- Enter
@@ -260,6 +232,9 @@ void RegistroDeItem::abreOperacao()
     nf.campo("ID_NAT_OPERACAO").setAsInteger(m_caixa.configuracoes.iTipoOPeracao);
     nf.campo("ST_FINANCEIRO").setAsString("S");
     nf.campo("ID_TP_MOV_ESTOQUE").setAsInteger(6);
+    // O código curto já na abertura: uma venda deixada aberta pode ser aberta em outro caixa (F5)
+    // pelo número que esta tela mostra; o fechamento escreveria o mesmo.
+    nf.campo("DS_PEDIDO_CLIENTE").setAsString(CodigoCurtoDaOperacao(id));
     for (const char* c :
          {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST",
           "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
@@ -269,7 +244,8 @@ void RegistroDeItem::abreOperacao()
     GravaLog(m_caixa, 1);
     m_caixa.venda.CupomInternoAberto = true;
     m_caixa.venda.itematual = 0;
-    EscreveCabecalhoBobina();
+    EscreveCabecalhoBobina(m_tela, m_caixa.venda.sNomeImpressao + QStringLiteral("   ") +
+                                       m_caixa.venda.cNumeroCupom);
 }
 
 namespace
@@ -289,6 +265,9 @@ fb::Value aliquotaDoCodigo(const QString& codigo)
 
 void RegistroDeItem::gravaItemSimples()
 {
+    // Outro caixa pode ter aberto a mesma operação (F5) e fechado ou cancelado: nenhum item entra
+    // numa operação que não está mais aberta. A linha fica travada até o item ser confirmado.
+    ExigeOperacaoAberta(m_caixa, m_tela);
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
         item.open();
@@ -343,12 +322,14 @@ void RegistroDeItem::gravaItemSimples()
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
-    EscreveItemBobina(m_caixa.venda.itematual, IBQ_Gen.fieldByName("cd_produto").asString(),
+    EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual,
+                      IBQ_Gen.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
 void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
 {
+    ExigeOperacaoAberta(m_caixa, m_tela);
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
         item.open();
@@ -382,7 +363,8 @@ void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
-    EscreveItemBobina(m_caixa.venda.itematual, composicao.fieldByName("cd_produto").asString(),
+    EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual,
+                      composicao.fieldByName("cd_produto").asString(),
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 

@@ -32,10 +32,6 @@ public:
     Currency RetornaValorVendaQtd(int idProduto, double quantidade);
     Currency AliquotaIBPT(const QString& coluna, const QString& ncm, const QString& tabela,
                           const QString& estado);
-    // Linhas da bobina.
-    void EscreveCabecalhoBobina();
-    void EscreveItemBobina(int numero, const QString& codigo, const QString& nome,
-                           Currency quantidade, Currency unitario, Currency total);
     // O preço do item formatado pela máscara: vale o que o operador vê.
     void defineUnitario(const QString& precoFormatado);
 
