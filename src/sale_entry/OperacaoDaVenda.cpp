@@ -149,7 +149,16 @@ RecusaDaOperacao TravaOperacaoAberta(Tdm& dm, int id, const QString& serieImpres
     q.open();
     if (q.isEmpty())
         return RecusaDaOperacao::NaoExiste;
-    switch (q.fieldByName("id_st_nf").asInteger()) {
+    return RecusaPelaSituacao(q.fieldByName("id_st_nf").asInteger(),
+                              q.fieldByName("nr_nota_fiscal").asInteger(),
+                              q.fieldByName("no_pdv_serie").asString(), serieImpressora);
+}
+
+RecusaDaOperacao RecusaPelaSituacao(int situacao, int numeroDocumento,
+                                    const QString& serieDoDocumento,
+                                    const QString& serieImpressora)
+{
+    switch (situacao) {
     case 1:
         break;
     case 4:
@@ -157,9 +166,9 @@ RecusaDaOperacao TravaOperacaoAberta(Tdm& dm, int id, const QString& serieImpres
     default:
         return RecusaDaOperacao::Fechada;
     }
-    const QString impressora = q.fieldByName("no_pdv_serie").asString().trimmed();
-    if (q.fieldByName("nr_nota_fiscal").asInteger() > 0 && !impressora.isEmpty() &&
-        impressora != serieImpressora.trimmed())
+    // O diário de um fechamento: o número do cupom e a série da impressora que o imprime.
+    const QString impressora = serieDoDocumento.trimmed();
+    if (numeroDocumento > 0 && !impressora.isEmpty() && impressora != serieImpressora.trimmed())
         return RecusaDaOperacao::EmFechamentoNoutroCaixa;
     return RecusaDaOperacao::Nenhuma;
 }

@@ -43,6 +43,10 @@ enum class RecusaDaOperacao { Nenhuma, NaoExiste, Fechada, Cancelada, EmFechamen
 // caixas na mesma operação: o segundo a travar espera o primeiro confirmar e recebe o registro
 // preso; ao repetir, lê o que o primeiro deixou.
 RecusaDaOperacao TravaOperacaoAberta(Tdm& dm, int id, const QString& serieImpressora);
+// A mesma conferência sobre a situação, o número do documento e a série da impressora lidos.
+RecusaDaOperacao RecusaPelaSituacao(int situacao, int numeroDocumento,
+                                    const QString& serieDoDocumento,
+                                    const QString& serieImpressora);
 // A recusa como o operador a lê; vazio para Nenhuma.
 QString TextoDaRecusa(RecusaDaOperacao recusa);
 // A operação da tela ainda é deste caixa, ou: o aviso, a venda retirada da tela (sem gravar

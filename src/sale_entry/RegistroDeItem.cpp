@@ -17,6 +17,7 @@
 #include "Tdm.h"
 #include "TelaDeVenda.h"
 #include "Texto.h"
+#include "TributosDoItem.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
@@ -84,20 +85,6 @@ Currency RegistroDeItem::RetornaValorVenda(int IdNatOper, int IdProduto, double 
     if (tipo == 8)
         return RetornaValorVendaQtd(IdProduto, Quantidade);
     return Currency();
-}
-
-Currency RegistroDeItem::AliquotaIBPT(const QString& coluna, const QString& ncm,
-                                      const QString& tabela, const QString& estado)
-{
-    fb::Query q(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    q.setSql(QStringLiteral(" select ID_NCM_NBS, PO_ALIQ_NAC, PO_ALIQ_IMP, PO_ALIQ_EST, "
-                            "PO_ALIQ_MUN from tab_ncm_nbs where cd_ncm_nbs = :ncm and cd_tabela "
-                            "in (:tabela) and sg_estado = :estado"));
-    q.paramByName("ncm").setAsString(ncm);
-    q.paramByName("tabela").setAsString(tabela);
-    q.paramByName("estado").setAsString(estado);
-    q.open();
-    return q.isEmpty() ? Currency() : q.fieldByName(coluna).asCurrency();
 }
 
 // ---------------------------------------------------------------- Enter
@@ -248,20 +235,6 @@ void RegistroDeItem::abreOperacao()
                                        m_caixa.venda.cNumeroCupom);
 }
 
-namespace
-{
-
-// O código da impressora em PO_ALIQ_ICMS: a alíquota, 0 para II/SS/FF, nulo sem regra.
-fb::Value aliquotaDoCodigo(const QString& codigo)
-{
-    if (codigo.isEmpty())
-        return fb::Value();
-    if (codigo == u"II" || codigo == u"SS" || codigo == u"FF")
-        return 0;
-    return TextoParaCurrency(codigo);
-}
-
-} // namespace
 
 void RegistroDeItem::gravaItemSimples()
 {
@@ -287,26 +260,11 @@ void RegistroDeItem::gravaItemSimples()
                                   "DS_CODIGO_IPI from cad_produto where id_produto = :produto"));
     IBQ_Gen.paramByName("produto").setAsInteger(m_caixa.venda.idProduto);
     IBQ_Gen.open();
-    const QString ncm = IBQ_Gen.fieldByName("DS_CODIGO_IPI").asString();
-    Currency federal, estadual;
-    if (!ncm.isEmpty()) {
-        const fb::Field origem = IBQ_Gen.fieldByName("ID_ORIGEM_MERC");
-        if (!origem.isNull()) {
-            const int o = origem.asInteger();
-            const bool nacional = o == 0 || o == 3 || o == 4 || o == 5;
-            const Currency aliquota =
-                AliquotaIBPT(nacional ? "PO_ALIQ_NAC" : "PO_ALIQ_IMP", ncm, QStringLiteral("0"),
-                             m_caixa.configuracoes.sEstado);
-            federal = Currency::fromDouble(total.toDouble() * aliquota.toDouble() / 100);
-        }
-        estadual = Currency::fromDouble(
-            total.toDouble() *
-            AliquotaIBPT("PO_ALIQ_EST", ncm, QStringLiteral("0"), m_caixa.configuracoes.sEstado)
-                .toDouble() /
-            100);
-    }
-    item.fieldByName("VL_OUTROS_TRIBUTOS").setAsCurrency(federal);
-    item.fieldByName("VL_OUTROS_TRIBUTOS_EST").setAsCurrency(estadual);
+    const TributosAproximados tributos = CalculaTributosAproximados(
+        m_caixa.dm, IBQ_Gen.fieldByName("DS_CODIGO_IPI").asString(),
+        IBQ_Gen.fieldByName("ID_ORIGEM_MERC").value(), total, m_caixa.configuracoes.sEstado);
+    item.fieldByName("VL_OUTROS_TRIBUTOS").setAsCurrency(tributos.federal);
+    item.fieldByName("VL_OUTROS_TRIBUTOS_EST").setAsCurrency(tributos.estadual);
     item.fieldByName("VL_UNIT_TABELA").setAsCurrency(IBQ_Gen.fieldByName("vl_venda").asCurrency());
     item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(IBQ_Gen.fieldByName("vl_custo").asCurrency());
     item.fieldByName("ID_ORIGEM_MERC").setAsInteger(m_caixa.venda.idOrigemMerc);
@@ -315,7 +273,7 @@ void RegistroDeItem::gravaItemSimples()
     item.fieldByName("VL_IPI").setAsInteger(0);
     item.fieldByName("PO_ALIQ_IPI").setAsInteger(0);
     item.fieldByName("PO_ALIQ_ICMS")
-        .setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
+        .setValue(AliquotaDoCodigoImpressora(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("ID_REGRA_ICMS").setAsInteger(m_caixa.venda.iRegraICMS);
     item.fieldByName("CD_CSOSN").setAsString(m_caixa.venda.sCodigoCSOSN);
@@ -358,7 +316,7 @@ void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
         .setAsString(composicao.fieldByName("nm_produto_reduzido").asString());
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
     item.fieldByName("PO_ALIQ_ICMS")
-        .setValue(aliquotaDoCodigo(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
+        .setValue(AliquotaDoCodigoImpressora(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");

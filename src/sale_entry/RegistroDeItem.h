@@ -30,8 +30,6 @@ public:
     void GravaRegistroBanco();
     Currency RetornaValorVenda(int idNatOper, int idProduto, double quantidade);
     Currency RetornaValorVendaQtd(int idProduto, double quantidade);
-    Currency AliquotaIBPT(const QString& coluna, const QString& ncm, const QString& tabela,
-                          const QString& estado);
     // O preço do item formatado pela máscara: vale o que o operador vê.
     void defineUnitario(const QString& precoFormatado);
 

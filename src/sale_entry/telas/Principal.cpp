@@ -21,12 +21,16 @@
 #include "Tdm.h"
 #include "Texto.h"
 #include "UnCancelaItem.h"
+#include "UnCancelarDocumento.h"
+#include "UnConfirmarRecebimento.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnConsultaPreco.h"
+#include "UnDuplicarOperacao.h"
 #include "UnFecharVenda.h"
 #include "UnOutrasFuncoes.h"
 #include "UnPesquisaProduto.h"
 #include "UnQuantidade.h"
+#include "UnTelaAbrirOperacao.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,6 +141,9 @@ void TfrmPrincipal::montaTela()
     lbTotal2->setMinimumWidth(
         QFontMetrics(lbTotal2->font()).horizontalAdvance(QStringLiteral("99.999.999,99")) + 2 * 6 +
         2 * lbTotal2->frameWidth() + 4);
+    // O número que outro caixa digita no F5 para abrir esta venda se ela ficar aberta aqui.
+    lbControle = RotuloNegrito(this, "lbControle", QString(), 12);
+    lbControle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Panel1 = RotuloNegrito(this, "Panel1", QString(), 14);
     Panel1->setStyleSheet("color: red;");
     Panel1->setAlignment(Qt::AlignCenter);
@@ -156,6 +163,7 @@ void TfrmPrincipal::montaTela()
     item->addWidget(lbDescricao, 5, 0, 1, 4);
     item->addWidget(titulo(this, QStringLiteral("Total da Operação")), 6, 0, 1, 4);
     item->addWidget(lbTotal2, 7, 0, 1, 4);
+    item->addWidget(lbControle, 8, 0, 1, 4);
 
     auto* direita = new QVBoxLayout;
     direita->addWidget(Image1, 1);
@@ -359,6 +367,11 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
         pesquisa->show();
         break;
     }
+    case Qt::Key_F5: {
+        TfrmTelaAbrirOperacao abre(m_servicos, *this, this);
+        abre.exec();
+        break;
+    }
     case Qt::Key_F4: {
         TfrmQuantidade quantidade(m_servicos, *this, lbQuantidade->text(), this);
         quantidade.exec();
@@ -380,10 +393,20 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
             para("Usuário sem permissão para cancelar a operação.");
         if (estado.idNFComercio == 0)
             para("Não existe nenhuma operação aberta.");
+        {
+            TfrmCancelarDocumento cancela(m_servicos, *this, this);
+            cancela.exec();
+        }
+        meCodigo->setFocus();
         break;
     case Qt::Key_F8:
         if (estado.idNFComercio != 0)
             para("Cancele esta operação antes de copiar uma outra operação");
+        {
+            TfrmDuplicarOperacao copia(m_servicos, *this, this);
+            copia.exec();
+        }
+        meCodigo->setFocus();
         break;
     case Qt::Key_F11:
         teclaF11();
@@ -453,6 +476,8 @@ void TfrmPrincipal::teclaF12()
             QStringLiteral("Usuário sem permissão para confirmar o recebimento."));
         throw ParadaSilenciosa();
     }
+    TfrmConfirmarRecebimento recebimento(m_servicos, this);
+    recebimento.exec();
 }
 
 // ---------------------------------------------------------------- rotinas
@@ -462,7 +487,17 @@ void TfrmPrincipal::LimpaEntrada()
     meCodigo->clear();
     lbQuantidade->setText(QStringLiteral("1"));
     mostraItem();
+    mostraControle();
     meCodigo->setFocus();
+}
+
+void TfrmPrincipal::mostraControle()
+{
+    lbControle->setText(estado.idNFComercio == 0
+                            ? QString()
+                            : QString::fromUtf8("Nº de Controle: %1   Operação: %2")
+                                  .arg(CompletaZeros(QString::number(estado.idNFComercio), 3))
+                                  .arg(estado.idNFComercio));
 }
 
 void TfrmPrincipal::mostraQuantidade(const QString& texto)
@@ -505,6 +540,7 @@ QString TfrmPrincipal::TiraPontos(const QString& texto)
 void TfrmPrincipal::mostraTotal()
 {
     lbTotal2->setText(FormatFloat(QStringLiteral("#,##0.00"), estado.total));
+    mostraControle();
 }
 
 void TfrmPrincipal::AtualizaValores()

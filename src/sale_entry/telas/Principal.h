@@ -113,6 +113,7 @@ public:
     QPlainTextEdit* mmBobina;
     QLabel* Image1;
     QLabel* Panel1;
+    QLabel* lbControle;
     QLabel* Label4;
 
     // ---- componentes não visuais
@@ -150,6 +151,7 @@ private:
     void teclaF11();
     void teclaF12();
     void mostraFigura(const QPixmap& figura);
+    void mostraControle();
 
     const ServicosCaixa m_servicos;
     RegistroDeItem m_registro;

@@ -1,0 +1,156 @@
+#include "AberturaDeOperacao.h"
+
+#include "BobinaDaVenda.h"
+#include "EstadoVenda.h"
+#include "FalhasDoBanco.h"
+#include "Mensagens.h"
+#include "OperacaoCorrente.h"
+#include "OperacaoDaVenda.h"
+#include "OperacaoGravada.h"
+#include "ParadaSilenciosa.h"
+#include "Query.h"
+#include "Relogio.h"
+#include "SessaoCaixa.h"
+#include "Tdm.h"
+#include "TelaDeVenda.h"
+
+int CarregaOperacaoNaTela(const ServicosCaixa& caixa, TelaDeVenda& tela, int id)
+{
+    Tdm& dm = caixa.dm;
+    EstadoVenda& venda = caixa.venda;
+    fb::Query q(dm.banco(), dm.transacao());
+    q.setSql(QStringLiteral(" select tno.nm_impressao  from mov_nf_comercio mc inner join "
+                            "tab_nat_operacao tno on (tno.id_nat_operacao = mc.id_nat_operacao) "
+                            "where mc.id_nf_comercio = :id"));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    EscreveCabecalhoBobina(tela, q.isEmpty() ? QString() : q.field(0).asString());
+
+    q.close();
+    q.setSql(QStringLiteral(" select mci.*, cp.cd_produto, cp.nm_produto_reduzido  from "
+                            "mov_nf_comercio_item mci inner join cad_produto cp on "
+                            "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id "
+                            "order by mci.no_item"));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    Currency cValorProdutos;
+    int itens = 0;
+    for (q.first(); !q.eof(); q.next(), ++itens) {
+        const Currency quantidade = q.fieldByName("QT_PRODUTO").asCurrency();
+        const Currency unitario = q.fieldByName("VL_UNITARIO").asCurrency();
+        const Currency total = Currency::fromDouble(quantidade.toDouble() * unitario.toDouble());
+        EscreveItemBobina(tela, venda, q.fieldByName("NO_ITEM").asInteger(),
+                          q.fieldByName("CD_PRODUTO").asString(),
+                          q.fieldByName("NM_PRODUTO_REDUZIDO").asString(), quantidade, unitario,
+                          total);
+        cValorProdutos += total;
+    }
+
+    // A operação corrente é lida de novo: uma edição antiga dela (de outra passagem por esta
+    // tela) não pode voltar por cima do que o banco tem agora.
+    dm.operacao.cancela();
+    dm.operacao.carrega(id);
+    venda.idNFComercio = id;
+    venda.itematual = itens;
+    venda.CupomInternoAberto = true;
+    venda.total = cValorProdutos;
+    venda.sSubTotal = QStringLiteral("0");
+    venda.cdsFormas.clear();
+    venda.itValorTotalDinheiro = 0;
+    venda.limpaEntrada();
+    tela.LimpaEntrada();
+    tela.mostraTotal();
+    return itens;
+}
+
+AberturaDeOperacao::AberturaDeOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela)
+    : m_caixa(caixa), m_tela(tela)
+{
+}
+
+void AberturaDeOperacao::recusa(const QString& texto)
+{
+    m_caixa.mensagens.aviso(texto);
+    throw ParadaSilenciosa();
+}
+
+std::optional<int> AberturaDeOperacao::operacaoDaPrevia(const QString& controle)
+{
+    const auto numero = NumeroDeControle::peloTamanho(controle);
+    if (!numero)
+        return std::nullopt;
+    const auto op = LocalizaOperacao(m_caixa.dm, *numero, m_caixa.relogio.hoje(),
+                                     m_caixa.venda.numeroserieimpressora);
+    return op ? std::optional<int>(op->id) : std::nullopt;
+}
+
+int AberturaDeOperacao::confere(const QString& controle)
+{
+    if (controle.trimmed().isEmpty())
+        recusa(aviso_operacao::InformeControle);
+    const auto numero = NumeroDeControle::peloTamanho(controle);
+    if (!numero)
+        recusa(aviso_operacao::NaoNumerico);
+    const auto op = LocalizaOperacao(m_caixa.dm, *numero, m_caixa.relogio.hoje(),
+                                     m_caixa.venda.numeroserieimpressora);
+    if (!op)
+        recusa(aviso_operacao::NaoEncontrado);
+    if (op->situacaoOrcamento != -1)
+        recusa(aviso_operacao::RecebimentoConfirmado);
+    if (!op->modeloDoCaixa())
+        recusa(aviso_operacao::Invalido);
+    // Uma operação fechada aberta de novo sairia em outro cupom; uma cancelada voltaria à venda.
+    if (op->recusa != RecusaDaOperacao::Nenhuma)
+        recusa(TextoDaRecusa(op->recusa));
+    if (temParcelaBaixada(op->id))
+        recusa(QString::fromUtf8("Este documento não pode ser aberto pois existem parcelas já "
+                                 "baixadas.\r Para abrir este documento cancele a baixa das "
+                                 "parcelas."));
+    if (!operadorPodeAbrir(op->id))
+        recusa(QString::fromUtf8("Usuário sem permissão para abrir a operação."));
+    return op->id;
+}
+
+bool AberturaDeOperacao::temParcelaBaixada(int id)
+{
+    fb::Query q(m_caixa.dm.banco(), m_caixa.dm.transacao());
+    q.setSql(QStringLiteral(" select dt_baixa from mov_financeiro where id_nf_comercio = :id and "
+                            "dt_baixa is not null "));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    return !q.isEmpty();
+}
+
+bool AberturaDeOperacao::operadorPodeAbrir(int id)
+{
+    Tdm& dm = m_caixa.dm;
+    fb::Query usuario(dm.banco(), dm.transacao());
+    usuario.setSql(QStringLiteral(" select st_comercial, st_operacional, st_compra, "
+                                  "st_administrativo from sis_usuario where id_usuario = :usuario"));
+    usuario.paramByName("usuario").setAsInteger(m_caixa.sessao.codusuario);
+    usuario.open();
+    fb::Query natureza(dm.banco(), dm.transacao());
+    natureza.setSql(QStringLiteral(
+        " select tno.st_comercial, tno.st_operacional, tno.st_compra from mov_nf_comercio mc  "
+        "inner join tab_nat_operacao tno on (mc.id_nat_operacao = tno.id_nat_operacao) where "
+        "tno.id_tp_mov_estoque in (5,6) and tno. st_financeiro <> 'S' and mc.id_nf_comercio = :id"));
+    natureza.paramByName("id").setAsInteger(id);
+    natureza.open();
+    if (natureza.isEmpty() || usuario.isEmpty())
+        return false;
+    const auto sim = [](fb::Query& q, const char* coluna) {
+        return q.fieldByName(QString::fromLatin1(coluna)).asString() == u"S";
+    };
+    if (sim(usuario, "st_administrativo"))
+        return true;
+    for (const char* classe : {"st_comercial", "st_operacional", "st_compra"})
+        if (sim(usuario, classe) && sim(natureza, classe))
+            return true;
+    return false;
+}
+
+void AberturaDeOperacao::carrega(int id)
+{
+    CarregaOperacaoNaTela(m_caixa, m_tela, id);
+    GravaLog(m_caixa, 2);
+}
