@@ -3,6 +3,7 @@
 #include "AberturaDeOperacao.h"
 #include "ArquivoDeLog.h"
 #include "ClassificacaoICMS.h"
+#include "IniLocal.h"
 #include "EstadoVenda.h"
 #include "FalhasDoBanco.h"
 #include "Mensagens.h"

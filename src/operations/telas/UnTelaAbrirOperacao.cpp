@@ -6,6 +6,7 @@
 #include "Guarda.h"
 #include "ModeloGrade.h"
 #include "OperacaoDaVenda.h"
+#include "Tdm.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
