@@ -423,6 +423,11 @@ void naturezas(fb::Database& b, fb::Transaction& tr)
     natureza({8, "REMESSA PARA CONSERTO", "5915", "5915", 43, "RC", 4, "N", "N", 1, 6,
               "REMESSA", Value(), 1, "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", 0.0, "N",
               "S", "N", "N", 3});
+    // O pedido do balcão: sem financeiro e com saída de estoque 6, a natureza cujas operações
+    // outro caixa abre (F5) para fechar no cupom.
+    natureza({demo::NaturezaPedidoBalcao, "PEDIDO DO BALCÃO", "5107", "5102", 38, "1", 6, "N",
+              "N", 1, 6, "PEDIDO DO BALCÃO", rodape, 1, "N", "S", "N", "N", "N", "N", "N", "N",
+              "N", "N", 0.0, "S", "N", "N", "N", 1});
     natureza({9, "DEVOLUÇÃO DE COMPRA (RETAGUARDA)", "5202", "5202", 2, "1", 5, "N", "N", 1, 1,
               "DEVOLUÇÃO", Value(), 1, "N", "S", "S", "N", "N", "N", "N", "N", "N", "N", 0.0, "N",
               "N", "S", "S", 4});
@@ -639,7 +644,9 @@ void operacoes(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::m
         const double desconto = rng() % 5 == 0 ? std::round(produtosTotal * 5) / 100 : 0.0;
         const double liquido = cancelada ? 0.0 : produtosTotal - desconto;
         nota({id, demo::Empresa, aberta ? Value() : Value(id), "1", aberta ? 1 : cancelada ? 4 : 3,
-              cliente, demo::CidadeCaixa, dia, dia, demo::NaturezaCupom38, 2, "S",
+              cliente, demo::CidadeCaixa, dia, dia,
+              aberta ? demo::NaturezaPedidoBalcao : demo::NaturezaCupom38, aberta ? 6 : 2,
+              aberta ? "N" : "S",
               cancelada ? 0.0 : produtosTotal, cancelada ? 0.0 : desconto, liquido, liquido,
               demo::VendedorPadrao, 3.0, plano, plano == 1 ? -4 : 3,
               QStringLiteral("NC%1").arg(id % 1000, 3, 10, QLatin1Char('0')), -1,

@@ -17,7 +17,7 @@ class Database;
 // demanda, fretes, canais de divulgação, motivos de cancelamento e um histórico de operações.
 struct OpcoesDemo {
     int produtos = 60;   // pelo menos os produtos feitos à mão (mais são gerados)
-    int operacoes = 30;  // operações fechadas no histórico (mais uma aberta do dia)
+    int operacoes = 30;  // operações fechadas no histórico (mais um pedido do balcão aberto, do dia)
     QDate hoje; // o dia em volta do qual tudo é montado (promoções, validades, histórico)
 };
 
@@ -31,6 +31,7 @@ constexpr int NaturezaCupom39 = 2;
 constexpr int NaturezaCupom88 = 3;
 constexpr int NaturezaCarne40 = 4;
 constexpr int NaturezaPedido43 = 5;
+constexpr int NaturezaPedidoBalcao = 10; // sem financeiro: outro caixa abre no F5
 constexpr int PlanoAVista = 1;
 constexpr int VendedorPadrao = 20;
 constexpr int MotivoDevolucao = 2;

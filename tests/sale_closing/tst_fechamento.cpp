@@ -206,9 +206,9 @@ TEST_F(Naturezas, PeloModeloDaImpressoraEPelasClassesDoUsuario)
         int usuario, modelo;
         QList<int> esperadas;
     } casos[] = {
-        {1, 38, {1, 4, 5, 6, 7, 8}}, {2, 38, {1, 4, 5, 8}}, {4, 38, {6, 7}}, {5, 38, {}},
+        {1, 38, {1, 4, 5, 6, 7, 8, 10}}, {2, 38, {1, 4, 5, 8, 10}}, {4, 38, {6, 7}}, {5, 38, {}},
         {1, 39, {2, 4, 5, 6, 7, 8}}, {2, 39, {2, 4, 5, 8}},
-        {1, 0, {1, 2, 3, 4, 5, 6, 7, 8}}, {4, 0, {6, 7}},
+        {1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 10}}, {4, 0, {6, 7}},
     };
     for (const Caso& k : casos)
         EXPECT_EQ(carregadas(k.usuario, k.modelo), k.esperadas) << k.usuario << " / " << k.modelo;
