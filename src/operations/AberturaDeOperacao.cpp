@@ -125,15 +125,17 @@ bool AberturaDeOperacao::operadorPodeAbrir(int id)
 {
     Tdm& dm = m_caixa.dm;
     fb::Query usuario(dm.banco(), dm.transacao());
-    usuario.setSql(QStringLiteral(" select st_comercial, st_operacional, st_compra, "
-                                  "st_administrativo from sis_usuario where id_usuario = :usuario"));
+    usuario.setSql(
+        QStringLiteral(" select st_comercial, st_operacional, st_compra, "
+                       "st_administrativo from sis_usuario where id_usuario = :usuario"));
     usuario.paramByName("usuario").setAsInteger(m_caixa.sessao.codusuario);
     usuario.open();
     fb::Query natureza(dm.banco(), dm.transacao());
     natureza.setSql(QStringLiteral(
         " select tno.st_comercial, tno.st_operacional, tno.st_compra from mov_nf_comercio mc  "
         "inner join tab_nat_operacao tno on (mc.id_nat_operacao = tno.id_nat_operacao) where "
-        "tno.id_tp_mov_estoque in (5,6) and tno. st_financeiro <> 'S' and mc.id_nf_comercio = :id"));
+        "tno.id_tp_mov_estoque in (5,6) and tno. st_financeiro <> 'S' and mc.id_nf_comercio = "
+        ":id"));
     natureza.paramByName("id").setAsInteger(id);
     natureza.open();
     if (natureza.isEmpty() || usuario.isEmpty())

@@ -3,9 +3,9 @@
 #include "AberturaDeOperacao.h"
 #include "ArquivoDeLog.h"
 #include "ClassificacaoICMS.h"
-#include "IniLocal.h"
 #include "EstadoVenda.h"
 #include "FalhasDoBanco.h"
+#include "IniLocal.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "OperacaoDaVenda.h"
@@ -97,10 +97,10 @@ int CopiaDeOperacao::gravaCopia(int origem)
         const auto copia = [&](const char* coluna) {
             nf.campo(coluna).setValue(fonte.fieldByName(QString::fromLatin1(coluna)).value());
         };
-        for (const char* coluna : {"ID_EMPRESA", "ID_DESTINATARIO_REMETENTE", "ID_CIDADE",
-                                   "ID_PLANO_PAGTO", "ID_TP_PAGTO", "VL_DESCONTO",
-                                   "VL_PRIMEIRA_PARC", "VL_FRETE", "ST_FINANCEIRO",
-                                   "ID_TP_MOV_ESTOQUE"})
+        for (const char* coluna :
+             {"ID_EMPRESA", "ID_DESTINATARIO_REMETENTE", "ID_CIDADE", "ID_PLANO_PAGTO",
+              "ID_TP_PAGTO", "VL_DESCONTO", "VL_PRIMEIRA_PARC", "VL_FRETE", "ST_FINANCEIRO",
+              "ID_TP_MOV_ESTOQUE"})
             copia(coluna);
         for (const char* coluna : {"ID_VENDEDOR", "ID_FRETE"})
             if (fonte.fieldByName(QString::fromLatin1(coluna)).asInteger() != 0)
@@ -147,10 +147,9 @@ void CopiaDeOperacao::copiaItens(int origem, int nova)
         item.open();
     for (fonte.first(); !fonte.eof(); fonte.next()) {
         const int produto = fonte.fieldByName("ID_PRODUTO").asInteger();
-        const ClassificacaoICMS icms =
-            ClassificaICMS(dm, produto, m_caixa.venda.iNaturezaOperacao,
-                           m_caixa.configuracoes.sEstado, m_caixa.relogio.hoje(),
-                           m_caixa.venda.iRegraICMS);
+        const ClassificacaoICMS icms = ClassificaICMS(
+            dm, produto, m_caixa.venda.iNaturezaOperacao, m_caixa.configuracoes.sEstado,
+            m_caixa.relogio.hoje(), m_caixa.venda.iRegraICMS);
         const Currency total = fonte.fieldByName("VL_TOTAL").asCurrency();
         const TributosAproximados tributos = CalculaTributosAproximados(
             dm, fonte.fieldByName("DS_CODIGO_IPI").asString(),

@@ -44,8 +44,7 @@ std::optional<NumeroDeControle> NumeroDeControle::peloValor(const QString& texto
 }
 
 std::optional<OperacaoGravada> LocalizaOperacao(Tdm& dm, const NumeroDeControle& numero,
-                                                const QDate& hoje,
-                                                const QString& serieImpressora)
+                                                const QDate& hoje, const QString& serieImpressora)
 {
     fb::Query q(dm.banco(), dm.transacao());
     const QString comum = QStringLiteral(

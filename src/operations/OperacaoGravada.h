@@ -27,23 +27,26 @@ struct NumeroDeControle {
 // A operação achada pelo número de controle, com o que as conferências das três telas leem.
 struct OperacaoGravada {
     int id = 0;
-    Currency total;           // VL_TOTAL_NF
-    int modelo = 0;           // ID_MODELO_DOC da natureza
+    Currency total;            // VL_TOTAL_NF
+    int modelo = 0;            // ID_MODELO_DOC da natureza
     int situacaoOrcamento = 0; // -1 recebimento não confirmado, -2 confirmado
     RecusaDaOperacao recusa = RecusaDaOperacao::Nenhuma; // para alterá-la neste caixa
 
     // Os modelos de documento que o caixa trabalha: cupom fiscal (38, 39), carnê (40), pedido (43).
-    bool modeloDoCaixa() const { return modelo == 38 || modelo == 39 || modelo == 40 || modelo == 43; }
+    bool modeloDoCaixa() const
+    {
+        return modelo == 38 || modelo == 39 || modelo == 40 || modelo == 43;
+    }
 };
 
 // A operação do número de controle (o código curto vale só para as operações de hoje); a de
 // maior id quando o mesmo código curto se repete no dia. Nada quando não há.
 std::optional<OperacaoGravada> LocalizaOperacao(Tdm& dm, const NumeroDeControle& numero,
-                                                const QDate& hoje,
-                                                const QString& serieImpressora);
+                                                const QDate& hoje, const QString& serieImpressora);
 
 // Os avisos das telas das operações gravadas.
-namespace aviso_operacao {
+namespace aviso_operacao
+{
 inline const QString InformeControle = QString::fromUtf8("Informe o número de controle.");
 inline const QString NaoNumerico =
     QString::fromUtf8("O Nº de Controle tem só números: o código curto do dia (até 3 dígitos) "

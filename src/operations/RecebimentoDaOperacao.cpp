@@ -56,8 +56,8 @@ void RecebimentoDaOperacao::confirma(const OperacaoGravada& op)
     } catch (const ParadaSilenciosa&) {
         throw;
     } catch (const std::exception& e) {
-        qCWarning(lcCaixa) << "o recebimento da operação" << op.id << "não foi confirmado:"
-                           << e.what();
+        qCWarning(lcCaixa) << "o recebimento da operação" << op.id
+                           << "não foi confirmado:" << e.what();
         m_caixa.mensagens.erro(QString::fromUtf8("Ocorreu um problema na atualização. Entre em "
                                                  "contato com o administrador do sistema."));
         throw ParadaSilenciosa();

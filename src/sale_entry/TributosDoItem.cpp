@@ -4,9 +4,8 @@
 #include "Query.h"
 #include "Tdm.h"
 
-TributosAproximados CalculaTributosAproximados(Tdm& dm, const QString& ncm,
-                                               const fb::Value& origem, Currency total,
-                                               const QString& estado)
+TributosAproximados CalculaTributosAproximados(Tdm& dm, const QString& ncm, const fb::Value& origem,
+                                               Currency total, const QString& estado)
 {
     TributosAproximados t;
     if (ncm.isEmpty())

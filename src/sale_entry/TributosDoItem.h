@@ -18,9 +18,8 @@ struct TributosAproximados {
 // Pelo NCM do produto na tabela 0 do estado do caixa: sem NCM, nada; a federal pela alíquota de
 // importados quando a origem é um número fora de 0, 3, 4 e 5 e pela nacional nesses, nada sem
 // origem; a estadual pela alíquota do estado. Valor do item × alíquota ÷ 100.
-TributosAproximados CalculaTributosAproximados(Tdm& dm, const QString& ncm,
-                                               const fb::Value& origem, Currency total,
-                                               const QString& estado);
+TributosAproximados CalculaTributosAproximados(Tdm& dm, const QString& ncm, const fb::Value& origem,
+                                               Currency total, const QString& estado);
 
 // A coluna pedida da primeira linha de TAB_NCM_NBS do NCM, da tabela e do estado; 0 sem linha.
 Currency AliquotaIBPT(Tdm& dm, const QString& coluna, const QString& ncm, const QString& tabela,

@@ -6,8 +6,8 @@
 #include "CancelamentoDoDocumento.h"
 #include "CopiaDeOperacao.h"
 #include "DadosDemo.h"
-#include "FechamentoSimples.h"
 #include "FalhasDoBanco.h"
+#include "FechamentoSimples.h"
 #include "Motor.h"
 #include "OperacaoGravada.h"
 #include "OutroCaixa.h"
@@ -35,8 +35,7 @@ protected:
         p.mensagens.limpa();
     }
     // Um passo que avisa e para vira o texto do aviso; sem aviso, vazio.
-    template <typename Passo>
-    QString recusa(Passo&& passo)
+    template <typename Passo> QString recusa(Passo&& passo)
     {
         p.mensagens.limpa();
         try {
@@ -90,10 +89,10 @@ TEST(NumeroDeControle, CodigoCurtoOuIdPeloTamanhoOuPeloValor)
         int id;
         bool numero = true;
     } casos[] = {
-        {"7", true, "NC007", 0},       {"007", true, "NC007", 0}, {" 42 ", true, "NC042", 0},
-        {"1234", true, "", 1234},      {"0007", true, "", 7},     {"12A", true, "", 0, false},
-        {"999", false, "NC999", 0},    {"1000", false, "", 1000}, {"0999", false, "NC999", 0},
-        {"", false, "", 0, false},     {"-3", false, "", 0, false},
+        {"7", true, "NC007", 0},    {"007", true, "NC007", 0},   {" 42 ", true, "NC042", 0},
+        {"1234", true, "", 1234},   {"0007", true, "", 7},       {"12A", true, "", 0, false},
+        {"999", false, "NC999", 0}, {"1000", false, "", 1000},   {"0999", false, "NC999", 0},
+        {"", false, "", 0, false},  {"-3", false, "", 0, false},
     };
     for (const Caso& k : casos) {
         const auto n = k.peloTamanho ? NumeroDeControle::peloTamanho(k.texto)
@@ -119,8 +118,8 @@ TEST_F(OperacoesGravadas, VendaDeixadaAbertaNoutroCaixaAbrePeloCodigoCurtoEFecha
     abertura().carrega(id);
     const QString traco(47, u'-');
     EXPECT_EQ(tela.bobina,
-              (QStringList{traco, AlinhaEsquerda(QString(13, u' ') + "PEDIDO DO BALCÃO", 35),
-                           traco, "Ítem  Código      Descricão",
+              (QStringList{traco, AlinhaEsquerda(QString(13, u' ') + "PEDIDO DO BALCÃO", 35), traco,
+                           "Ítem  Código      Descricão",
                            "         Qtde.      Valor Unitário  Valor Total", traco,
                            "001 " + CodigoDeBarrasDemo(1) + " CAFE TRADICIONAL 500G",
                            "         1,000 X           18,90          18,90",
@@ -190,25 +189,24 @@ TEST_P(RecusasDaAbertura, AvisaENaoMudaATela)
 INSTANTIATE_TEST_SUITE_P(
     Casos, RecusasDaAbertura,
     ::testing::Values(
-        RecusaDoF5{"Abre", "", "31", 1, ""},
-        RecusaDoF5{"AbrePeloId", "", "0031", 1, ""},
+        RecusaDoF5{"Abre", "", "31", 1, ""}, RecusaDoF5{"AbrePeloId", "", "0031", 1, ""},
         RecusaDoF5{"ComercialAbreNaturezaComercial", "", "31", 2, ""},
         RecusaDoF5{"Vazio", "", " ", 1, "Informe o número de controle."},
         RecusaDoF5{"NaoNumerico", "", "3A", 1,
                    "O Nº de Controle tem só números: o código curto do dia (até 3 dígitos) ou o "
                    "número da operação."},
         RecusaDoF5{"CodigoDeOutroDia", "", "5", 1, "Nº de Controle não encontrado."},
-        RecusaDoF5{"RecebimentoConfirmado",
-                   "update mov_nf_comercio set id_situacao_orcamento = -2 where id_nf_comercio = 31",
-                   "31", 1, "Recebimento já confirmado."},
+        RecusaDoF5{
+            "RecebimentoConfirmado",
+            "update mov_nf_comercio set id_situacao_orcamento = -2 where id_nf_comercio = 31", "31",
+            1, "Recebimento já confirmado."},
         RecusaDoF5{"ModeloDeNotaFiscal",
                    "update mov_nf_comercio set id_nat_operacao = 9 where id_nf_comercio = 31", "31",
                    1, "Nº de Controle inválido."},
         RecusaDoF5{"Fechada", "update mov_nf_comercio set id_st_nf = 3 where id_nf_comercio = 31",
                    "31", 1, "Esta operação já foi fechada."},
-        RecusaDoF5{"Cancelada",
-                   "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = 31", "31", 1,
-                   "Esta operação foi cancelada."},
+        RecusaDoF5{"Cancelada", "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = 31",
+                   "31", 1, "Esta operação foi cancelada."},
         RecusaDoF5{"SendoFechadaNoutroCaixa",
                    "update mov_nf_comercio set nr_nota_fiscal = 77, no_pdv_serie = 'OUTRA "
                    "IMPRESSORA' where id_nf_comercio = 31",
@@ -276,8 +274,8 @@ TEST_F(OperacoesGravadas, CopiaComANaturezaDoCaixaEOsItensClassificadosDeNovo)
     EXPECT_EQ(itens(nova), 3);
     EXPECT_EQ(doItem(1, "vl_total"), "27,9");
     EXPECT_EQ(doItem(1, "id_tribut_icms"), "20");
-    EXPECT_EQ(doItem(1, "vl_outros_tributos"), "3,75"); // 27,90 × 13,45 %
-    EXPECT_EQ(doItem(2, "vl_outros_tributos"), "3,55"); // 21,90 × 16,20 %
+    EXPECT_EQ(doItem(1, "vl_outros_tributos"), "3,75");     // 27,90 × 13,45 %
+    EXPECT_EQ(doItem(2, "vl_outros_tributos"), "3,55");     // 21,90 × 16,20 %
     EXPECT_EQ(doItem(2, "vl_outros_tributos_est"), "3,94"); // 21,90 × 18 %
     EXPECT_EQ(doItem(3, "vl_outros_tributos"), "0");
     EXPECT_EQ(doItem(3, "vl_outros_tributos_est"), "0");
@@ -297,7 +295,8 @@ TEST_F(OperacoesGravadas, FalhaNoMeioDaCopiaNaoDeixaNadaNoBanco)
                  QStringLiteral("new.no_item = 2 and new.id_nf_comercio <> %1").arg(origem));
 
     CopiaDeOperacao copia(servicos(), tela);
-    const QString aviso = recusa([&] { copia.copia(copia.confere(QString::number(origem)), [](int) {}); });
+    const QString aviso =
+        recusa([&] { copia.copia(copia.confere(QString::number(origem)), [](int) {}); });
     EXPECT_TRUE(aviso.startsWith("A cópia da operação não foi gravada; o banco de dados ficou como "
                                  "estava."))
         << aviso.toStdString();

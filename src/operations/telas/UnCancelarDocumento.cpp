@@ -17,8 +17,7 @@ TfrmCancelarDocumento::TfrmCancelarDocumento(const ServicosCaixa& caixa, TelaDeV
     setWindowTitle(QStringLiteral("Cancelamento do Documento"));
     lkMotivoCancelamento = new ComboPesquisa(this);
     lkMotivoCancelamento->setObjectName("lkMotivoCancelamento");
-    auto* pergunta =
-        new QLabel(QStringLiteral("Confirma o CANCELAMENTO deste documento?"), this);
+    auto* pergunta = new QLabel(QStringLiteral("Confirma o CANCELAMENTO deste documento?"), this);
     QFont negrito = pergunta->font();
     negrito.setBold(true);
     pergunta->setFont(negrito);
