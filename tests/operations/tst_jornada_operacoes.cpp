@@ -220,3 +220,25 @@ TEST_F(JornadaDasOperacoes, EscSaiDeCadaJanela)
     EXPECT_EQ(daOperacao(principal->estado.idNFComercio, "id_st_nf"), "1");
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
 }
+
+// A mesma operação aberta em dois caixas: o outro já a fechou; o F6 daqui não tira item dela.
+TEST_F(JornadaDasOperacoes, ItemNaoSaiDeOperacaoFechadaNoutroCaixa)
+{
+    digita(CodigoDeBarrasDemo(1));
+    const int id = principal->estado.idNFComercio;
+    executa(QStringLiteral("update mov_nf_comercio set id_st_nf = 3 where id_nf_comercio = %1")
+                .arg(id));
+    driver.depois([](QWidget* janela) {
+        ASSERT_EQ(janela->objectName(), "frmCancelaItem");
+        QTest::keyClick(janela->focusWidget(), Qt::Key_Return);
+    });
+    solta(Qt::Key_F6);
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{"Esta operação já foi fechada.\rA venda foi retirada desta tela."});
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where "
+                                   "id_nf_comercio = %1")
+                        .arg(id)),
+              "1");
+    EXPECT_EQ(principal->estado.idNFComercio, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

@@ -5,6 +5,7 @@
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "Mensagens.h"
+#include "OperacaoDaVenda.h"
 #include "ParadaSilenciosa.h"
 #include "Tdm.h"
 #include "TelaDeVenda.h"
@@ -31,7 +32,8 @@ TfrmCancelaItem::TfrmCancelaItem(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     QFont f = ceItem->font();
     f.setPointSize(18);
     ceItem->setFont(f);
-    Label1 = new QLabel(QString::fromUtf8("Para cancelar todos os itens digite o número 999."), this);
+    Label1 =
+        new QLabel(QString::fromUtf8("Para cancelar todos os itens digite o número 999."), this);
     Label1->setObjectName("Label1");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label2);
@@ -70,6 +72,23 @@ void TfrmCancelaItem::marcaBobina(const QString& linha)
     m_tela.escreveBobina(QString());
 }
 
+void TfrmCancelaItem::apagaDaOperacao(const QString& comando)
+{
+    // Outro caixa pode ter fechado ou cancelado a operação (aberta nos dois pelo F5): nenhum item
+    // sai de uma operação que não está mais aberta. A linha fica travada até o commit.
+    Tdm& dm = m_caixa.dm;
+    try {
+        ExigeOperacaoAberta(m_caixa, m_tela);
+    } catch (const ParadaSilenciosa&) {
+        reject();
+        throw;
+    }
+    fb::Query apaga(dm.banco(), dm.transacao());
+    apaga.setSql(comando);
+    apaga.execSQL();
+    dm.transacao().commitRetaining(); // gravado na hora: a tela já mostra o item cancelado
+}
+
 void TfrmCancelaItem::Confirma()
 {
     Tdm& dm = m_caixa.dm;
@@ -87,15 +106,12 @@ void TfrmCancelaItem::Confirma()
             reject();
             return;
         }
+        apagaDaOperacao(
+            QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
+            operacao);
         marcaBobina(QStringLiteral("*** TODOS OS ITENS FORAM CANCELADOS ***"));
         m_caixa.venda.total = Currency();
         m_tela.mostraTotal();
-        gen.close();
-        gen.setSql(QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
-                   operacao);
-        gen.execSQL();
-        // gravado na hora: a tela já mostrou os itens como cancelados
-        gen.transaction().commitRetaining();
         m_caixa.venda.itematual = 0;
         accept();
         return;
@@ -119,11 +135,11 @@ void TfrmCancelaItem::Confirma()
     }
     const Currency total = gen.fieldByName("total").asCurrency();
     try {
-        gen.close();
-        gen.setSql(QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
-                   operacao + QStringLiteral(" and   no_item        = ") + numero);
-        gen.execSQL();
-        gen.transaction().commitRetaining(); // o " commit" depois do delete
+        apagaDaOperacao(
+            QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
+            operacao + QStringLiteral(" and   no_item        = ") + numero);
+    } catch (const ParadaSilenciosa&) {
+        throw;
     } catch (const std::exception&) {
         RegistraFalhaEngolida("o item não foi excluído");
         m.erro(QStringLiteral("Não foi possivel excluir o item."));

@@ -27,6 +27,8 @@ protected:
 
 private:
     void marcaBobina(const QString& linha);
+    // O comando de apagar itens da operação da tela, se ela ainda é deste caixa, confirmado já.
+    void apagaDaOperacao(const QString& comando);
 
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
