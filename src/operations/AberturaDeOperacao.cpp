@@ -17,61 +17,49 @@
 int CarregaOperacaoNaTela(const ServicosCaixa& caixa, TelaDeVenda& tela, int id)
 {
     Tdm& dm = caixa.dm;
-    EstadoVenda& venda = caixa.venda;
-    fb::Query q(dm.banco(), dm.transacao());
-    q.setSql(QStringLiteral(" select tno.nm_impressao  from mov_nf_comercio mc inner join "
-                            "tab_nat_operacao tno on (tno.id_nat_operacao = mc.id_nat_operacao) "
-                            "where mc.id_nf_comercio = :id"));
-    q.paramByName("id").setAsInteger(id);
-    q.open();
-    EscreveCabecalhoBobina(tela, q.isEmpty() ? QString() : q.field(0).asString());
+    fb::Query natureza(dm.banco(), dm.transacao());
+    natureza.setSql(QStringLiteral(" select tno.nm_impressao  from mov_nf_comercio mc inner join "
+                                   "tab_nat_operacao tno on (tno.id_nat_operacao = "
+                                   "mc.id_nat_operacao) where mc.id_nf_comercio = :id"));
+    natureza.paramByName("id").setAsInteger(id);
+    natureza.open();
+    fb::Query itens(dm.banco(), dm.transacao());
+    itens.setSql(QStringLiteral(" select mci.*, cp.cd_produto, cp.nm_produto_reduzido  from "
+                                "mov_nf_comercio_item mci inner join cad_produto cp on "
+                                "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id "
+                                "order by mci.no_item"));
+    itens.paramByName("id").setAsInteger(id);
+    itens.open();
 
-    q.close();
-    q.setSql(QStringLiteral(" select mci.*, cp.cd_produto, cp.nm_produto_reduzido  from "
-                            "mov_nf_comercio_item mci inner join cad_produto cp on "
-                            "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id "
-                            "order by mci.no_item"));
-    q.paramByName("id").setAsInteger(id);
-    q.open();
+    // Tudo lido: só agora a venda anterior sai da tela (uma falha acima a deixa como estava). A
+    // operação corrente é lida de novo, e uma edição antiga dela não volta por cima do banco.
+    LimpaVendaDaTela(caixa, tela);
+    dm.operacao.carrega(id);
+    EstadoVenda& venda = caixa.venda;
+    EscreveCabecalhoBobina(tela, natureza.isEmpty() ? QString() : natureza.field(0).asString());
     Currency cValorProdutos;
-    int itens = 0;
-    for (q.first(); !q.eof(); q.next(), ++itens) {
-        const Currency quantidade = q.fieldByName("QT_PRODUTO").asCurrency();
-        const Currency unitario = q.fieldByName("VL_UNITARIO").asCurrency();
+    for (itens.first(); !itens.eof(); itens.next()) {
+        const Currency quantidade = itens.fieldByName("QT_PRODUTO").asCurrency();
+        const Currency unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
         const Currency total = Currency::fromDouble(quantidade.toDouble() * unitario.toDouble());
-        EscreveItemBobina(tela, venda, q.fieldByName("NO_ITEM").asInteger(),
-                          q.fieldByName("CD_PRODUTO").asString(),
-                          q.fieldByName("NM_PRODUTO_REDUZIDO").asString(), quantidade, unitario,
+        EscreveItemBobina(tela, venda, itens.fieldByName("NO_ITEM").asInteger(),
+                          itens.fieldByName("CD_PRODUTO").asString(),
+                          itens.fieldByName("NM_PRODUTO_REDUZIDO").asString(), quantidade, unitario,
                           total);
         cValorProdutos += total;
     }
-
-    // A operação corrente é lida de novo: uma edição antiga dela (de outra passagem por esta
-    // tela) não pode voltar por cima do que o banco tem agora.
-    dm.operacao.cancela();
-    dm.operacao.carrega(id);
     venda.idNFComercio = id;
-    venda.itematual = itens;
+    venda.itematual = itens.recordCount();
     venda.CupomInternoAberto = true;
     venda.total = cValorProdutos;
-    venda.sSubTotal = QStringLiteral("0");
-    venda.cdsFormas.clear();
-    venda.itValorTotalDinheiro = 0;
-    venda.limpaEntrada();
-    tela.LimpaEntrada();
     tela.mostraTotal();
-    return itens;
+    tela.LimpaEntrada();
+    return venda.itematual;
 }
 
 AberturaDeOperacao::AberturaDeOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela)
     : m_caixa(caixa), m_tela(tela)
 {
-}
-
-void AberturaDeOperacao::recusa(const QString& texto)
-{
-    m_caixa.mensagens.aviso(texto);
-    throw ParadaSilenciosa();
 }
 
 std::optional<int> AberturaDeOperacao::operacaoDaPrevia(const QString& controle)
@@ -86,29 +74,22 @@ std::optional<int> AberturaDeOperacao::operacaoDaPrevia(const QString& controle)
 
 int AberturaDeOperacao::confere(const QString& controle)
 {
-    if (controle.trimmed().isEmpty())
-        recusa(aviso_operacao::InformeControle);
-    const auto numero = NumeroDeControle::peloTamanho(controle);
-    if (!numero)
-        recusa(aviso_operacao::NaoNumerico);
-    const auto op = LocalizaOperacao(m_caixa.dm, *numero, m_caixa.relogio.hoje(),
-                                     m_caixa.venda.numeroserieimpressora);
-    if (!op)
-        recusa(aviso_operacao::NaoEncontrado);
-    if (op->situacaoOrcamento != -1)
+    const auto recusa = [this](const QString& aviso) { RecusaOperacao(m_caixa, aviso); };
+    const OperacaoGravada op = AchaPeloControle(m_caixa, controle, LeituraDoControle::PeloTamanho);
+    if (op.situacaoOrcamento != -1)
         recusa(aviso_operacao::RecebimentoConfirmado);
-    if (!op->modeloDoCaixa())
+    if (!op.modeloDoCaixa())
         recusa(aviso_operacao::Invalido);
     // Uma operação fechada aberta de novo sairia em outro cupom; uma cancelada voltaria à venda.
-    if (op->recusa != RecusaDaOperacao::Nenhuma)
-        recusa(TextoDaRecusa(op->recusa));
-    if (temParcelaBaixada(op->id))
+    if (op.recusa != RecusaDaOperacao::Nenhuma)
+        recusa(TextoDaRecusa(op.recusa));
+    if (temParcelaBaixada(op.id))
         recusa(QString::fromUtf8("Este documento não pode ser aberto pois existem parcelas já "
                                  "baixadas.\r Para abrir este documento cancele a baixa das "
                                  "parcelas."));
-    if (!operadorPodeAbrir(op->id))
+    if (!operadorPodeAbrir(op.id))
         recusa(QString::fromUtf8("Usuário sem permissão para abrir a operação."));
-    return op->id;
+    return op.id;
 }
 
 bool AberturaDeOperacao::temParcelaBaixada(int id)

@@ -31,7 +31,6 @@ public:
     void carrega(int id);
 
 private:
-    [[noreturn]] void recusa(const QString& texto);
     bool temParcelaBaixada(int id);
     bool operadorPodeAbrir(int id);
 

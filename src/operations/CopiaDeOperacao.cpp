@@ -25,24 +25,11 @@ CopiaDeOperacao::CopiaDeOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela)
 
 int CopiaDeOperacao::confere(const QString& controle)
 {
-    const auto recusa = [this](const QString& texto) {
-        m_caixa.mensagens.aviso(texto);
-        throw ParadaSilenciosa();
-    };
-    if (controle.trimmed().isEmpty())
-        recusa(aviso_operacao::InformeControle);
-    const auto numero = NumeroDeControle::peloValor(controle);
-    if (!numero)
-        recusa(aviso_operacao::NaoNumerico);
-    const auto op = m_caixa.falhas.repete([&] {
-        return LocalizaOperacao(m_caixa.dm, *numero, m_caixa.relogio.hoje(),
-                                m_caixa.venda.numeroserieimpressora);
-    });
-    if (!op)
-        recusa(aviso_operacao::NaoEncontrado);
-    if (!op->modeloDoCaixa())
-        recusa(aviso_operacao::Invalido);
-    return op->id;
+    // Nem o recebimento nem os direitos do operador contam: só o modelo do documento.
+    const OperacaoGravada op = AchaPeloControle(m_caixa, controle, LeituraDoControle::PeloValor);
+    if (!op.modeloDoCaixa())
+        RecusaOperacao(m_caixa, aviso_operacao::Invalido);
+    return op.id;
 }
 
 int CopiaDeOperacao::copia(int origem, const Andamento& andamento)

@@ -1,6 +1,11 @@
 #include "OperacaoGravada.h"
 
+#include "EstadoVenda.h"
+#include "FalhasDoBanco.h"
+#include "Mensagens.h"
+#include "ParadaSilenciosa.h"
 #include "Query.h"
+#include "Relogio.h"
 #include "Tdm.h"
 #include "Texto.h"
 
@@ -72,4 +77,29 @@ std::optional<OperacaoGravada> LocalizaOperacao(Tdm& dm, const NumeroDeControle&
                                    q.fieldByName("nr_nota_fiscal").asInteger(),
                                    q.fieldByName("no_pdv_serie").asString(), serieImpressora);
     return op;
+}
+
+void RecusaOperacao(const ServicosCaixa& caixa, const QString& aviso)
+{
+    caixa.mensagens.aviso(aviso);
+    throw ParadaSilenciosa();
+}
+
+OperacaoGravada AchaPeloControle(const ServicosCaixa& caixa, const QString& controle,
+                                 LeituraDoControle leitura)
+{
+    if (controle.trimmed().isEmpty())
+        RecusaOperacao(caixa, aviso_operacao::InformeControle);
+    const auto numero = leitura == LeituraDoControle::PeloTamanho
+                            ? NumeroDeControle::peloTamanho(controle)
+                            : NumeroDeControle::peloValor(controle);
+    if (!numero)
+        RecusaOperacao(caixa, aviso_operacao::NaoNumerico);
+    const auto op = caixa.falhas.repete([&] {
+        return LocalizaOperacao(caixa.dm, *numero, caixa.relogio.hoje(),
+                                caixa.venda.numeroserieimpressora);
+    });
+    if (!op)
+        RecusaOperacao(caixa, aviso_operacao::NaoEncontrado);
+    return *op;
 }

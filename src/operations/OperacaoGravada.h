@@ -2,6 +2,7 @@
 
 #include "Currency.h"
 #include "OperacaoDaVenda.h"
+#include "ServicosCaixa.h"
 
 #include <QDate>
 #include <QString>
@@ -43,6 +44,15 @@ struct OperacaoGravada {
 // maior id quando o mesmo código curto se repete no dia. Nada quando não há.
 std::optional<OperacaoGravada> LocalizaOperacao(Tdm& dm, const NumeroDeControle& numero,
                                                 const QDate& hoje, const QString& serieImpressora);
+
+// O aviso ao operador e ParadaSilenciosa: as recusas das telas das operações gravadas.
+[[noreturn]] void RecusaOperacao(const ServicosCaixa& caixa, const QString& aviso);
+
+// As conferências comuns das três telas: número informado, só números, achado. O número é lido
+// pelo tamanho (Abrir Operação) ou pelo valor (Copiar, Receber).
+enum class LeituraDoControle { PeloTamanho, PeloValor };
+OperacaoGravada AchaPeloControle(const ServicosCaixa& caixa, const QString& controle,
+                                 LeituraDoControle leitura);
 
 // Os avisos das telas das operações gravadas.
 namespace aviso_operacao

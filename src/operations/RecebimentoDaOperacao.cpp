@@ -14,26 +14,12 @@ RecebimentoDaOperacao::RecebimentoDaOperacao(const ServicosCaixa& caixa) : m_cai
 
 OperacaoGravada RecebimentoDaOperacao::confere(const QString& controle)
 {
-    const auto recusa = [this](const QString& texto) {
-        m_caixa.mensagens.aviso(texto);
-        throw ParadaSilenciosa();
-    };
-    if (controle.trimmed().isEmpty())
-        recusa(aviso_operacao::InformeControle);
-    const auto numero = NumeroDeControle::peloValor(controle);
-    if (!numero)
-        recusa(aviso_operacao::NaoNumerico);
-    const auto op = m_caixa.falhas.repete([&] {
-        return LocalizaOperacao(m_caixa.dm, *numero, m_caixa.relogio.hoje(),
-                                m_caixa.venda.numeroserieimpressora);
-    });
-    if (!op)
-        recusa(aviso_operacao::NaoEncontrado);
-    if (op->situacaoOrcamento != -1)
-        recusa(aviso_operacao::RecebimentoConfirmado);
-    if (!op->modeloDoCaixa())
-        recusa(aviso_operacao::Invalido);
-    return *op;
+    const OperacaoGravada op = AchaPeloControle(m_caixa, controle, LeituraDoControle::PeloValor);
+    if (op.situacaoOrcamento != -1)
+        RecusaOperacao(m_caixa, aviso_operacao::RecebimentoConfirmado);
+    if (!op.modeloDoCaixa())
+        RecusaOperacao(m_caixa, aviso_operacao::Invalido);
+    return op;
 }
 
 void RecebimentoDaOperacao::confirma(const OperacaoGravada& op)
@@ -62,8 +48,6 @@ void RecebimentoDaOperacao::confirma(const OperacaoGravada& op)
                                                  "contato com o administrador do sistema."));
         throw ParadaSilenciosa();
     }
-    if (!mudou) {
-        m_caixa.mensagens.aviso(aviso_operacao::RecebimentoConfirmado);
-        throw ParadaSilenciosa();
-    }
+    if (!mudou)
+        RecusaOperacao(m_caixa, aviso_operacao::RecebimentoConfirmado);
 }

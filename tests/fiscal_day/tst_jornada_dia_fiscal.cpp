@@ -36,14 +36,7 @@ protected:
     {
         digita(CodigoDeBarrasDemo(1));
         digita(CodigoDeBarrasDemo(6));
-        driver.depois([](QWidget* janela) {
-            ASSERT_NE(qobject_cast<TfrmFecharVenda*>(janela), nullptr)
-                << janela->objectName().toStdString();
-            QTest::keyClick(janela, Qt::Key_F11);
-        });
-        solta(Qt::Key_F11);
-        ASSERT_EQ(principal->estado.idNFComercio, 0)
-            << p.mensagens.textos().join('|').toStdString();
+        fechaPeloTeclado(driver);
     }
     // F9, e no menu: 1 (leitura X), 2 (redução Z, o supervisor entra) e Esc. As teclas do menu
     // vão depois de a ação voltar, para a janela da redução abrir no laço do menu.

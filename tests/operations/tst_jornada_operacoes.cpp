@@ -38,18 +38,7 @@ protected:
         prontaParaVender();
         p.mensagens.limpa();
     }
-    // F11 na venda e F11 em "Fechar Operação" sem mexer em nada.
-    void fecha()
-    {
-        driver.depois([](QWidget* janela) {
-            ASSERT_NE(qobject_cast<TfrmFecharVenda*>(janela), nullptr)
-                << janela->objectName().toStdString();
-            QTest::keyClick(janela, Qt::Key_F11);
-        });
-        solta(Qt::Key_F11);
-        ASSERT_EQ(principal->estado.idNFComercio, 0)
-            << p.mensagens.textos().join('|').toStdString();
-    }
+    void fecha() { fechaPeloTeclado(driver); }
     QString daOperacao(int id, const char* coluna)
     {
         return valor(QStringLiteral("select %1 from mov_nf_comercio where id_nf_comercio = %2")

@@ -3,11 +3,13 @@
 // A tela principal pronta para os testes: caixa instalado, operador logado, biblioteca da
 // impressora emulada carregada, módulo de dados criado e a ativação feita.
 #include "BibliotecaBematech.h"
+#include "DriverModal.h"
 #include "JanelasDaImpressoraQt.h"
 #include "Principal.h"
 #include "ProgramaTeste.h"
 #include "Query.h"
 #include "Transaction.h"
+#include "UnFecharVenda.h"
 #include "Tdm.h"
 #include "UnSplash.h"
 
@@ -66,6 +68,18 @@ protected:
     void solta(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
     {
         QTest::keyRelease(static_cast<QWidget*>(principal->meCodigo), static_cast<Qt::Key>(tecla), modificadores);
+    }
+    // F11 na venda e F11 em "Fechar Operação" sem mexer em nada: a venda fecha e sai da tela.
+    void fechaPeloTeclado(DriverModal& driver)
+    {
+        driver.depois([](QWidget* janela) {
+            ASSERT_NE(qobject_cast<TfrmFecharVenda*>(janela), nullptr)
+                << janela->objectName().toStdString();
+            QTest::keyClick(janela, Qt::Key_F11);
+        });
+        solta(Qt::Key_F11);
+        ASSERT_EQ(principal->estado.idNFComercio, 0)
+            << p.mensagens.textos().join('|').toStdString();
     }
 
     JanelasDaImpressoraQt janelas; // as telas de erro de verdade, que o DriverModal responde
