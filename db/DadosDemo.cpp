@@ -241,7 +241,7 @@ void pessoas(fb::Database& b, fb::Transaction& tr, const QDate& hoje)
             continue; // cliente sem endereço, para a natureza que exige endereço
         const int i = p.id % 6;
         const int cidade = p.id == demo::Empresa ? demo::CidadeCaixa : (p.id % 16) + 1;
-        endereco({++idEndereco, p.id, cidade, QStringLiteral("0%1000").arg(1000 + p.id * 37),
+        endereco({++idEndereco, p.id, cidade, QStringLiteral("0%1").arg(1000 + p.id * 37) + QStringLiteral("000"),
                   ruas[i], QString::number(100 + p.id * 13), bairros[i], "S", "S", "S", "S",
                   p.tipo == "F" ? "S" : "N", "N", "P"});
     }

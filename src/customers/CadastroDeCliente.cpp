@@ -19,8 +19,14 @@ namespace
 // O banco da retaguarda guarda a data vazia como o dia zero do calendário dela.
 const QDate DataVazia(1899, 12, 30);
 
-enum TipoContato { Cliente = 1, FoneResidencial = 2, Emprego = 3, Conjuge = 4, Pessoal = 5,
-                   Comercial = 6 };
+enum TipoContato {
+    Cliente = 1,
+    FoneResidencial = 2,
+    Emprego = 3,
+    Conjuge = 4,
+    Pessoal = 5,
+    Comercial = 6
+};
 
 fb::Value texto(const QString& s)
 {
@@ -225,7 +231,7 @@ void CadastroDeCliente::confereEnderecos(const FichaDoCliente& f)
           {&f.comercialConjuge, "do endereço comercial do cônjuge"}}) {
         if (endereco->vazio() || endereco->completo())
             continue;
-        m_mensagens.aviso(QString::fromUtf8("Informe a cidade, o CEP (8 dígitos) e o logradouro %1, "
+        m_mensagens.aviso(QString::fromUtf8("Informe a cidade, o CEP e o logradouro %1, "
                                             "ou deixe-o todo em branco.\rNada foi gravado.")
                               .arg(QString::fromUtf8(nome)));
         throw ParadaSilenciosa();
@@ -257,7 +263,8 @@ int CadastroDeCliente::grava(FichaDoCliente& f, int idPessoa)
         }
         if (e.transient())
             throw;
-        qCWarning(lcCaixa).noquote() << "o cliente não foi gravado (" << m_parte << "):" << e.what();
+        qCWarning(lcCaixa).noquote()
+            << "o cliente não foi gravado (" << m_parte << "):" << e.what();
         m_mensagens.erro(QString::fromUtf8("Erro ao salvar dados do Cliente, com a mensagem:\r%1: "
                                            "%2\rNada foi gravado.")
                              .arg(m_parte, QString::fromUtf8(e.what())));
@@ -451,7 +458,8 @@ void CadastroDeCliente::atualizaDocumento(int idPessoa, const QString& documento
         return;
     UnidadeDeTrabalho unidade(m_dm.transacao());
     fb::Query q(m_dm.banco(), m_dm.transacao());
-    q.setSql(QStringLiteral("UPDATE cad_Pessoa set NO_CNPJ_CPF = :documento where id_pessoa = :id"));
+    q.setSql(
+        QStringLiteral("UPDATE cad_Pessoa set NO_CNPJ_CPF = :documento where id_pessoa = :id"));
     q.paramByName("documento").setValue(texto(documento));
     q.paramByName("id").setAsInteger(idPessoa);
     q.execSQL();

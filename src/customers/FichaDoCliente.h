@@ -13,7 +13,7 @@
 // banco como nulo; os números de anos são texto (vazio: nulo).
 
 struct EnderecoDaFicha {
-    QString cep; // só os 8 dígitos
+    QString cep;     // só os 8 dígitos
     int cidade = -1; // -1: nenhuma escolhida
     QString logradouro, numero, complemento, bairro;
 
@@ -27,7 +27,7 @@ struct EnderecoDaFicha {
     // O banco exige cidade, CEP e logradouro.
     bool completo() const
     {
-        return cidade > 0 && cep.trimmed().size() == 8 && !logradouro.trimmed().isEmpty();
+        return cidade > 0 && !cep.trimmed().isEmpty() && !logradouro.trimmed().isEmpty();
     }
 };
 

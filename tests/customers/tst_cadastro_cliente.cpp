@@ -104,11 +104,14 @@ TEST_F(CadastroDeClientes, ClienteNovoSoComCPFGanhaNomeCodigoESeisReferencias)
     ASSERT_TRUE(grava(f, id)) << p.mensagens.textos().join('|').toStdString();
     ASSERT_GT(id, 0);
     const QString onde = QStringLiteral("id_pessoa = %1").arg(id);
-    EXPECT_EQ(valor("select nm_pessoa from cad_pessoa where " + onde), "CLIENTE CPF/CNPJ " + CpfNovo);
+    EXPECT_EQ(valor("select nm_pessoa from cad_pessoa where " + onde),
+              "CLIENTE CPF/CNPJ " + CpfNovo);
     EXPECT_EQ(valor("select cd_pessoa from cad_pessoa where " + onde),
               CodigoComDigito(QString::number(id)));
     EXPECT_EQ(valor("select ct_cliente || tp_pessoa from cad_pessoa where " + onde), "SF");
-    EXPECT_EQ(conta("cad_contato_pessoa", onde + " and id_tp_contato in (5, 6) and nm_contato is null"), 6);
+    EXPECT_EQ(
+        conta("cad_contato_pessoa", onde + " and id_tp_contato in (5, 6) and nm_contato is null"),
+        6);
     EXPECT_EQ(conta("cad_contato_pessoa", onde), 6);
     EXPECT_EQ(conta("cad_end_pessoa", onde), 0);
 }
@@ -219,7 +222,8 @@ TEST_F(CadastroDeClientes, PessoaRecusadaPeloBancoNaoGravaNada)
     int id = 0;
     EXPECT_FALSE(grava(f, id));
     const QString aviso = p.mensagens.textos().join('|');
-    EXPECT_TRUE(aviso.startsWith("Erro ao salvar dados do Cliente, com a mensagem:\rDados pessoais: "))
+    EXPECT_TRUE(
+        aviso.startsWith("Erro ao salvar dados do Cliente, com a mensagem:\rDados pessoais: "))
         << aviso.toStdString();
     EXPECT_TRUE(aviso.endsWith("Nada foi gravado.")) << aviso.toStdString();
     EXPECT_EQ(conta("cad_pessoa", "no_cnpj_cpf = '" + CpfNovo + "'"), 0);
@@ -234,7 +238,8 @@ TEST_F(CadastroDeClientes, EnderecoRecusadoEAvisadoENadaFicaGravado)
     FichaDoCliente f = fichaCompleta();
     int id = 0;
     EXPECT_FALSE(grava(f, id));
-    EXPECT_TRUE(p.mensagens.textos().join('|').contains(QString::fromUtf8("Endereço residencial: ")))
+    EXPECT_TRUE(
+        p.mensagens.textos().join('|').contains(QString::fromUtf8("Endereço residencial: ")))
         << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(conta("cad_pessoa"), pessoas);
     EXPECT_EQ(conta("cad_contato_pessoa"), contatos);
@@ -255,7 +260,7 @@ TEST_F(CadastroDeClientes, EnderecoPelaMetadeAvisaEmPortuguesENaoGravaNada)
     int id = 0;
     EXPECT_FALSE(grava(f, id));
     EXPECT_EQ(p.mensagens.textos(),
-              QStringList{QString::fromUtf8("Informe a cidade, o CEP (8 dígitos) e o logradouro do "
+              QStringList{QString::fromUtf8("Informe a cidade, o CEP e o logradouro do "
                                             "endereço comercial, ou deixe-o todo em branco.\rNada "
                                             "foi gravado.")});
     EXPECT_EQ(conta("cad_pessoa"), pessoas);
@@ -272,6 +277,7 @@ TEST_F(CadastroDeClientes, DocumentoENomeRepetidosEOProprioNaoConta)
     EXPECT_FALSE(cadastro().existeNome("' or 1=1 --", 0));
 
     cadastro().atualizaDocumento(id, "12345678000199");
-    EXPECT_EQ(valor(QStringLiteral("select no_cnpj_cpf from cad_pessoa where id_pessoa = %1").arg(id)),
-              "12345678000199");
+    EXPECT_EQ(
+        valor(QStringLiteral("select no_cnpj_cpf from cad_pessoa where id_pessoa = %1").arg(id)),
+        "12345678000199");
 }

@@ -18,6 +18,7 @@
 #include "Tdm.h"
 #include "Texto.h"
 #include "TotaisFechamento.h"
+#include "UnCadastroClienteLista.h"
 #include "UnSelecionarCliente.h"
 
 #include <QCheckBox>
@@ -586,6 +587,27 @@ void TfrmFecharVenda::teclaF4()
             "CPF/CNPJ. Utilize o Tarmeli Empresa para fazer a alteração"));
         return;
     }
+    TfrmCadastroClienteLista cadastro(m_caixa, TfrmCadastroClienteLista::Existente, itCodCliente,
+                                      this);
+    cadastro.exec();
+    clienteDoCadastro(cadastro.documentoParaOFechamento());
+}
+
+void TfrmFecharVenda::teclaF2()
+{
+    TfrmCadastroClienteLista cadastro(m_caixa, TfrmCadastroClienteLista::Novo, 0, this);
+    cadastro.exec();
+    clienteDoCadastro(cadastro.documentoParaOFechamento());
+}
+
+void TfrmFecharVenda::clienteDoCadastro(const QString& documento)
+{
+    // O cliente que o cadastro deixou passa a ser o desta venda, como se fosse digitado.
+    if (documento.isEmpty())
+        return;
+    edCNPJ->setText(documento);
+    m_textoProcurado.clear();
+    edCNPJExit();
 }
 
 // ---------------------------------------------------------------- forma de pagamento
@@ -611,6 +633,9 @@ void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
 {
     Mensagens& m = m_caixa.mensagens;
     switch (e->key()) {
+    case Qt::Key_F2:
+        Guarda(m, [this] { teclaF2(); });
+        return;
     case Qt::Key_F4:
         Guarda(m, [this] { teclaF4(); });
         return;

@@ -34,7 +34,11 @@ public:
     void ceDescontoExit();
     void cePorcentagemDescExit();
     void edCNPJExit();
+    // F4 e F2: o cadastro do cliente escolhido ou de um novo; o documento que ele deixa escolhe
+    // o cliente da venda.
     void teclaF4();
+    void teclaF2();
+    void clienteDoCadastro(const QString& documento);
     // As conferências do F11, na ordem; falso na primeira que recusa.
     bool ConfereFechamento();
     bool VerificaDescontoMaximo(int idNFComercio);
