@@ -480,24 +480,30 @@ QString CadastroDeCliente::confereDocumento(const QString& texto)
     return QString();
 }
 
-bool CadastroDeCliente::existeDocumento(const QString& documento, int excetoId)
+namespace
 {
-    fb::Query q(m_dm.banco(), m_dm.transacao());
-    q.setSql(QStringLiteral("Select id_pessoa from cad_Pessoa where UPPER(no_CNPJ_CPF) = "
-                            "UPPER(cast(:documento as varchar(200))) and id_pessoa <> :id"));
-    q.paramByName("documento").setAsString(documento);
+
+// Outra pessoa com o mesmo valor na coluna (nome ou documento), sem diferença de maiúsculas.
+bool existePessoaCom(Tdm& dm, const char* coluna, const QString& valor, int excetoId)
+{
+    fb::Query q(dm.banco(), dm.transacao());
+    q.setSql(QStringLiteral("Select id_pessoa from cad_Pessoa where UPPER(%1) = "
+                            "UPPER(cast(:valor as varchar(200))) and id_pessoa <> :id")
+                 .arg(QLatin1String(coluna)));
+    q.paramByName("valor").setAsString(valor);
     q.paramByName("id").setAsInteger(excetoId);
     q.open();
     return !q.isEmpty();
 }
 
+} // namespace
+
+bool CadastroDeCliente::existeDocumento(const QString& documento, int excetoId)
+{
+    return existePessoaCom(m_dm, "no_CNPJ_CPF", documento, excetoId);
+}
+
 bool CadastroDeCliente::existeNome(const QString& nome, int excetoId)
 {
-    fb::Query q(m_dm.banco(), m_dm.transacao());
-    q.setSql(QStringLiteral("Select id_pessoa from cad_Pessoa where UPPER(nm_PEssoa) = "
-                            "UPPER(cast(:nome as varchar(200))) and id_pessoa <> :id"));
-    q.paramByName("nome").setAsString(nome);
-    q.paramByName("id").setAsInteger(excetoId);
-    q.open();
-    return !q.isEmpty();
+    return existePessoaCom(m_dm, "nm_PEssoa", nome, excetoId);
 }

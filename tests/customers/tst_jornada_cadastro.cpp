@@ -28,10 +28,7 @@ protected:
     void SetUp() override
     {
         TelaPrincipalTeste::SetUp();
-        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
-            biblioteca->ProgramaAliquota(a, 0);
-        prontaParaVender();
-        p.mensagens.limpa();
+        prontaParaVenderNoCupom();
     }
     // F11 na venda; na tela "Fechar Operação", a tecla dada abre o cadastro, que a ação preenche;
     // depois, F11 fecha a venda (ou Esc volta, com fechar falso).

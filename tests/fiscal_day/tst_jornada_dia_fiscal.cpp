@@ -25,11 +25,8 @@ protected:
     void SetUp() override
     {
         TelaPrincipalTeste::SetUp();
-        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
-            biblioteca->ProgramaAliquota(a, 0);
-        prontaParaVender();
+        prontaParaVenderNoCupom();
         principal->configuracoes.iModeloImpressora = GetParam();
-        p.mensagens.limpa();
     }
     // Café e leite pelo teclado, F11 na venda e F11 em "Fechar Operação".
     void vende()

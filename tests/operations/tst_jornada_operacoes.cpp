@@ -33,10 +33,7 @@ protected:
     void SetUp() override
     {
         TelaPrincipalTeste::SetUp();
-        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
-            biblioteca->ProgramaAliquota(a, 0);
-        prontaParaVender();
-        p.mensagens.limpa();
+        prontaParaVenderNoCupom();
     }
     void fecha() { fechaPeloTeclado(driver); }
     QString daOperacao(int id, const char* coluna)

@@ -57,6 +57,14 @@ protected:
         principal->estado.iNaturezaOperacao = 1;
         executa("update tab_parametro set st_converter_produto_composto = 'N'");
     }
+    // A impressora emulada com as alíquotas da loja e a tela pronta para vender, sem mensagens.
+    void prontaParaVenderNoCupom()
+    {
+        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
+            biblioteca->ProgramaAliquota(a, 0);
+        prontaParaVender();
+        p.mensagens.limpa();
+    }
     // Um código no campo da tela principal, com Enter: registra o item.
     void digita(const QString& codigo)
     {
