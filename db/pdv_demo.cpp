@@ -34,9 +34,9 @@ int main(int argc, char** argv)
                                      QStringLiteral("Usuário do Firebird."), "U", "SYSDBA");
     const QCommandLineOption senha(QStringLiteral("senha"), QStringLiteral("Senha do Firebird."),
                                    "S", "masterkey");
-    const QCommandLineOption servidor(
-        QStringLiteral("servidor"),
-        QStringLiteral("Servidor Firebird (vazio: motor embutido)."), "host", "");
+    const QCommandLineOption servidor(QStringLiteral("servidor"),
+                                      QStringLiteral("Servidor Firebird (vazio: motor embutido)."),
+                                      "host", "");
     const QCommandLineOption hoje(
         QStringLiteral("hoje"),
         QStringLiteral("O dia em volta do qual os dados são montados (promoções, validades, "
@@ -49,7 +49,8 @@ int main(int argc, char** argv)
 
     const QDir pasta(linha.positionalArguments().first());
     if (!pasta.exists() && !QDir().mkpath(pasta.path())) {
-        std::fprintf(stderr, "pdv-demo: não foi possível criar a pasta %s\n", qPrintable(pasta.path()));
+        std::fprintf(stderr, "pdv-demo: não foi possível criar a pasta %s\n",
+                     qPrintable(pasta.path()));
         return 1;
     }
     const QString caminhoBanco = pasta.absoluteFilePath(QStringLiteral("tarmeli.fdb"));
@@ -96,6 +97,9 @@ int main(int argc, char** argv)
     IniLocal local(caminhoIniLocal);
     local.gravaNomeArquivoIniServidor(iniServidor);
     local.gravaConfiguracoes(ConfiguracoesDemo());
+    // O demo não tem impressora de pedidos ligada: o pedido (ImprimePedido 1) vai para um arquivo.
+    local.gravaDispositivoPorta(QStringLiteral("LPT1"),
+                                pasta.absoluteFilePath(QStringLiteral("pedido-lpt1.txt")));
 
     std::printf("Banco de demonstração: %s (%d produtos, %d operações) em %.1f s\n"
                 "INI do servidor: %s\nINI local do caixa: %s\n",

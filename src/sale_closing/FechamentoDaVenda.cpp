@@ -11,6 +11,7 @@
 #include "FimDaAplicacao.h"
 #include "FormatFloat.h"
 #include "GeracaoParcelas.h"
+#include "ImpressaoDoPedido.h"
 #include "ImpressoraDoFechamento.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
@@ -476,6 +477,8 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         IniciaImpressora();
         throw ParadaSilenciosa();
     }
+    // A venda está gravada e fora da tela: o pedido que não sair não a desfaz.
+    ImprimePedidoDaVenda(m_caixa, id);
 }
 
 void FechamentoDaVenda::escreveTotaisNaBobina(const DadosDoFechamento& d)

@@ -94,3 +94,14 @@ QString IniLocal::dispositivoPorta(const QString& porta) const
                                : QStringLiteral("/dev/lp0");
     return m_ini.readString(SecaoPortas, porta.toUpper(), padrao);
 }
+
+void IniLocal::gravaDispositivoPorta(const QString& porta, const QString& dispositivo)
+{
+    m_ini.writeString(SecaoPortas, porta.toUpper(), dispositivo);
+}
+
+QString IniLocal::paginaDeCodigoPortas() const
+{
+    return m_ini.readString(SecaoPortas, QStringLiteral("PaginaDeCodigo"),
+                            QStringLiteral("windows-1252"));
+}

@@ -54,6 +54,10 @@ public:
 
     // [Portas] LPT1/LPT2: o dispositivo de cada porta paralela (padrão /dev/lp0 e /dev/lp1).
     QString dispositivoPorta(const QString& porta) const;
+    void gravaDispositivoPorta(const QString& porta, const QString& dispositivo);
+    // [Portas] PaginaDeCodigo: a página de código do texto enviado às portas (padrão
+    // windows-1252).
+    QString paginaDeCodigoPortas() const;
 
 private:
     ArquivoIni m_ini;

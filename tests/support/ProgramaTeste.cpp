@@ -25,6 +25,8 @@ ProgramaTeste::ProgramaTeste(Opcao opcao, JanelasDaImpressora* janelas)
         local.gravaNomeArquivoIniServidor(iniServidor());
     if (opcao != SemConfiguracoes)
         local.gravaConfiguracoes(ConfiguracoesDemo());
+    // a impressora de pedidos (ImprimePedido 1 no demo) escreve num arquivo da pasta do programa
+    local.gravaDispositivoPorta(QStringLiteral("LPT1"), portaDePedidos());
     m_janelas = janelas ? janelas : &janelasGravadas;
     novoCaixa();
 }
@@ -39,6 +41,11 @@ void ProgramaTeste::novoCaixa()
 {
     caixa.reset();
     caixa = std::make_unique<Caixa>(caminhoExecutavel(), mensagens, *m_janelas, fim, relogio);
+}
+
+QString ProgramaTeste::portaDePedidos() const
+{
+    return QDir(m_pasta.path()).filePath("pedido-lpt1.txt");
 }
 
 QString ProgramaTeste::caminhoExecutavel() const

@@ -31,6 +31,8 @@ public:
     // próxima abertura do programa.
     void novoCaixa();
     QString caminhoExecutavel() const;
+    // O arquivo que faz as vezes da impressora de pedidos (LPT1 do INI local).
+    QString portaDePedidos() const;
     QString pastaPrograma() const { return m_pasta.path(); }
     QString iniServidor() const;
     IniLocal iniLocal() const;

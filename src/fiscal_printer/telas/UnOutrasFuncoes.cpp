@@ -5,6 +5,7 @@
 #include "EstadoVenda.h"
 #include "FimDaAplicacao.h"
 #include "Guarda.h"
+#include "ImpressaoDoPedido.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
 #include "ProtocoloImpressora.h"
@@ -34,13 +35,14 @@ TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
     lb3 = rotulo("lb3", QStringLiteral("3 - Configurações Gerais"));
     lb4 = rotulo("lb4", QStringLiteral("4 - Funções da Impressora"));
     lb5 = rotulo("lb5", QStringLiteral("5 - Cancela Cupom Fiscal"));
+    lb6 = rotulo("lb6", QStringLiteral("6 - Imprime o Pedido da Última Venda"));
     lb9 = rotulo("lb9", QStringLiteral("9 - Sair do Sistema"));
     Label12 = rotulo("Label12", QStringLiteral("ESC - Abandonar"));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->hide();
     auto* layout = new QVBoxLayout(this);
-    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb9, Label12})
+    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb9, Label12})
         layout->addWidget(l);
     setFixedWidth(380);
 }
@@ -105,6 +107,9 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
         configuracoes.exec();
         break;
     }
+    case Qt::Key_6:
+        ImprimePedidoDeNovo();
+        break;
     case Qt::Key_9:
         SairDoSistema();
         break;
@@ -114,6 +119,22 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
     default:
         break;
     }
+}
+
+void TfrmOutrasFuncoes::ImprimePedidoDeNovo()
+{
+    Mensagens& m = m_caixa.mensagens;
+    if (m_caixa.configuracoes.iImpressoraPedidoOrcamento == 0) {
+        m.aviso(QString::fromUtf8("Este caixa não tem impressora de pedidos (Configurações "
+                                  "Gerais, \"Imprimir Pedido\")."));
+        return;
+    }
+    if (m_caixa.venda.ultimoidNFComercio == 0) {
+        m.aviso(QString::fromUtf8("Nenhuma venda foi fechada neste caixa desde que ele foi "
+                                  "aberto."));
+        return;
+    }
+    ImprimePedidoDaVenda(m_caixa, m_caixa.venda.ultimoidNFComercio);
 }
 
 void TfrmOutrasFuncoes::SairDoSistema()

@@ -19,12 +19,15 @@ public:
     void FormActivate();
     void FormKeyUp(int tecla);
     void SairDoSistema();
+    // Tecla 6: o pedido da última venda fechada neste caixa, de novo na impressora de pedidos.
+    void ImprimePedidoDeNovo();
 
     QLabel* lb1;
     QLabel* lb2;
     QLabel* lb3;
     QLabel* lb4;
     QLabel* lb5;
+    QLabel* lb6;
     QLabel* lb9;
     QLabel* Label12;
     QPlainTextEdit* Memo1;
