@@ -351,7 +351,7 @@ void FechamentoDaVenda::fechaCupom(ImpressoraDoFechamento& impressora, const Dad
         sTextoLei = rodape;
 }
 
-void FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
+bool FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
 {
     Tdm& dm = m_caixa.dm;
     fb::Query q(dm.banco(), dm.transacao());
@@ -360,13 +360,13 @@ void FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
                               "where id_nat_operacao = :natureza"),
                {{"natureza", fb::Value(d.natureza)}});
     if (q.fieldByName("st_financeiro").asString() != u"S")
-        return;
+        return false;
     GeracaoParcelas parcelas(dm.banco(), dm.transacao());
     const OperacaoFinanceira op =
         OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), m_caixa.venda.idNFComercio);
     if (!d.diversasFormas) {
         parcelas.GerarParcelas(op, d.primeiraParcela, d.forma);
-        return;
+        return true;
     }
     std::vector<EntradaPagamento> formas;
     for (const FormaPagamento& f : m_caixa.venda.cdsFormas)
@@ -375,6 +375,7 @@ void FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
     parcelas.GerarParcelasDiversaFormasPagamento(
         op, formas, d.trocoDasFormas, Currency::fromDouble(m_caixa.venda.itValorTotalDinheiro),
         m_caixa.configuracoes.iMotivoFinanc, m_caixa.relogio.agora());
+    return true;
 }
 
 void FechamentoDaVenda::limpaTelaDeVenda()
@@ -399,6 +400,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     const int id = m_caixa.venda.idNFComercio;
     std::vector<QString> aliquotas;
     int cupom = 0;
+    bool carne = false; // o carnê sai das vendas a prazo do modelo 40
     // Antes do primeiro papel tudo pode recomeçar do zero: com a conexão perdida ou um registro
     // preso por outro caixa, o operador vê a tela da falha e "Repetir" refaz estes passos (cada
     // um regrava o mesmo, e a operação numerada guarda o seu número).
@@ -433,7 +435,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
                     .arg(id));
             throw ParadaSilenciosa();
         }
-        geraContasAReceber(d);
+        carne = geraContasAReceber(d) && !fiscal && numero.modelo == 40;
         m_caixa.dm.EncerraCaminho();
     });
 
@@ -477,7 +479,17 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         IniciaImpressora();
         throw ParadaSilenciosa();
     }
-    // A venda está gravada e fora da tela: o pedido que não sair não a desfaz.
+    // A venda está gravada e fora da tela: o carnê ou o pedido que não sair não a desfaz.
+    if (carne && imprimeCarne) {
+        try {
+            imprimeCarne(id);
+        } catch (const std::exception& e) {
+            qCWarning(lcCaixa).noquote() << "carnê da operação" << id << "não impresso:" << e.what();
+            m_caixa.mensagens.erro(QString::fromUtf8("O carnê não foi impresso: %1\rA venda está "
+                                                     "gravada.")
+                                       .arg(QString::fromUtf8(e.what())));
+        }
+    }
     ImprimePedidoDaVenda(m_caixa, id);
 }
 

@@ -50,6 +50,9 @@ public:
     void IniciaImpressora();
 
     QString sTextoLei;
+    // O carnê de uma venda a prazo do modelo 40, depois de a venda estar gravada: a tela mostra a
+    // prévia de impressão. Sem ele, nada.
+    std::function<void(int idOperacao)> imprimeCarne;
     Currency cVALOR_OUTROS_TRIBUTOS, cVALOR_OUTROS_TRIBUTOS_EST;
 
 private:
@@ -80,7 +83,8 @@ private:
     // impressora e se ele estava aberto (e acaba de ser cancelado).
     void recuperaOperacoes(bool cupomCancelado, int ultimoCupom);
     void fechaCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
-    void geraContasAReceber(const DadosDoFechamento& d);
+    // Falso quando a natureza não é financeira (nada a receber).
+    bool geraContasAReceber(const DadosDoFechamento& d);
     void limpaTelaDeVenda();
 
     ServicosCaixa m_caixa;

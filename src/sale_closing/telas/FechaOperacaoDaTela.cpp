@@ -11,6 +11,7 @@
 #include "Query.h"
 #include "Tdm.h"
 #include "UnCaixaEscolha.h"
+#include "UnRelNorbe.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -32,8 +33,12 @@ QString TfrmFecharVenda::perguntaAtipica(const QString& pergunta)
 
 FechamentoDaVenda TfrmFecharVenda::fechamento()
 {
-    return FechamentoDaVenda(m_caixa, m_tela,
-                             [this](const QString& pergunta) { return perguntaAtipica(pergunta); });
+    FechamentoDaVenda f(m_caixa, m_tela,
+                        [this](const QString& pergunta) { return perguntaAtipica(pergunta); });
+    f.imprimeCarne = [this](int id) {
+        TqrOticasNorbe(LeDadosDoCarne(m_caixa.dm, id)).mostraPrevia(this);
+    };
+    return f;
 }
 
 DadosDoFechamento TfrmFecharVenda::dadosDoFechamento()
