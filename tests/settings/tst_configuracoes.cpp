@@ -445,3 +445,28 @@ TEST_F(FuncoesImpressora, ModeloOitentaEOitoSoTemAsDuasPrimeiras)
     QTest::keyRelease(&funcoes, Qt::Key_2);
     EXPECT_FALSE(impressora().horarioVerao);
 }
+
+// A impressora de pedidos que falhou no fechamento: a tecla 6 imprime de novo o pedido da última
+// venda, igual ao que o fechamento teria escrito; sem venda fechada, o aviso.
+TEST_F(MenuComImpressora, Tecla6ImprimeDeNovoOPedidoDaUltimaVenda)
+{
+    TfrmOutrasFuncoes menu(principal->servicos());
+    QTest::keyRelease(&menu, Qt::Key_6);
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8(
+                  "Nenhuma venda foi fechada neste caixa desde que ele foi aberto.")});
+
+    vendeEFecha();
+    QFile porta(p.portaDePedidos());
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    const QByteArray noFechamento = porta.readAll();
+    porta.close();
+    ASSERT_TRUE(noFechamento.contains("CAFE TRADICIONAL 500G"));
+    ASSERT_TRUE(QFile::remove(p.portaDePedidos()));
+
+    p.mensagens.limpa();
+    QTest::keyRelease(&menu, Qt::Key_6);
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    EXPECT_EQ(porta.readAll(), noFechamento);
+}
