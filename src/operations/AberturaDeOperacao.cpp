@@ -2,12 +2,9 @@
 
 #include "BobinaDaVenda.h"
 #include "EstadoVenda.h"
-#include "FalhasDoBanco.h"
-#include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "OperacaoDaVenda.h"
 #include "OperacaoGravada.h"
-#include "ParadaSilenciosa.h"
 #include "Query.h"
 #include "Relogio.h"
 #include "SessaoCaixa.h"

@@ -1,5 +1,6 @@
 #include "OperacaoGravada.h"
 
+#include "ConversaoBr.h"
 #include "EstadoVenda.h"
 #include "FalhasDoBanco.h"
 #include "Mensagens.h"
@@ -14,9 +15,8 @@ namespace
 
 std::optional<int> inteiro(const QString& texto)
 {
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    if (!ok || n < 0)
+    int n = 0;
+    if (!TentaTextoParaInteiro(texto, n) || n < 0)
         return std::nullopt;
     return n;
 }

@@ -1,12 +1,10 @@
 #include "RecebimentoDaOperacao.h"
 
 #include "ArquivoDeLog.h"
-#include "EstadoVenda.h"
 #include "FalhasDoBanco.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
 #include "Query.h"
-#include "Relogio.h"
 #include "Tdm.h"
 #include "UnidadeDeTrabalho.h"
 

@@ -15,15 +15,11 @@
 namespace
 {
 
-// A primeira linha do comando, ou uma consulta vazia; o id vai como parâmetro.
-fb::Query& leia(fb::Query& q, const QString& comando,
+// O comando aberto pelo AbreSQL do módulo de dados, para ler os campos logo em seguida.
+fb::Query& leia(Tdm& dm, fb::Query& q, const QString& comando,
                 std::initializer_list<std::pair<const char*, fb::Value>> parametros)
 {
-    q.close();
-    q.setSql(comando);
-    for (const auto& [nome, valor] : parametros)
-        q.paramByName(QString::fromLatin1(nome)).setValue(valor);
-    q.open();
+    dm.AbreSQL(q, comando, parametros);
     return q;
 }
 
@@ -40,7 +36,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.agora = agora;
     d.controle = idOperacao;
     fb::Query op(dm.banco(), dm.transacao());
-    leia(op, QStringLiteral("select * from mov_nf_comercio where id_nf_comercio = :id"),
+    leia(dm, op, QStringLiteral("select * from mov_nf_comercio where id_nf_comercio = :id"),
          {{"id", idOperacao}});
     if (op.isEmpty())
         throw FalhaDaImpressoraDePedidos(
@@ -50,16 +46,16 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     const auto campo = [&](const char* c) { return op.fieldByName(QString::fromLatin1(c)); };
     const int empresa = campo("ID_EMPRESA").asInteger();
     fb::Query q(dm.banco(), dm.transacao());
-    d.empresa =
-        texto(leia(q, QStringLiteral(" select nm_pesquisa from cad_pessoa where id_pessoa = :id"),
-                   {{"id", empresa}}),
-              "nm_pesquisa");
-    d.foneEmpresa = texto(leia(q,
+    d.empresa = texto(
+        leia(dm, q, QStringLiteral(" select nm_pesquisa from cad_pessoa where id_pessoa = :id"),
+             {{"id", empresa}}),
+        "nm_pesquisa");
+    d.foneEmpresa = texto(leia(dm, q,
                                QStringLiteral(" select no_fone from cad_contato_pessoa where "
                                               "id_pessoa = :id and st_fone_principal = 'S'"),
                                {{"id", empresa}}),
                           "no_fone");
-    leia(q,
+    leia(dm, q,
          QStringLiteral(" select nm_logradouro, ds_numero, ds_complemento, nm_bairro, id_cidade "
                         "from cad_end_pessoa where id_pessoa = :id and st_fatura = 'S'"),
          {{"id", empresa}});
@@ -73,17 +69,17 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
             e += QStringLiteral(" - ") + texto(q, "nm_bairro");
         d.enderecoEmpresa = e;
         const int cidade = q.fieldByName("id_cidade").asInteger();
-        leia(q,
+        leia(dm, q,
              QStringLiteral(" select nm_cidade, sg_estado from tab_cidade where id_cidade = :id"),
              {{"id", cidade}});
         if (!q.isEmpty())
             d.cidadeEmpresa = texto(q, "nm_cidade") + QStringLiteral(" - ") + texto(q, "sg_estado");
     }
     d.cliente =
-        texto(leia(q, QStringLiteral("select nm_pessoa from cad_pessoa where id_pessoa = :id"),
+        texto(leia(dm, q, QStringLiteral("select nm_pessoa from cad_pessoa where id_pessoa = :id"),
                    {{"id", campo("ID_DESTINATARIO_REMETENTE").value()}}),
               "nm_pessoa");
-    leia(q,
+    leia(dm, q,
          QStringLiteral(" select nm_impressao, tx_final, qt_copias, st_imprimir_local from "
                         "tab_nat_operacao where id_nat_operacao = :id"),
          {{"id", campo("ID_NAT_OPERACAO").value()}});
@@ -94,15 +90,15 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.documento = campo("DS_SERIE_NF").asString() + u' ' +
                   FormatFloat(QStringLiteral("000,000"),
                               static_cast<double>(campo("NR_NOTA_FISCAL").asInteger()));
-    d.vendedor =
-        texto(leia(q, QStringLiteral("select nm_pesquisa from cad_pessoa where id_pessoa = :id"),
-                   {{"id", campo("ID_VENDEDOR").value()}}),
-              "nm_pesquisa");
-    leia(q, QStringLiteral(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro"),
-         {});
+    d.vendedor = texto(
+        leia(dm, q, QStringLiteral("select nm_pesquisa from cad_pessoa where id_pessoa = :id"),
+             {{"id", campo("ID_VENDEDOR").value()}}),
+        "nm_pesquisa");
+    leia(dm, q,
+         QStringLiteral(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro"), {});
     d.mascaraValor = texto(q, "fm_mascara_valor").trimmed();
     d.mascaraQuantidade = texto(q, "fm_mascara_quantidade").trimmed();
-    leia(q,
+    leia(dm, q,
          QStringLiteral(" select VL_MARGEM_SUPERIOR, ID_IMPRESSORA from fix_modelo_doc where "
                         "id_modelo_doc = 43"),
          {});
@@ -110,7 +106,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
         d.margemSuperior = static_cast<int>(q.fieldByName("VL_MARGEM_SUPERIOR").asDouble());
         d.tipoImpressora = q.fieldByName("ID_IMPRESSORA").asInteger();
     }
-    leia(q,
+    leia(dm, q,
          QStringLiteral(" select nfi.*, p.cd_produto, p.cd_local from mov_nf_comercio_item nfi "
                         "inner join cad_produto p on p.id_produto = nfi.id_produto where "
                         "nfi.id_nf_Comercio = :id order by nfi.no_item"),
@@ -125,7 +121,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.porcentagemDesconto = campo("PO_DESCONTO_1").asCurrency();
     d.frete = campo("VL_FRETE").asCurrency();
     d.nomeDoFrete =
-        texto(leia(q, QStringLiteral("select ds_frete from tab_frete where id_frete = :id"),
+        texto(leia(dm, q, QStringLiteral("select ds_frete from tab_frete where id_frete = :id"),
                    {{"id", campo("ID_FRETE").value()}}),
               "ds_frete");
     d.valorTotal = produtos - d.desconto + d.frete;
@@ -137,17 +133,17 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.referencia = campo("DS_PEDIDO_CLIENTE").asString();
     d.forma = campo("ID_TP_PAGTO").asInteger();
     d.nomeDaForma = texto(
-        leia(q, QStringLiteral("select ds_tp_pagto from fix_tp_pagto where id_tp_pagto = :id"),
+        leia(dm, q, QStringLiteral("select ds_tp_pagto from fix_tp_pagto where id_tp_pagto = :id"),
              {{"id", d.forma}}),
         "ds_tp_pagto");
-    leia(q,
+    leia(dm, q,
          QStringLiteral("select nm_plano_pagto, qt_parcelas from tab_plano_pagto where "
                         "id_plano_pagto = :id"),
          {{"id", campo("ID_PLANO_PAGTO").value()}});
     d.nomeDoPlano = texto(q, "nm_plano_pagto");
     d.parcelas = q.isEmpty() ? 1 : std::max(1, q.fieldByName("qt_parcelas").asInteger());
     d.valorParcela = Currency::fromDouble(d.totalOperacao.toDouble() / d.parcelas);
-    leia(q,
+    leia(dm, q,
          QStringLiteral(" select mf.id_financeiro, mf.dt_vencto, mf.vl_baixa, ftp.ds_tp_pagto "
                         "from mov_financeiro mf inner join fix_tp_pagto ftp on "
                         "(ftp.id_tp_pagto = mf.id_tp_pagto) where mf.id_nf_comercio = :id "

@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "insert into mov_financeiro (id_financeiro, id_nf_comercio, id_empresa, "
                    "id_pessoa, no_documento, dt_emissao, dt_vencto, vl_documento, dt_baixa, "
                    "id_tp_pagto, id_tp_mov_financ, id_motivo_financ, id_centro_custo) values "
-                   "(9001, 31, 1, 2, '31/A', current_date, current_date, 10, current_date, 1, 1, "
+                   "(9001, 31, 1, 2, '31/A', '2026-12-10', '2026-12-10', 10, '2026-12-10', 1, 1, "
                    "1, 1)",
                    "31", 1,
                    "Este documento não pode ser aberto pois existem parcelas já baixadas.\r Para "
@@ -361,8 +361,8 @@ TEST_F(OperacoesGravadas, CancelamentoComMotivoZeraApagaERegistra)
     abertura().carrega(PedidoDoDia);
     executa("insert into mov_financeiro (id_financeiro, id_nf_comercio, id_empresa, id_pessoa, "
             "no_documento, dt_emissao, dt_vencto, vl_documento, id_tp_pagto, id_tp_mov_financ, "
-            "id_motivo_financ, id_centro_custo) values (9002, 31, 1, 2, '31/A', current_date, "
-            "current_date, 10, 1, 1, 1, 1)");
+            "id_motivo_financ, id_centro_custo) values (9002, 31, 1, 2, '31/A', '2026-12-10', "
+            "'2026-12-10', 10, 1, 1, 1, 1)");
     const QString papel = p.bobinaDaImpressora();
     CancelamentoDoDocumento cancelamento(servicos(), tela);
     EXPECT_EQ(recusa([&] { cancelamento.cancela(0); }), "Informe o motivo do cancelamento.");
