@@ -105,3 +105,8 @@ QString IniLocal::paginaDeCodigoPortas() const
     return m_ini.readString(SecaoPortas, QStringLiteral("PaginaDeCodigo"),
                             QStringLiteral("windows-1252"));
 }
+
+QString IniLocal::enderecoAtualizador() const
+{
+    return m_ini.readString(QStringLiteral("Atualizacao"), QStringLiteral("EnderecoAtualizador"));
+}

@@ -59,6 +59,10 @@ public:
     // windows-1252).
     QString paginaDeCodigoPortas() const;
 
+    // [Atualizacao] EnderecoAtualizador: de onde baixar o atualizador da tarmeli quando ele falta
+    // na pasta de atualização (vazio: o endereço padrão, por https).
+    QString enderecoAtualizador() const;
+
 private:
     ArquivoIni m_ini;
 };

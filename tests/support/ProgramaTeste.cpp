@@ -27,6 +27,8 @@ ProgramaTeste::ProgramaTeste(Opcao opcao, JanelasDaImpressora* janelas)
         local.gravaConfiguracoes(ConfiguracoesDemo());
     // a impressora de pedidos (ImprimePedido 1 no demo) escreve num arquivo da pasta do programa
     local.gravaDispositivoPorta(QStringLiteral("LPT1"), portaDePedidos());
+    QFile marcador(marcadorDesenvolvimento());
+    marcador.open(QIODevice::WriteOnly);
     m_janelas = janelas ? janelas : &janelasGravadas;
     novoCaixa();
 }
@@ -46,6 +48,11 @@ void ProgramaTeste::novoCaixa()
 QString ProgramaTeste::portaDePedidos() const
 {
     return QDir(m_pasta.path()).filePath("pedido-lpt1.txt");
+}
+
+QString ProgramaTeste::marcadorDesenvolvimento() const
+{
+    return QDir(m_pasta.path()).filePath("DebugarAmbiente.tmp");
 }
 
 QString ProgramaTeste::caminhoExecutavel() const

@@ -34,6 +34,9 @@ public:
     // O arquivo que faz as vezes da impressora de pedidos (LPT1 do INI local).
     QString portaDePedidos() const;
     QString pastaPrograma() const { return m_pasta.path(); }
+    // O marcador de ambiente de desenvolvimento ao lado do executável, que os testes põem (a
+    // abertura não procura atualização); quem testa a atualização o apaga.
+    QString marcadorDesenvolvimento() const;
     QString iniServidor() const;
     IniLocal iniLocal() const;
 

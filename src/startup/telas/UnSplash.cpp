@@ -10,6 +10,8 @@
 #include "Relogio.h"
 #include "Texto.h"
 #include "UnLocalIni.h"
+#include "DataArquivo.h"
+#include "VerificacaoAtualizacao.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -244,12 +246,21 @@ void TfrmSplash::FormShow()
     else
         bttEntrar->setFocus();
 
-    const QDateTime modificado = QFileInfo(m_caminhoExecutavel).lastModified();
-    const QLocale local;
-    QString versao = local.toString(modificado.date(), QLocale::ShortFormat) + u' ' +
-                     local.toString(modificado.time(), QStringLiteral("HH:mm:ss"));
-    versao.chop(3);
+    QString versao = DataArquivo(m_caminhoExecutavel);
+    versao.chop(3); // sem os segundos
     lblVersao->setText(QStringLiteral("Atualização: ") + versao);
+
+    VerificaAtualizacao(1);
+    if (m_fim.pedido())
+        encerra();
+}
+
+void TfrmSplash::VerificaAtualizacao(int modo)
+{
+    VerificacaoAtualizacao verificacao(m_pastasAtualizacao,
+                                       IniLocal(NomeIniLocal(m_caminhoExecutavel)).enderecoAtualizador(),
+                                       m_mensagens, m_fim);
+    verificacao.VerificaAtualizacao(m_conexao.IBD_Teste, m_conexao.IBTransaction1, modo);
 }
 
 void TfrmSplash::ProcuraLocalIniServidor()
@@ -268,12 +279,25 @@ void TfrmSplash::ProcuraLocalIniServidor()
     localiniservidor = ini.nomeArquivoIniServidor();
     if (!localiniservidor.isEmpty()) {
         m_sessao.localarquivoiniteste = localiniservidor;
-        return;
+    } else {
+        TfrmLocalIni dialogo(m_mensagens, pasta, m_sessao.localarquivoiniteste, erroconexao, this);
+        dialogo.exec();
+        if (m_sessao.localarquivoiniteste.isEmpty())
+            return m_fim.pede();
     }
-    TfrmLocalIni dialogo(m_mensagens, pasta, m_sessao.localarquivoiniteste, erroconexao, this);
-    dialogo.exec();
-    if (m_sessao.localarquivoiniteste.isEmpty())
-        m_fim.pede();
+    try {
+        if (VerificaCopiaDoCliente(m_caminhoExecutavel, localiniservidor, m_mensagens)) {
+            atualizaprograma = true;
+            m_fim.pede();
+        }
+    } catch (const std::exception& e) {
+        // sem o arquivo de entrega o atualizador do cliente não saberia o que trocar: a abertura
+        // segue com esta cópia
+        RegistraFalhaEngolida("a entrega ao atualizador do cliente falhou; o caixa abre assim mesmo");
+        m_mensagens.erro(QStringLiteral("A cópia nova do programa não pôde ser entregue ao "
+                                        "atualizador do cliente: %1")
+                             .arg(QString::fromStdString(e.what())));
+    }
 }
 
 void TfrmSplash::ConectaBanco()
@@ -291,6 +315,11 @@ void TfrmSplash::ConectaBanco()
         if (name.isEmpty())
             throw fb::Error(QStringLiteral("INI do servidor sem o nome do banco"));
         m_conexao.IBD_Teste.connect(ini.nomeBanco(), usuarioFirebird(), senhaFirebird());
+        // Na primeira abertura o INI do servidor ainda não foi gravado no INI local: as pastas saem
+        // do que o operador escolheu, o mesmo arquivo que as próximas aberturas lerão.
+        m_pastasAtualizacao = DefinePastasAtualizacao(
+            m_caminhoExecutavel,
+            localiniservidor.isEmpty() ? m_sessao.localarquivoiniteste : localiniservidor);
     } catch (const std::exception&) {
         RegistraFalhaEngolida("a conexão ao banco falhou e o programa termina");
         QApplication::restoreOverrideCursor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConexaoCaixa.h"
+#include "PastasAtualizacao.h"
 #include "Query.h"
 #include "SessaoCaixa.h"
 
@@ -32,6 +33,8 @@ public:
     void FormShow();
     void ProcuraLocalIniServidor();
     void ConectaBanco();
+    // A verificação da atualização do programa e do banco (modo 1: com a cópia publicada).
+    void VerificaAtualizacao(int modo);
     void bttEntrarClick();
     void btnAlterarSenhaClick();
     void btnCancelarClick();
@@ -49,6 +52,8 @@ public:
     int erroconexao = 0;
 
     QString caminhoExecutavel() const { return m_caminhoExecutavel; }
+    // As pastas da atualização, calculadas na conexão.
+    const PastasAtualizacao& pastasAtualizacao() const { return m_pastasAtualizacao; }
 
     // Controles
     QLabel* Image1;
@@ -90,4 +95,5 @@ private:
     FimDaAplicacao& m_fim;
     Relogio& m_relogio;
     bool m_mostrada = false;
+    PastasAtualizacao m_pastasAtualizacao;
 };
