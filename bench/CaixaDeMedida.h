@@ -14,6 +14,7 @@
 #include "UnSplash.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
@@ -29,6 +30,9 @@ struct CaixaDeMedida {
         ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
         ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
         const QString executavel = QDir(programa.path()).filePath("tarmelipdv");
+        // uma pasta de medida não procura atualização do programa
+        QFile marcador(QDir(programa.path()).filePath("DebugarAmbiente.tmp"));
+        marcador.open(QIODevice::WriteOnly);
         IniLocal local(NomeIniLocal(executavel));
         local.gravaNomeArquivoIniServidor(ini.caminho());
         local.gravaConfiguracoes(c);

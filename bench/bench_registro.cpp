@@ -6,6 +6,8 @@
 
 #include "BancoDeMedida.h"
 #include "CaixaDeMedida.h"
+#include "Contadores.h"
+#include "ProxyTcp.h"
 #include "Mensagens.h"
 #include "Principal.h"
 #include "Tdm.h"
@@ -16,11 +18,15 @@
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
 struct Medidas {
     double registroUs = 0;
+    double idasPorItem = -1;     // pelo proxy na frente do servidor (só pelo servidor)
+    double chamadasPorItem = -1; // pelos contadores da camada (compilação de medida)
+    double comandosPorItem = -1;
     double prefixoMs = 0;
     double palavraMs = 0;
 };
@@ -35,7 +41,18 @@ double mediaMs(const std::function<void()>& f, int vezes)
     return t.nsecsElapsed() / 1e6 / vezes;
 }
 
-Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos, int registros)
+// Os contadores da camada Firebird, quando a compilação é de medida.
+fb::Contadores contadoresAgora()
+{
+#ifdef PDV_MEDIDAS
+    return fb::contadores();
+#else
+    return {};
+#endif
+}
+
+Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
+                  int produtos, int registros)
 {
     ConfiguracoesCaixa c = ConfiguracoesDemo();
     c.iModeloImpressora = 0; // o registro não fala com a impressora
@@ -55,20 +72,32 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, int produtos,
             int p = id(rng);
             while (p == 28 || p == 29 || p == 30)
                 p = id(rng);
-            principal.meCodigo->setText(CodigoDeBarrasDemo(p));
+            // o leitor de código de barras: 13 dígitos e Enter, tecla por tecla
             try {
-                principal.RegistraItem();
+                QTest::keyClicks(principal.meCodigo, CodigoDeBarrasDemo(p));
+                QTest::keyClick(principal.meCodigo, Qt::Key_Return);
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string("registro falhou: ") + e.what());
             }
         };
         for (int i = 0; i < 30; ++i)
             registra();
+        const fb::Contadores antes = contadoresAgora();
+        const long long idasAntes = proxy ? proxy->idasEVoltas() : 0;
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < registros; ++i)
             registra();
         m.registroUs = t.nsecsElapsed() / 1000.0 / registros;
+        if (proxy)
+            m.idasPorItem = double(proxy->idasEVoltas() - idasAntes) / registros;
+#ifdef PDV_MEDIDAS
+        const fb::Contadores depois = contadoresAgora();
+        m.chamadasPorItem = double(depois.idasEVoltas() - antes.idasEVoltas()) / registros;
+        m.comandosPorItem = double(depois.execucoes - antes.execucoes) / registros;
+#else
+        (void)antes;
+#endif
 
         auto* pesquisa = new TfrmPesquisaProduto(principal.servicos(), principal);
         pesquisa->FormActivate();
@@ -109,8 +138,9 @@ int main(int argc, char** argv)
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("%-8s %-9s %12s %16s %7s %14s %16s\n", "produtos", "modo", "ida-volta us",
-                "registro us", "razao", "prefixo ms", "palavra ms");
+    std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %11s %11s\n", "produtos", "modo",
+                "ida-volta us", "registro us", "razao", "idas/item", "chamadas", "comandos",
+                "prefixo ms", "palavra ms");
     try {
         for (int produtos : {1000, 100000}) {
             const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
@@ -122,10 +152,23 @@ int main(int argc, char** argv)
                 const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
                 const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
                                                     produtos, 5000);
-                const Medidas m = medeCaixa(arquivo, host, produtos, linha.value(registros).toInt());
-                std::printf("%-8d %-9s %12.1f %16.1f %7.1f %14.2f %16.2f\n", produtos,
-                            host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
-                            m.registroUs / pk, m.prefixoMs, m.palavraMs);
+                // pelo servidor, o caixa fala com ele por um proxy que conta as idas e voltas
+                std::unique_ptr<teste::ProxyTcp> proxy;
+                QString servidorDoCaixa = host;
+                if (!host.isEmpty()) {
+                    proxy = std::make_unique<teste::ProxyTcp>(host, 3050);
+                    servidorDoCaixa = host + u'/' + QString::number(proxy->porta());
+                }
+                const Medidas m = medeCaixa(arquivo, servidorDoCaixa, proxy.get(), produtos,
+                                            linha.value(registros).toInt());
+                auto numero = [](double v) {
+                    return v < 0 ? std::string("-") : QString::number(v, 'f', 1).toStdString();
+                };
+                std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %11.2f %11.2f\n",
+                            produtos, host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
+                            m.registroUs / pk, numero(m.idasPorItem).c_str(),
+                            numero(m.chamadasPorItem).c_str(), numero(m.comandosPorItem).c_str(),
+                            m.prefixoMs, m.palavraMs);
                 std::fflush(stdout);
             }
         }

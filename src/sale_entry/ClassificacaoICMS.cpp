@@ -60,7 +60,8 @@ ClassificacaoICMS ClassificaICMS(Tdm& dm, int produto, int naturezaOperacao,
                        "(trg.dt_validade_inicial is null))") +
         QStringLiteral(" and ((cast(:hoje as date) <= trg.dt_validade_final) or "
                        "(trg.dt_validade_final is null)))") +
-        QStringLiteral(" ORDER BY trg.no_prioridade asc"));
+        // o id desempata duas regras da mesma prioridade, como na leitura do item
+        QStringLiteral(" ORDER BY trg.no_prioridade asc, trg.id_regra_icms"));
     regra.paramByName("natureza").setAsInteger(naturezaOperacao);
     regra.paramByName("grupo").setAsInteger(grupo.asInteger());
     regra.paramByName("estado").setAsString(estado);

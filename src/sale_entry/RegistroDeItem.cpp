@@ -21,22 +21,6 @@
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
-namespace
-{
-
-// O código digitado vai como parâmetro: não muda o comando, que é preparado uma vez.
-QString selecionaProduto(const QString& coluna)
-{
-    return QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                          "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto  "
-                          "from cad_produto cp inner join cad_produto_estoque cpe on "
-                          "(cpe.id_produto = cp.id_produto) where ( cp.st_produto_ativo is null "
-                          "or cp.st_produto_ativo <> 'N') and cp.") +
-           coluna + QStringLiteral(" = :codigo");
-}
-
-} // namespace
-
 RegistroDeItem::RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela)
     : m_caixa(caixa), m_tela(tela), IBQ_Gen(caixa.dm.banco(), caixa.dm.transacao()),
       Proc_GenId_Nf_Comercio(caixa.dm.banco(), caixa.dm.transacao())
@@ -97,8 +81,19 @@ void RegistroDeItem::paraComLimpeza(const char* mensagem)
     throw ParadaSilenciosa();
 }
 
+ChaveDoItem RegistroDeItem::chaveDoItem() const
+{
+    return {m_caixa.configuracoes.iTipoOPeracao, m_caixa.venda.iNaturezaOperacao,
+            m_caixa.configuracoes.sEstado, m_caixa.relogio.hoje(), m_caixa.venda.dQuantidade};
+}
+
 void RegistroDeItem::RegistraItem(const QString& codigo)
 {
+    // o que foi lido aqui não sobrevive a este registro, gravado ou recusado
+    struct Descarta {
+        std::optional<DadosDoItem>& lido;
+        ~Descarta() { lido.reset(); }
+    } descarta{m_lido};
     m_caixa.venda.idProduto = 0;
     if (codigo.isEmpty()) {
         m_caixa.mensagens.aviso(QStringLiteral("Código do produto não informado."));
@@ -109,46 +104,37 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
     constexpr int TamanhoCodigo = 13;           // CD_PRODUTO
     constexpr int TamanhoCodigoFabricante = 20; // CD_PRODUTO_FAB
     // Só leitura até a gravação: com a conexão perdida, a procura recomeça depois de "Repetir".
-    const bool achou = m_caixa.falhas.repete([&] {
+    // Tudo o que o item precisa vem numa leitura só: o produto, o estoque, o preço, o kit, a
+    // regra de ICMS e o IBPT.
+    const ChaveDoItem chave = chaveDoItem();
+    m_lido = m_caixa.falhas.repete([&]() -> std::optional<DadosDoItem> {
         for (const auto& [coluna, tamanho] :
              {std::pair{"cd_produto", TamanhoCodigo},
               std::pair{"cd_produto_fab", TamanhoCodigoFabricante}}) {
             if (codigo.size() > tamanho)
                 continue;
-            IBQ_Gen.close();
-            IBQ_Gen.setSql(selecionaProduto(coluna));
-            IBQ_Gen.paramByName("codigo").setAsString(codigo);
-            IBQ_Gen.open();
-            if (!IBQ_Gen.isEmpty())
-                return true;
+            if (auto lido = LeItemPeloCodigo(m_caixa.dm, coluna, codigo, chave))
+                return lido;
         }
-        return false;
+        return std::nullopt;
     });
-    if (!achou) {
+    if (!m_lido) {
         m_caixa.mensagens.aviso(QStringLiteral("Código do produto não encontrado."));
         throw ParadaSilenciosa();
     }
-    // O estoque veio na linha do produto (a junção com cad_produto_estoque): não se lê de novo.
-    if ((m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" ||
-         m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") &&
-        !IBQ_Gen.fieldByName("ID_PRODUTO").isNull()) {
-        if (IBQ_Gen.fieldByName("qt_estoque_atual").asCurrency() <
-            Currency::fromDouble(m_caixa.venda.dQuantidade)) {
+    const DadosDoItem& item = *m_lido;
+    if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" || m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") {
+        if (item.estoque < Currency::fromDouble(m_caixa.venda.dQuantidade)) {
             m_caixa.mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
             if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S")
                 throw ParadaSilenciosa();
         }
     }
-    m_caixa.venda.sCdProduto = IBQ_Gen.fieldByName("CD_PRODUTO").asString();
-    m_caixa.venda.idProduto = IBQ_Gen.fieldByName("ID_PRODUTO").asInteger();
-    m_caixa.venda.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
-    m_caixa.venda.descricao =
-        MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("nm_produto_reduzido").asString()));
-    const Currency preco = m_caixa.falhas.repete([this] {
-        return RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao, m_caixa.venda.idProduto,
-                                 m_caixa.venda.dQuantidade);
-    });
-    defineUnitario(FormatFloat(QStringLiteral("#,##0.00"), preco));
+    m_caixa.venda.sCdProduto = item.cdProduto;
+    m_caixa.venda.idProduto = item.idProduto;
+    m_caixa.venda.idOrigemMerc = item.idOrigemMerc.isNull() ? 0 : item.idOrigemMerc.toInt();
+    m_caixa.venda.descricao = MaiusculasAscii(TiraAcentos(item.nmReduzido));
+    defineUnitario(FormatFloat(QStringLiteral("#,##0.00"), item.preco));
     m_tela.mostraItem();
 
     const QString descricao = m_caixa.venda.descricao;
@@ -236,7 +222,7 @@ void RegistroDeItem::abreOperacao()
 }
 
 
-void RegistroDeItem::gravaItemSimples()
+void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
 {
     // Outro caixa pode ter aberto a mesma operação (F5) e fechado ou cancelado: nenhum item entra
     // numa operação que não está mais aberta. A linha fica travada até o item ser confirmado.
@@ -255,33 +241,38 @@ void RegistroDeItem::gravaItemSimples()
     item.fieldByName("VL_UNITARIO").setAsCurrency(unitario);
     item.fieldByName("VL_TOTAL").setAsCurrency(total);
 
-    IBQ_Gen.close();
-    IBQ_Gen.setSql(QStringLiteral(" select vl_custo, vl_venda, cd_produto, ID_ORIGEM_MERC, "
-                                  "DS_CODIGO_IPI from cad_produto where id_produto = :produto"));
-    IBQ_Gen.paramByName("produto").setAsInteger(m_caixa.venda.idProduto);
-    IBQ_Gen.open();
-    const TributosAproximados tributos = CalculaTributosAproximados(
-        m_caixa.dm, IBQ_Gen.fieldByName("DS_CODIGO_IPI").asString(),
-        IBQ_Gen.fieldByName("ID_ORIGEM_MERC").value(), total, m_caixa.configuracoes.sEstado);
+    // o produto lido no Enter deste mesmo item; pela confirmação do item, lido agora
+    std::optional<DadosDoItem> relido;
+    if (!lido || lido->idProduto != m_caixa.venda.idProduto) {
+        relido = LeItemPeloId(m_caixa.dm, m_caixa.venda.idProduto, chaveDoItem());
+        if (!relido)
+            throw std::runtime_error("o produto do item não está mais no cadastro");
+    }
+    const DadosDoItem& produto = relido ? *relido : *lido;
+    const TributosAproximados tributos =
+        TributosPelasAliquotas(produto.ncm, produto.idOrigemMerc, total, produto.ibptNacional,
+                               produto.ibptImportado, produto.ibptEstadual);
     item.fieldByName("VL_OUTROS_TRIBUTOS").setAsCurrency(tributos.federal);
     item.fieldByName("VL_OUTROS_TRIBUTOS_EST").setAsCurrency(tributos.estadual);
-    item.fieldByName("VL_UNIT_TABELA").setAsCurrency(IBQ_Gen.fieldByName("vl_venda").asCurrency());
-    item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(IBQ_Gen.fieldByName("vl_custo").asCurrency());
+    item.fieldByName("VL_UNIT_TABELA").setAsCurrency(produto.vlVenda);
+    item.fieldByName("VL_CUSTO_VENDA").setAsCurrency(produto.vlCusto);
     item.fieldByName("ID_ORIGEM_MERC").setAsInteger(m_caixa.venda.idOrigemMerc);
     item.fieldByName("NM_PRODUTO").setAsString(m_caixa.venda.descricao);
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
     item.fieldByName("VL_IPI").setAsInteger(0);
     item.fieldByName("PO_ALIQ_IPI").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS")
-        .setValue(AliquotaDoCodigoImpressora(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
+    // a classificação do item: sem regra achada, a regra anterior fica
+    if (produto.temRegraICMS)
+        m_caixa.venda.iRegraICMS = produto.icms.regra;
+    m_caixa.venda.sCodigoCSOSN = produto.icms.csosn;
+    item.fieldByName("PO_ALIQ_ICMS").setValue(AliquotaDoCodigoImpressora(produto.icms.codigo));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("ID_REGRA_ICMS").setAsInteger(m_caixa.venda.iRegraICMS);
     item.fieldByName("CD_CSOSN").setAsString(m_caixa.venda.sCodigoCSOSN);
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
-    EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual,
-                      IBQ_Gen.fieldByName("cd_produto").asString(),
+    EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual, produto.cdProduto,
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
@@ -378,19 +369,19 @@ void RegistroDeItem::GravaRegistroBanco()
             itemCancelado(); // nada gravado
     }
 
-    const bool converteKit = m_caixa.falhas.repete([this] {
-        fb::Query qryPesquisa(m_caixa.dm.banco(), m_caixa.dm.transacao());
-        m_caixa.dm.AbreSQL(
-            qryPesquisa,
-            QStringLiteral(" select st_converter_produto_composto from tab_parametro"));
-        return qryPesquisa.fieldByName("st_converter_produto_composto").asString() == u"S";
-    });
+    // O produto lido no Enter (ou agora, pela confirmação do item): se é kit a converter e o
+    // que o item grava.
+    std::optional<DadosDoItem> lido = std::exchange(m_lido, std::nullopt);
+    if (!lido || lido->idProduto != m_caixa.venda.idProduto)
+        lido = m_caixa.falhas.repete(
+            [this] { return LeItemPeloId(m_caixa.dm, m_caixa.venda.idProduto, chaveDoItem()); });
+    const bool converteKit = lido && lido->converteKit;
     const Currency precoKit = m_caixa.venda.unitario;
     if (!converteKit || !gravaKit(precoKit)) {
         ++m_caixa.venda.itematual;
         fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
         comRepeticao(
-            QStringLiteral("&Cancelar Item"), [this] { gravaItemSimples(); },
+            QStringLiteral("&Cancelar Item"), [&] { gravaItemSimples(lido); },
             [&] {
                 item.cancelUpdates();
                 item.transaction().rollbackRetaining();

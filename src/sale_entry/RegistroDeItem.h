@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Currency.h"
+#include "LeituraDoItem.h"
 #include "Query.h"
 #include "ServicosCaixa.h"
 #include "StoredProc.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TelaDeVenda;
 
@@ -36,7 +38,8 @@ public:
 private:
     void paraComLimpeza(const char* mensagem);
     void abreOperacao();
-    void gravaItemSimples();
+    ChaveDoItem chaveDoItem() const;
+    void gravaItemSimples(const std::optional<DadosDoItem>& lido);
     bool gravaKit(Currency precoKit); // false quando não há composição
     void gravaComponente(fb::Query& composicao, Currency precoKit);
     void comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
@@ -46,4 +49,7 @@ private:
     TelaDeVenda& m_tela;
     fb::Query IBQ_Gen;
     fb::StoredProc Proc_GenId_Nf_Comercio;
+    // O produto lido no Enter, para a gravação do mesmo item não o ler de novo; só vale até o
+    // fim daquele registro.
+    std::optional<DadosDoItem> m_lido;
 };

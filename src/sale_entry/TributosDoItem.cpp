@@ -4,22 +4,42 @@
 #include "Query.h"
 #include "Tdm.h"
 
+namespace {
+
+bool OrigemNacional(int origem)
+{
+    return origem == 0 || origem == 3 || origem == 4 || origem == 5;
+}
+
+} // namespace
+
 TributosAproximados CalculaTributosAproximados(Tdm& dm, const QString& ncm, const fb::Value& origem,
                                                Currency total, const QString& estado)
+{
+    if (ncm.isEmpty())
+        return {};
+    const QString tabela = QStringLiteral("0");
+    auto aliquota = [&](const char* coluna) { return AliquotaIBPT(dm, coluna, ncm, tabela, estado); };
+    // só a alíquota federal que vale para a origem é lida (nenhuma sem origem)
+    const bool temOrigem = !origem.isNull();
+    const bool nacional = temOrigem && OrigemNacional(origem.toInt());
+    return TributosPelasAliquotas(ncm, origem, total, nacional ? aliquota("PO_ALIQ_NAC") : Currency(),
+                                  temOrigem && !nacional ? aliquota("PO_ALIQ_IMP") : Currency(),
+                                  aliquota("PO_ALIQ_EST"));
+}
+
+TributosAproximados TributosPelasAliquotas(const QString& ncm, const fb::Value& origem,
+                                           Currency total, Currency nacional, Currency importado,
+                                           Currency estadual)
 {
     TributosAproximados t;
     if (ncm.isEmpty())
         return t;
-    const QString tabela = QStringLiteral("0");
     if (!origem.isNull()) {
-        const int o = origem.toInt();
-        const bool nacional = o == 0 || o == 3 || o == 4 || o == 5;
-        const Currency aliquota =
-            AliquotaIBPT(dm, nacional ? "PO_ALIQ_NAC" : "PO_ALIQ_IMP", ncm, tabela, estado);
+        const Currency aliquota = OrigemNacional(origem.toInt()) ? nacional : importado;
         t.federal = Currency::fromDouble(total.toDouble() * aliquota.toDouble() / 100);
     }
-    t.estadual = Currency::fromDouble(
-        total.toDouble() * AliquotaIBPT(dm, "PO_ALIQ_EST", ncm, tabela, estado).toDouble() / 100);
+    t.estadual = Currency::fromDouble(total.toDouble() * estadual.toDouble() / 100);
     return t;
 }
 

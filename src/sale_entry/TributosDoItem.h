@@ -21,6 +21,11 @@ struct TributosAproximados {
 TributosAproximados CalculaTributosAproximados(Tdm& dm, const QString& ncm, const fb::Value& origem,
                                                Currency total, const QString& estado);
 
+// O mesmo cálculo com as três alíquotas já lidas (nacional, importados, estadual).
+TributosAproximados TributosPelasAliquotas(const QString& ncm, const fb::Value& origem,
+                                           Currency total, Currency nacional, Currency importado,
+                                           Currency estadual);
+
 // A coluna pedida da primeira linha de TAB_NCM_NBS do NCM, da tabela e do estado; 0 sem linha.
 Currency AliquotaIBPT(Tdm& dm, const QString& coluna, const QString& ncm, const QString& tabela,
                       const QString& estado);

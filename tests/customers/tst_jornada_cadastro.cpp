@@ -230,7 +230,7 @@ TEST_F(JornadaDoCadastro, AFichaRolaNaTelaEOTabSegueAOrdemDaFicha)
     TfrmCadastroClienteLista c(principal->servicos(), TfrmCadastroClienteLista::Novo, 0,
                                principal.get());
     c.show();
-    QTest::qWaitForWindowExposed(&c);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
     EXPECT_LE(c.height(), 768);
     EXPECT_GT(c.rolagem->widget()->height(), c.rolagem->viewport()->height());
     QStringList ordem;

@@ -112,7 +112,7 @@ TEST_P(DiaFiscalNaImpressora, ReducaoDoDiaGravaOResumoEOsTributosDaImpressoraEOD
     amanhece();
     vende();
     fiscal.ReducaoZ();
-    const ecf::DadosReducao& z2 = *impressora().ultimaReducao;
+    const ecf::DadosReducao z2 = *impressora().ultimaReducao;
     EXPECT_EQ(z2.crz, z.crz + 1);
     EXPECT_EQ(valor("select count(*) from mov_pdv_resumo"), "2");
     EXPECT_EQ(resumo("dt_emissao", z2.crz), dia.addDays(1).toString("dd/MM/yyyy"));

@@ -161,12 +161,13 @@ TEST_P(QuedaNoFechamento, AProximaAberturaResolveEAVendaSeguinteFecha)
                         .arg(cupomAtual())
                         .arg(caixa().venda.numeroserieimpressora.trimmed())),
               "1");
-    if (ponto.desfecho == Desfecho::Concluida) // e o cupom da venda recuperada, a dela
+    if (ponto.desfecho == Desfecho::Concluida) { // e o cupom da venda recuperada, a dela
         EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_st_nf = 3 and "
                                        "nr_nota_fiscal = %1 and no_pdv_serie = '%2'")
                             .arg(daOperacao(id, "nr_nota_fiscal"))
                             .arg(caixa().venda.numeroserieimpressora.trimmed())),
                   "1");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pontos, QuedaNoFechamento, ::testing::ValuesIn(Pontos),

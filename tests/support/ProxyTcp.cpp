@@ -13,7 +13,10 @@ namespace teste
 class TrabalhoDoProxy : public QObject
 {
 public:
-    TrabalhoDoProxy(QString host, quint16 porta) : m_host(std::move(host)), m_porta(porta) {}
+    TrabalhoDoProxy(QString host, quint16 porta, std::atomic<long long>& idasEVoltas)
+        : m_host(std::move(host)), m_porta(porta), m_idasEVoltas(idasEVoltas)
+    {
+    }
 
     quint16 escuta(quint16 porta)
     {
@@ -42,8 +45,14 @@ private:
             cliente->setParent(this);
             m_sockets << cliente << destino;
             destino->connectToHost(m_host, m_porta);
-            auto passa = [](QTcpSocket* de, QTcpSocket* para) {
-                QObject::connect(de, &QTcpSocket::readyRead, para, [de, para] {
+            // quem falou por último nesta conexão: o cliente que volta a falar é uma ida nova
+            auto clienteFalou = std::make_shared<bool>(false);
+            auto passa = [this, cliente, clienteFalou](QTcpSocket* de, QTcpSocket* para) {
+                QObject::connect(de, &QTcpSocket::readyRead, para, [=, this] {
+                    const bool doCliente = de == cliente;
+                    if (doCliente && !*clienteFalou)
+                        ++m_idasEVoltas;
+                    *clienteFalou = doCliente;
                     if (para->state() == QAbstractSocket::ConnectedState)
                         para->write(de->readAll());
                 });
@@ -62,6 +71,7 @@ private:
     quint16 m_porta;
     QTcpServer* m_servidor = nullptr;
     QList<QPointer<QTcpSocket>> m_sockets;
+    std::atomic<long long>& m_idasEVoltas;
 };
 
 namespace
@@ -81,7 +91,7 @@ void GaranteAplicacao()
 } // namespace
 
 ProxyTcp::ProxyTcp(const QString& hostDestino, quint16 portaDestino)
-    : m_trabalho((GaranteAplicacao(), new TrabalhoDoProxy(hostDestino, portaDestino)))
+    : m_trabalho((GaranteAplicacao(), new TrabalhoDoProxy(hostDestino, portaDestino, m_idasEVoltas)))
 {
     m_trabalho->moveToThread(&m_linha);
     QObject::connect(&m_linha, &QThread::finished, m_trabalho, &QObject::deleteLater);

@@ -5,6 +5,7 @@
 // rede da loja caindo; restaurar volta a aceitar na mesma porta.
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 namespace teste
@@ -23,8 +24,12 @@ public:
     quint16 porta() const { return m_porta; }
     void corta();
     void restaura();
+    // As idas e voltas vistas até agora: cada vez que o cliente volta a mandar depois de o
+    // servidor ter respondido (pedidos que vão juntos num pacote contam uma vez).
+    long long idasEVoltas() const { return m_idasEVoltas.load(); }
 
 private:
+    std::atomic<long long> m_idasEVoltas{0}; // antes do trabalho, que a usa
     QThread m_linha;
     TrabalhoDoProxy* m_trabalho; // vive na linha do proxy
     quint16 m_porta = 0;

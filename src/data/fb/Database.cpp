@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "Contadores.h"
+
 #include "Api.h"
 #include "Query.h"
 #include "Statement.h"
@@ -148,6 +150,7 @@ void Database::executeImmediate(Transaction& transaction, const QString& sql)
 {
     api::Status status;
     const QByteArray texto = sql.toUtf8();
+    FB_CONTA(execucoes);
     attachment()->execute(&status, transaction.handle(), 0, texto.constData(), 3, nullptr, nullptr,
                           nullptr, nullptr);
     status.check();
@@ -189,3 +192,11 @@ QStringList Database::procedureInputs(Transaction& transaction, const QString& p
 }
 
 } // namespace fb
+
+#ifdef PDV_MEDIDAS
+fb::Contadores& fb::contadores()
+{
+    static Contadores c;
+    return c;
+}
+#endif

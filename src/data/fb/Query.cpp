@@ -444,7 +444,7 @@ bool Query::updatesPending() const
     return false;
 }
 
-Statement::Result Query::applyRow(const QString& sql, const Row& row)
+Statement::Result Query::applyRow(const QString& sql, const Row& row, bool contaAfetadas)
 {
     if (sql.trimmed().isEmpty())
         throw Error(QStringLiteral("Comando de atualização não definido"));
@@ -458,7 +458,7 @@ Statement::Result Query::applyRow(const QString& sql, const Row& row)
         else
             valores.push_back(antigo ? row.original.at(c) : row.current.at(c));
     }
-    return statement->run(*m_transaction, valores);
+    return statement->run(*m_transaction, valores, contaAfetadas);
 }
 
 // Alteração e exclusão gravam uma linha pela chave: nenhuma quer dizer que outro caixa a
@@ -479,11 +479,12 @@ void Query::applyInsert(Row& row)
     const QString& chave = m_update->key;
     const int c = chave.isEmpty() ? -1 : indexOf(chave);
     if (c < 0 || !row.current.at(c).isNull()) {
-        applyRow(m_update->insertSql, row);
+        // uma inclusão sem erro gravou a linha: não há o que contar
+        applyRow(m_update->insertSql, row, false);
         return;
     }
     const Statement::Result r =
-        applyRow(m_update->insertSql + QStringLiteral(" returning ") + chave, row);
+        applyRow(m_update->insertSql + QStringLiteral(" returning ") + chave, row, false);
     if (!r.rows.empty() && !r.rows.front().empty())
         row.current.at(c) = coerce(r.rows.front().front(), m_columns.at(c));
 }

@@ -172,7 +172,7 @@ private:
     void requireActive() const;
     void checkBrowseMode();
     void beginInsert(bool atEnd);
-    Statement::Result applyRow(const QString& sql, const Row& row);
+    Statement::Result applyRow(const QString& sql, const Row& row, bool contaAfetadas = true);
     void applyOneRow(const QString& sql, const Row& row);
     void applyInsert(Row& row);
     void applyPending(Row& row);

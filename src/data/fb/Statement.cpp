@@ -1,5 +1,7 @@
 #include "Statement.h"
 
+#include "Contadores.h"
+
 #include "Api.h"
 #include "Database.h"
 #include "SqlLexico.h"
@@ -440,6 +442,7 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
     m_generation = database.generation();
     api::Status status;
     const QByteArray texto = named.text.toUtf8();
+    FB_CONTA(preparos);
     m_statement = m_database.attachment()->prepare(&status, transaction.handle(), 0,
                                                    texto.constData(), 3,
                                                    IStatement::PREPARE_PREFETCH_METADATA);
@@ -509,7 +512,8 @@ Statement::~Statement()
         m_statement->release(); // free bem-sucedido já liberou a interface
 }
 
-Statement::Result Statement::run(Transaction& transaction, const std::vector<Value>& params)
+Statement::Result Statement::run(Transaction& transaction, const std::vector<Value>& params,
+                                 bool contaAfetadas)
 {
     api::Status status;
     Buffer entrada(m_input);
@@ -538,6 +542,8 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
     if (m_cursor) {
         IResultSet* cursor =
             m_statement->openCursor(&status, tra, m_input, entrada.data(), m_output, 0);
+        FB_CONTA(execucoes);
+        FB_CONTA(cursores);
         status.check();
         try {
             for (;;) {
@@ -560,6 +566,7 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
         }
     } else {
         const bool temSaida = !m_columns.empty();
+        FB_CONTA(execucoes);
         m_statement->execute(&status, tra, m_input, entrada.data(), temSaida ? m_output : nullptr,
                              temSaida ? saida.data() : nullptr);
         status.check();
@@ -568,8 +575,9 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
     }
     if (m_cursor) {
         r.affected = static_cast<unsigned>(r.rows.size());
-    } else {
+    } else if (contaAfetadas) {
         // pelo servidor isto é mais uma ida e volta: só quando o comando muda linhas
+        FB_CONTA(afetadas);
         const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
         status.check();
         r.affected = static_cast<unsigned>(afetados);

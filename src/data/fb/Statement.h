@@ -59,7 +59,10 @@ public:
     };
     // Executa com os valores dos parâmetros na ordem de paramNames(). Um SELECT traz todas as
     // linhas; EXECUTE PROCEDURE (e comandos com RETURNING) trazem a única linha de saída.
-    Result run(Transaction& transaction, const std::vector<Value>& params);
+    // contaAfetadas falso: não pergunta ao banco quantas linhas mudaram (pelo servidor, uma ida
+    // e volta a menos; affected fica 0), para quem não precisa saber, como a inclusão de uma linha.
+    Result run(Transaction& transaction, const std::vector<Value>& params,
+               bool contaAfetadas = true);
 
 private:
     Database& m_database;

@@ -1,5 +1,7 @@
 #include "Transaction.h"
 
+#include "Contadores.h"
+
 #include "Api.h"
 #include "Database.h"
 
@@ -43,6 +45,7 @@ void Transaction::start()
     if (m_lock == Lock::Wait && m_database.lockTimeout() > 0)
         tpb.integer(isc_tpb_lock_timeout, m_database.lockTimeout());
     api::Status status;
+    FB_CONTA(transacoes);
     m_handle = m_database.attachment()->startTransaction(&status, tpb.length(), tpb.buffer());
     status.check();
 }
@@ -59,6 +62,7 @@ void Transaction::commit()
     if (!m_handle)
         return;
     api::Status status;
+    FB_CONTA(transacoes);
     m_handle->commit(&status);
     status.check(); // em caso de falha a transação continua ativa, como no Firebird
     m_handle = nullptr;
@@ -69,6 +73,7 @@ void Transaction::rollback()
     if (!m_handle)
         return;
     api::Status status;
+    FB_CONTA(transacoes);
     m_handle->rollback(&status);
     status.check();
     m_handle = nullptr;
@@ -79,6 +84,7 @@ void Transaction::commitRetaining()
     if (!m_handle)
         return;
     api::Status status;
+    FB_CONTA(transacoes);
     m_handle->commitRetaining(&status);
     status.check();
 }
@@ -88,6 +94,7 @@ void Transaction::rollbackRetaining()
     if (!m_handle)
         return;
     api::Status status;
+    FB_CONTA(transacoes);
     m_handle->rollbackRetaining(&status);
     status.check();
 }

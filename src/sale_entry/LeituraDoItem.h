@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ClassificacaoICMS.h"
+#include "Currency.h"
+#include "Value.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class Tdm;
+
+// Tudo o que o registro de um item precisa do banco, lido de uma vez (uma ida e volta pelo
+// servidor): o produto com o estoque, o preço pelo tipo de preço da natureza, se é um kit a
+// converter, a regra de ICMS da natureza da venda e as alíquotas do IBPT do NCM dele. Lido a
+// cada item, nada guardado de um item para o outro.
+struct DadosDoItem {
+    int idProduto = 0;
+    QString cdProduto;
+    QString nmReduzido;
+    fb::Value idOrigemMerc;
+    QString ncm; // DS_CODIGO_IPI
+    Currency estoque;
+    Currency preco;   // pelo tipo de preço da natureza de venda do caixa (0 sem preço)
+    Currency vlVenda; // o preço de tabela e o custo, gravados no item
+    Currency vlCusto;
+    bool converteKit = false; // TAB_PARAMETRO converte kits e o produto tem composição
+    bool temRegraICMS = false;
+    ClassificacaoICMS icms; // regra, CSOSN, tributação e código (regra 0 quando não há)
+    Currency ibptNacional, ibptImportado, ibptEstadual;
+};
+
+struct ChaveDoItem {
+    int naturezaPreco = 0; // a natureza do caixa, que dá o tipo de preço
+    int naturezaICMS = 0;  // a natureza da venda, que escolhe a regra de ICMS
+    QString estado;
+    QDate hoje;
+    double quantidade = 1;
+};
+
+// Pelo código digitado numa coluna ("cd_produto" ou "cd_produto_fab"): nada quando o produto não
+// existe, está inativo ou não tem linha de estoque. Pelo id (o produto escolhido na confirmação
+// do item): nada só quando ele não existe.
+std::optional<DadosDoItem> LeItemPeloCodigo(Tdm& dm, const char* coluna, const QString& codigo,
+                                            const ChaveDoItem& chave);
+std::optional<DadosDoItem> LeItemPeloId(Tdm& dm, int idProduto, const ChaveDoItem& chave);
