@@ -17,6 +17,7 @@ struct Aliquota {
     int valor = 0;    // centésimos de ponto percentual: 1800 = 18,00 %
     bool iss = false; // false: ICMS ("T"), true: ISS ("S")
     Centavos total = 0; // acumulado do dia (líquido, depois do rateio do desconto)
+    bool operator==(const Aliquota&) const = default;
 };
 
 struct Item {
@@ -29,6 +30,7 @@ struct Item {
     Centavos desconto = 0;
     Centavos total = 0; // bruto do item (quantidade × unitário, truncado)
     QString unidade;
+    bool operator==(const Item&) const = default;
 };
 
 struct Cupom {
@@ -40,6 +42,7 @@ struct Cupom {
     bool subtotalizado = false;
     Centavos bruto() const;
     Centavos liquido() const;
+    bool operator==(const Cupom&) const = default;
 };
 
 // Um documento emitido, para o arquivo do dia (CAT52) e o cancelamento do último cupom.
@@ -67,6 +70,7 @@ struct DadosReducao {
     Centavos naoTributado = 0; // N
     std::vector<Aliquota> aliquotas;
     Centavos vendaLiquida() const { return vendaBruta - cancelamentos - descontos; }
+    bool operator==(const DadosReducao&) const = default;
 };
 
 // O estado inteiro da impressora emulada, guardado em estado.json na pasta dela.
@@ -100,6 +104,7 @@ struct Estado {
 
     QJsonObject paraJson() const;
     static Estado deJson(const QJsonObject& o);
+    bool operator==(const Estado&) const = default;
 };
 
 } // namespace ecf

@@ -1,12 +1,12 @@
 #include "Motor.h"
 
 #include "Impressao.h"
+#include "PastaDaImpressora.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
@@ -106,9 +106,10 @@ void gravaFalhas(const QString& caminho, const Falhas& f)
 
 // O processo que chamou fica parado aqui até morrer: é a queda no ponto escolhido. A trava da
 // pasta é solta antes, para o programa da próxima vez achar a impressora livre.
-[[noreturn]] void TravaAteMorrer(QLockFile& trava, const QString& pasta, const char* funcao)
+[[noreturn]] void TravaAteMorrer(PastaDaImpressora::Trava& trava, const QString& pasta,
+                                const char* funcao)
 {
-    trava.unlock();
+    trava.solta();
     QSaveFile marca(QDir(pasta).filePath(QStringLiteral("travada.txt")));
     if (marca.open(QIODevice::WriteOnly)) {
         marca.write(funcao);
@@ -299,23 +300,6 @@ QString Motor::pastaPadrao(const QString& pastaDaBiblioteca)
 
 namespace {
 
-Estado carregaEstado(const QString& pasta)
-{
-    QFile f(QDir(pasta).filePath(ArquivoEstado));
-    if (!f.open(QIODevice::ReadOnly))
-        return Estado();
-    return Estado::deJson(QJsonDocument::fromJson(f.readAll()).object());
-}
-
-void gravaEstado(const QString& pasta, const Estado& e)
-{
-    QSaveFile f(QDir(pasta).filePath(ArquivoEstado));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(e.paraJson()).toJson());
-        f.commit();
-    }
-}
-
 void acrescenta(const QString& caminho, const QStringList& linhas)
 {
     if (linhas.isEmpty())
@@ -329,13 +313,15 @@ void acrescenta(const QString& caminho, const QStringList& linhas)
 
 int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
 {
-    QLockFile trava(QDir(m_pasta).filePath(QStringLiteral("estado.lock")));
-    trava.setStaleLockTime(10000);
-    if (!trava.lock())
+    PastaDaImpressora& pasta = PastaDaImpressora::de(m_pasta);
+    PastaDaImpressora::Trava trava(pasta);
+    if (!trava.travada())
         return ErroComunicacao;
-    Estado e = carregaEstado(m_pasta);
+    Estado e = pasta.estado();
     Execucao x;
+    // o relógio de uma impressora anda em segundos: é também o que o estado gravado guarda
     x.agora = QDateTime::currentDateTime().addSecs(e.deslocamentoRelogio);
+    x.agora.setTime(QTime(x.agora.time().hour(), x.agora.time().minute(), x.agora.time().second()));
     const QString caminhoFalhas = QDir(m_pasta).filePath(ArquivoFalhas);
     x.falhas = leFalhas(caminhoFalhas);
 
@@ -413,7 +399,7 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
                 codigo = EstadoDiferente; // feito, mas o estado não é 6,0,0
         }
     }
-    gravaEstado(m_pasta, e);
+    pasta.grava(e);
     acrescenta(QDir(m_pasta).filePath(ArquivoBobina), x.bobina);
     acrescenta(QDir(m_pasta).filePath(ArquivoDocumentos), x.documentos);
     if (travaDepois)
@@ -1000,7 +986,9 @@ int Motor::imprimeConfiguracoesImpressora()
 
 Estado Motor::estado() const
 {
-    return carregaEstado(m_pasta);
+    PastaDaImpressora& pasta = PastaDaImpressora::de(m_pasta);
+    PastaDaImpressora::Trava trava(pasta);
+    return pasta.estado();
 }
 
 QDateTime Motor::relogio() const
@@ -1010,19 +998,20 @@ QDateTime Motor::relogio() const
 
 void Motor::ajustaRelogio(const QDateTime& momento)
 {
-    QLockFile trava(QDir(m_pasta).filePath(QStringLiteral("estado.lock")));
-    trava.lock();
-    Estado e = carregaEstado(m_pasta);
+    PastaDaImpressora& pasta = PastaDaImpressora::de(m_pasta);
+    PastaDaImpressora::Trava trava(pasta);
+    Estado e = pasta.estado();
     // em segundos inteiros dos dois lados: o relógio acertado nunca lê um segundo antes do momento
     // dado, seja ele no passado ou no futuro do relógio do sistema
     e.deslocamentoRelogio = momento.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
-    gravaEstado(m_pasta, e);
+    pasta.grava(e);
 }
 
 void Motor::zera()
 {
-    QLockFile trava(QDir(m_pasta).filePath(QStringLiteral("estado.lock")));
-    trava.lock();
+    PastaDaImpressora& pasta = PastaDaImpressora::de(m_pasta);
+    PastaDaImpressora::Trava trava(pasta);
+    pasta.esquece();
     for (const char* nome : {ArquivoEstado, ArquivoFalhas, ArquivoBobina, ArquivoDocumentos,
                              ArquivoTipo60})
         QFile::remove(QDir(m_pasta).filePath(QString::fromLatin1(nome)));

@@ -8,9 +8,10 @@
 
 // A impressora fiscal emulada: um ECF em software, com dia fiscal, cupom, contadores (COO, CRZ,
 // CRO), grande total, alíquotas programadas, totalizadores do dia, relógio próprio, horário de
-// verão, bytes de estado e a bobina (bobina.txt, 48 colunas). Todo o estado vive numa pasta e é
-// lido e gravado a cada comando, sob trava: a impressora sobrevive ao fim do programa, e a
-// biblioteca do fabricante emulada e o componente do modelo 88 imprimem nela ao mesmo tempo.
+// verão, bytes de estado e a bobina (bobina.txt, 48 colunas). Todo o estado vive numa pasta, sob
+// trava, e cada mudança é gravada antes de o comando voltar: a impressora sobrevive ao fim do
+// programa, e a biblioteca do fabricante emulada e o componente do modelo 88 imprimem nela ao
+// mesmo tempo (PastaDaImpressora guarda o estado em memória entre os comandos).
 //
 // Cada comando devolve o código do fabricante: 1 feito; 0 ou negativo falha (-2 parâmetro
 // inválido, -3 alíquota não programada, -6 impressora desligada, -27 estado diferente de

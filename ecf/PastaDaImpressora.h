@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Estado.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+
+namespace ecf {
+
+// A pasta de uma impressora emulada vista por um processo: a trava entre processos, o estado
+// guardado em memória entre os comandos e a gravação de estado.json.
+//
+// O estado só é relido do disco quando o arquivo mudou desde a última vez que este processo o
+// leu ou gravou (outro processo, o painel ou um teste mexeu nele); só é gravado quando um comando
+// o mudou, e sempre antes de o comando voltar, para sobreviver ao programa morto. O fsync fica
+// para os limites de documento: dentro de um cupom aberto (itens, subtotal) a gravação vai ao
+// sistema de arquivos sem esperar o disco.
+class PastaDaImpressora {
+public:
+    // Uma por pasta no processo: os comandos de objetos Motor diferentes na mesma pasta dividem
+    // o estado em memória e a trava.
+    static PastaDaImpressora& de(const QString& pasta);
+
+    // Exclusão entre threads do processo e entre processos (flock, solta quando o processo morre).
+    class Trava {
+    public:
+        explicit Trava(PastaDaImpressora& p);
+        ~Trava();
+        Trava(const Trava&) = delete;
+        Trava& operator=(const Trava&) = delete;
+        bool travada() const { return m_travada; }
+        void solta();
+
+    private:
+        PastaDaImpressora& m_pasta;
+        std::unique_lock<std::mutex> m_mutex;
+        bool m_travada = false;
+    };
+
+    // Com a trava: o estado atual (relido só se o arquivo mudou).
+    const Estado& estado();
+    // Com a trava: grava o estado novo se ele difere do atual.
+    void grava(const Estado& novo);
+    // Com a trava: estado.json foi apagado por fora (impressora zerada).
+    void esquece();
+
+    // Quantas vezes estado.json foi lido e gravado por este processo (para as medidas).
+    struct Contagem {
+        int leituras = 0;
+        int gravacoes = 0;
+        int duraveis = 0;
+    };
+    Contagem contagem() const { return m_contagem; }
+
+private:
+    explicit PastaDaImpressora(QString pasta);
+
+    // O que identifica uma versão do arquivo no disco: inode, tamanho e horário em nanossegundos.
+    struct Identidade {
+        quint64 inode = 0;
+        qint64 tamanho = -1;
+        qint64 segundos = 0;
+        qint64 nanossegundos = 0;
+        bool operator==(const Identidade&) const = default;
+    };
+    Identidade identidadeNoDisco() const;
+
+    QString m_pasta;
+    QString m_caminhoEstado;
+    int m_arquivoTrava = -1;
+    std::mutex m_mutex;
+    std::unique_ptr<Estado> m_estado; // nulo: ainda não lido
+    Identidade m_identidade;
+    Contagem m_contagem;
+};
+
+} // namespace ecf

@@ -1,0 +1,137 @@
+// O estado da impressora emulada guardado em memória entre os comandos: o que vai ao disco,
+// quando espera o disco e quando é relido.
+#include "Motor.h"
+#include "PastaDaImpressora.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace ecf;
+
+namespace {
+
+class PastaDaImpressoraTeste : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m.programaAliquota("18,00", 0), Feito);
+        m.ajustaRelogio(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    }
+    int vende(const char* codigo)
+    {
+        return m.vendeItem(codigo, "PRODUTO", "01", "I", "1", 2, "1000", "$", "0");
+    }
+    PastaDaImpressora::Contagem contagem() { return PastaDaImpressora::de(pasta.path()).contagem(); }
+    QString caminhoEstado() const { return QDir(pasta.path()).filePath("estado.json"); }
+    // O que está no disco, lido sem passar pelo motor: o que sobra se o processo morrer agora.
+    Estado noDisco() const
+    {
+        QFile f(caminhoEstado());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return Estado::deJson(QJsonDocument::fromJson(f.readAll()).object());
+    }
+    std::pair<qint64, qint64> versaoNoDisco() const
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(caminhoEstado()).constData(), &st), 0);
+        return {static_cast<qint64>(st.st_ino), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    }
+
+    QTemporaryDir pasta;
+    Motor m{pasta.path()};
+};
+
+} // namespace
+
+TEST_F(PastaDaImpressoraTeste, CadaMudancaEstaNoDiscoQuandoOComandoVolta)
+{
+    ASSERT_EQ(m.abreCupom(""), Feito);
+    ASSERT_EQ(vende("1"), Feito);
+    EXPECT_EQ(noDisco().cupom->itens.size(), 1u);
+    ASSERT_EQ(vende("2"), Feito);
+    EXPECT_EQ(noDisco().cupom->itens.size(), 2u);
+    ASSERT_EQ(m.fechaCupom("Dinheiro", "D", "$", "0", "2000", ""), Feito);
+    const Estado e = noDisco();
+    EXPECT_FALSE(e.cupom.has_value());
+    EXPECT_EQ(e.grandeTotal, 2000);
+    EXPECT_EQ(e, m.estado());
+}
+
+TEST_F(PastaDaImpressoraTeste, ConsultaNaoGrava)
+{
+    ASSERT_EQ(m.abreCupom(""), Feito);
+    ASSERT_EQ(vende("1"), Feito);
+    const auto antes = contagem();
+    const auto versao = versaoNoDisco();
+    for (int i = 0; i < 20; ++i) {
+        int ack = 0, st1 = 0, st2 = 0, flags = 0;
+        QString texto, hora;
+        EXPECT_EQ(m.verificaEstadoImpressora(ack, st1, st2), Feito);
+        EXPECT_EQ(m.retornoImpressora(ack, st1, st2), Feito);
+        EXPECT_EQ(m.numeroCupom(texto), Feito);
+        EXPECT_EQ(m.flagsFiscais(flags), Feito);
+        EXPECT_EQ(m.dataHoraImpressora(texto, hora), Feito);
+        EXPECT_EQ(m.retornoAliquotas(texto), Feito);
+    }
+    EXPECT_EQ(contagem().gravacoes, antes.gravacoes);
+    EXPECT_EQ(contagem().leituras, antes.leituras); // nem relê: o arquivo é o que este processo gravou
+    EXPECT_EQ(versaoNoDisco(), versao);
+}
+
+// Os itens e o subtotal do cupom aberto vão ao arquivo sem esperar o disco; abrir e fechar o cupom,
+// e qualquer documento novo, esperam.
+TEST_F(PastaDaImpressoraTeste, FsyncSoNosLimitesDeDocumento)
+{
+    struct Passo {
+        const char* nome;
+        std::function<int()> comando;
+        int duraveis;
+    };
+    const std::vector<Passo> passos = {
+        {"abre o cupom", [&] { return m.abreCupom(""); }, 1},
+        {"vende", [&] { return vende("1"); }, 0},
+        {"vende de novo", [&] { return vende("2"); }, 0},
+        {"subtotaliza", [&] { return m.subtotalizaCupom(-100, ""); }, 0},
+        {"fecha o cupom", [&] { return m.fechaCupom("Dinheiro", "A", "$", "0", "5000", ""); }, 1},
+        {"leitura X", [&] { return m.leituraX(); }, 1},
+    };
+    for (const Passo& p : passos) {
+        const auto antes = contagem();
+        EXPECT_EQ(p.comando(), Feito) << p.nome;
+        EXPECT_EQ(contagem().gravacoes - antes.gravacoes, 1) << p.nome;
+        EXPECT_EQ(contagem().duraveis - antes.duraveis, p.duraveis) << p.nome;
+    }
+}
+
+// O painel (outro processo) muda a impressora entre dois comandos do caixa: o caixa vê a mudança.
+TEST_F(PastaDaImpressoraTeste, MudancaDeOutroProcessoERelida)
+{
+    QString aliquotas;
+    ASSERT_EQ(m.retornoAliquotas(aliquotas), Feito);
+    ASSERT_EQ(aliquotas, "1800");
+    QProcess painel;
+    painel.start(QStringLiteral(PDV_ECF_EMULADOR),
+                 {"--pasta", pasta.path(), "aliquota", "07,00"});
+    ASSERT_TRUE(painel.waitForFinished(10000));
+    ASSERT_EQ(painel.exitCode(), 0) << painel.readAllStandardError().toStdString();
+    ASSERT_EQ(m.retornoAliquotas(aliquotas), Feito);
+    EXPECT_EQ(aliquotas, "1800,0700");
+}
+
+// A impressora zerada por fora (pasta apagada e criada de novo) é vista como nova.
+TEST_F(PastaDaImpressoraTeste, PastaApagadaEUmaImpressoraNova)
+{
+    ASSERT_EQ(m.abreCupom(""), Feito);
+    ASSERT_TRUE(QDir(pasta.path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(pasta.path()));
+    int flags = -1;
+    ASSERT_EQ(m.flagsFiscais(flags), Feito);
+    EXPECT_EQ(flags & 1, 0);
+    EXPECT_TRUE(m.estado().aliquotas.empty());
+    EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath("estado.lock")));
+}
