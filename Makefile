@@ -46,10 +46,16 @@ roda-testes:
 	    echo "Firebird fora do ar em 127.0.0.1: testes 'servidor' não rodados (scripts/servidor-teste start)"; \
 	fi
 
-bench: build
-	@$(BUILD)/bench/pdv-bench-firebird
-	@$(BUILD)/bench/pdv-bench-registro
-	@$(BUILD)/bench/pdv-bench-fechamento
+# As medidas numa compilação própria, com os contadores da camada Firebird ligados (PDV_MEDIDAS):
+# o programa da loja não conta nada. Os bancos de medida (1 000, 100 000 e 1 000 000 de produtos)
+# ficam em /tmp/pdv-bench e são criados na primeira vez.
+MEDIDAS := $(BUILD)/medidas
+bench: deps
+	@cmake -S . -B $(MEDIDAS) -G Ninja -DPDV_MEDIDAS=ON > /dev/null
+	@cmake --build $(MEDIDAS) --target pdv-bench-firebird pdv-bench-registro pdv-bench-fechamento ecfemulador
+	@$(MEDIDAS)/bench/pdv-bench-firebird
+	@$(MEDIDAS)/bench/pdv-bench-registro
+	@$(MEDIDAS)/bench/pdv-bench-fechamento
 
 clean:
 	rm -rf $(BUILD)

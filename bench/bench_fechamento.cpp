@@ -2,12 +2,17 @@
 // venda de 50 itens no modelo 38, plano de 3 parcelas, com a impressora emulada, como razão da
 // ida e volta por chave primária, pelo motor embutido e pelo servidor.
 //
+// Pelo servidor, o caixa fala com ele por um proxy que conta as idas e voltas; na compilação de
+// medida (PDV_MEDIDAS) a camada Firebird conta os comandos e as confirmações.
+//
 // pdv-bench-fechamento [--pasta DIR] [--vendas N] [--servidor HOST] [--usuario U] [--senha S]
 
 #include "BancoDeMedida.h"
 #include "CaixaDeMedida.h"
 #include "BibliotecaBematech.h"
 #include "ComboPesquisa.h"
+#include "Contadores.h"
+#include "ProxyTcp.h"
 #include "Mensagens.h"
 #include "Principal.h"
 #include "Tdm.h"
@@ -23,8 +28,26 @@ namespace {
 
 constexpr int ItensPorVenda = 50;
 
-// Milissegundos por fechamento, com as vendas registradas fora da medida.
-double medeFechamento(const QString& arquivo, const QString& servidor, int vendas)
+struct Medidas {
+    double ms = 0;
+    double idas = -1;      // pelo proxy (só pelo servidor)
+    double chamadas = -1;  // pelos contadores da camada (compilação de medida)
+    double comandos = -1;
+    double confirmacoes = -1;
+};
+
+fb::Contadores contadoresAgora()
+{
+#ifdef PDV_MEDIDAS
+    return fb::contadores();
+#else
+    return {};
+#endif
+}
+
+// Por fechamento, com as vendas registradas fora da medida.
+Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
+                       int vendas)
 {
     QTemporaryDir impressora;
     qputenv("ECF_EMULADOR_DIR", impressora.path().toUtf8());
@@ -35,7 +58,9 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
                      QString(), impressora.path());
     for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
         c.biblioteca()->ProgramaAliquota(a, 0);
-    double ms = 0;
+    Medidas m;
+    fb::Contadores soma;
+    long long idas = 0;
     {
         TfrmPrincipal principal(c.servicos());
         Tdm& dm = c.dm;
@@ -77,12 +102,29 @@ double medeFechamento(const QString& arquivo, const QString& servidor, int venda
         QElapsedTimer t;
         for (int v = 0; v < vendas; ++v) {
             vende();
+            const fb::Contadores antes = contadoresAgora();
+            const long long idasAntes = proxy ? proxy->idasEVoltas() : 0;
             t.start();
             fecha();
-            ms += t.nsecsElapsed() / 1e6;
+            m.ms += t.nsecsElapsed() / 1e6;
+            const fb::Contadores depois = contadoresAgora();
+            idas += proxy ? proxy->idasEVoltas() - idasAntes : 0;
+            soma.execucoes += depois.execucoes - antes.execucoes;
+            soma.transacoes += depois.transacoes - antes.transacoes;
+            soma.preparos += depois.preparos - antes.preparos;
+            soma.afetadas += depois.afetadas - antes.afetadas;
+            soma.confirmacoes += depois.confirmacoes - antes.confirmacoes;
         }
     }
-    return ms / vendas;
+    m.ms /= vendas;
+    if (proxy)
+        m.idas = double(idas) / vendas;
+#ifdef PDV_MEDIDAS
+    m.chamadas = double(soma.idasEVoltas()) / vendas;
+    m.comandos = double(soma.execucoes) / vendas;
+    m.confirmacoes = double(soma.confirmacoes) / vendas;
+#endif
+    return m;
 }
 
 } // namespace
@@ -106,7 +148,9 @@ int main(int argc, char** argv)
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("%-9s %12s %16s %9s\n", "modo", "ida-volta us", "fechamento ms", "razao");
+    std::printf("%-9s %12s %14s %7s %11s %10s %11s %10s %10s %9s\n", "modo", "ida-volta us",
+                "fechamento ms", "razao", "idas/fech", "idas/item", "chamadas", "comandos",
+                "cmd/item", "commits");
     try {
         const int produtos = 1000;
         const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
@@ -117,9 +161,22 @@ int main(int argc, char** argv)
             const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
             const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
                                                 produtos, 5000);
-            const double ms = medeFechamento(arquivo, host, linha.value(vendas).toInt());
-            std::printf("%-9s %12.1f %16.1f %9.0f\n", host.isEmpty() ? "embutido" : "servidor", pk,
-                        ms, ms * 1000 / pk);
+            std::unique_ptr<teste::ProxyTcp> proxy;
+            QString servidorDoCaixa = host;
+            if (!host.isEmpty()) {
+                proxy = std::make_unique<teste::ProxyTcp>(host, 3050);
+                servidorDoCaixa = host + u'/' + QString::number(proxy->porta());
+            }
+            const Medidas m =
+                medeFechamento(arquivo, servidorDoCaixa, proxy.get(), linha.value(vendas).toInt());
+            auto numero = [](double v, double divisor = 1) {
+                return v < 0 ? std::string("-") : QString::number(v / divisor, 'f', 1).toStdString();
+            };
+            std::printf("%-9s %12.1f %14.1f %7.0f %11s %10s %11s %10s %10s %9s\n",
+                        host.isEmpty() ? "embutido" : "servidor", pk, m.ms, m.ms * 1000 / pk,
+                        numero(m.idas).c_str(), numero(m.idas, ItensPorVenda).c_str(),
+                        numero(m.chamadas).c_str(), numero(m.comandos).c_str(),
+                        numero(m.comandos, ItensPorVenda).c_str(), numero(m.confirmacoes).c_str());
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

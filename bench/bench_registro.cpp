@@ -1,5 +1,5 @@
 // O custo do registro de um item pelo caminho inteiro (Enter num código até o item gravado) e da
-// pesquisa de produtos, como razão da ida e volta por chave primária, com 1 000 e 100 000
+// pesquisa de produtos, como razão da ida e volta por chave primária, com 1 000, 100 000 e 1 000 000
 // produtos, pelo motor embutido e pelo servidor.
 //
 // pdv-bench-registro [--pasta DIR] [--registros N] [--servidor HOST] [--usuario U] [--senha S]
@@ -27,8 +27,10 @@ struct Medidas {
     double idasPorItem = -1;     // pelo proxy na frente do servidor (só pelo servidor)
     double chamadasPorItem = -1; // pelos contadores da camada (compilação de medida)
     double comandosPorItem = -1;
-    double prefixoMs = 0;
-    double palavraMs = 0;
+    double paginaMs = 0;  // a primeira página da pesquisa pelo começo do nome, na grade
+    double prefixoMs = 0; // todas as linhas dessa pesquisa
+    double varreduraMs = 0; // as mesmas linhas pelo índice, só os números dos produtos
+    double palavraMs = 0; // a primeira página da pesquisa por palavra-chave
 };
 
 double mediaMs(const std::function<void()>& f, int vezes)
@@ -101,11 +103,30 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
 
         auto* pesquisa = new TfrmPesquisaProduto(principal.servicos(), principal);
         pesquisa->FormActivate();
-        m.prefixoMs = mediaMs([&] {
+        m.paginaMs = mediaMs([&] {
             pesquisa->meProduto->setText("CAB");
             pesquisa->mePalavraChave->clear();
             pesquisa->Pesquisa();
         }, 5);
+        int linhas = 0;
+        m.prefixoMs = mediaMs([&] {
+            pesquisa->meProduto->setText("CAB");
+            pesquisa->mePalavraChave->clear();
+            pesquisa->Pesquisa();
+            dm.IBQ_CAD_PRODUTOS.fetchMore(-1);
+            linhas = dm.IBQ_CAD_PRODUTOS.recordCount();
+        }, 5);
+        fb::Query varredura(dm.banco(), dm.transacao());
+        varredura.setSql("select cp.id_produto from cad_produto cp "
+                         "where cp.nm_produto collate WIN_PTBR starting with 'CAB'");
+        int linhasVarridas = 0;
+        m.varreduraMs = mediaMs([&] {
+            varredura.close();
+            varredura.open();
+            linhasVarridas = varredura.recordCount();
+        }, 5);
+        if (linhasVarridas < linhas) // a pesquisa tira os inativos; o resto é o mesmo conjunto
+            throw std::runtime_error("a varredura trouxe menos linhas que a pesquisa");
         m.palavraMs = mediaMs([&] {
             pesquisa->meProduto->clear();
             pesquisa->mePalavraChave->setText("PREMIUM");
@@ -138,11 +159,11 @@ int main(int argc, char** argv)
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %11s %11s\n", "produtos", "modo",
-                "ida-volta us", "registro us", "razao", "idas/item", "chamadas", "comandos",
-                "prefixo ms", "palavra ms");
+    std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %11s %11s %7s %10s\n", "produtos",
+                "modo", "ida-volta us", "registro us", "razao", "idas/item", "chamadas",
+                "comandos", "pagina ms", "prefixo ms", "indice ms", "x", "palavra ms");
     try {
-        for (int produtos : {1000, 100000}) {
+        for (int produtos : {1000, 100000, 1000000}) {
             const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
                                                           linha.value(usuario), linha.value(senha));
             for (const QString& host : {QString(), linha.value(servidor)}) {
@@ -164,11 +185,13 @@ int main(int argc, char** argv)
                 auto numero = [](double v) {
                     return v < 0 ? std::string("-") : QString::number(v, 'f', 1).toStdString();
                 };
-                std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %11.2f %11.2f\n",
+                std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %10.2f %11.2f %11.2f "
+                            "%7.2f %10.2f\n",
                             produtos, host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
                             m.registroUs / pk, numero(m.idasPorItem).c_str(),
                             numero(m.chamadasPorItem).c_str(), numero(m.comandosPorItem).c_str(),
-                            m.prefixoMs, m.palavraMs);
+                            m.paginaMs, m.prefixoMs, m.varreduraMs, m.prefixoMs / m.varreduraMs,
+                            m.palavraMs);
                 std::fflush(stdout);
             }
         }

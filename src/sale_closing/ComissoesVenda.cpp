@@ -1,11 +1,16 @@
 #include "ComissoesVenda.h"
 
+#include "ComandosEmBloco.h"
+
 #include "FormatFloat.h"
 #include "OperacaoCorrente.h"
 #include "Query.h"
 #include "Tdm.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
+
+#include <map>
+#include <vector>
 
 Currency BaseComissao(Tdm& dm, int idNFComercio)
 {
@@ -140,21 +145,28 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
     itens.close();
     itens.paramByName("id_nf_comercio").setAsInteger(idNFComercio);
     itens.open();
-    fb::Query grava(dm.banco(), dm.transacao());
+    // a venda normal de cada produto é lida uma vez, por mais itens dele que a venda tenha
+    std::map<int, Currency> normais;
+    auto vendaNormal = [&](int produto) {
+        if (const auto n = normais.find(produto); n != normais.end())
+            return n->second;
+        dm.AbreSQL(q, normalSql,
+                   {{"fator", fb::Value(fator)},
+                    {"mes", fb::Value(emissao.month())},
+                    {"ano", fb::Value(emissao.year() - 1)},
+                    {"produto", fb::Value(produto)}});
+        const Currency normal = q.isEmpty() || q.fieldByName("Valor_normal").isNull()
+                                    ? Currency()
+                                    : Currency::fromDouble(q.fieldByName("Valor_normal").asDouble());
+        return normais[produto] = normal;
+    };
+    std::vector<int> atipicos;
     for (itens.first(); !itens.eof(); itens.next()) {
         QString decisao = QStringLiteral("N");
         const int produto = itens.fieldByName("ID_PRODUTO").asInteger();
         const double quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
         if (marca) {
-            dm.AbreSQL(q, normalSql,
-                       {{"fator", fb::Value(fator)},
-                        {"mes", fb::Value(emissao.month())},
-                        {"ano", fb::Value(emissao.year() - 1)},
-                        {"produto", fb::Value(produto)}});
-            const Currency normal =
-                q.isEmpty() || q.fieldByName("Valor_normal").isNull()
-                    ? Currency()
-                    : Currency::fromDouble(q.fieldByName("Valor_normal").asDouble());
+            const Currency normal = vendaNormal(produto);
             if (normal > Currency() && Currency::fromDouble(quantidade) > normal) {
                 decisao = QStringLiteral("S");
                 if (confirma) {
@@ -168,10 +180,22 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
                 }
             }
         }
-        dm.ExecutaSQL(grava,
-                      QStringLiteral(" update MOV_NF_COMERCIO_ITEM set   ST_VENDA_ATIPICA = '") + decisao +
-                          QStringLiteral("' where ID_NF_COMERCIO_ITEM = ") +
-                          QString::number(itens.fieldByName("ID_NF_COMERCIO_ITEM").asInteger()),
-                      true);
+        if (decisao == u"S")
+            atipicos.push_back(itens.fieldByName("ID_NF_COMERCIO_ITEM").asInteger());
     }
+    // A decisão de todos os itens em comandos sobre a venda inteira, confirmados juntos: "N" para
+    // todos e "S" para os atípicos (poucos, quando há).
+    fb::Query grava(dm.banco(), dm.transacao());
+    UnidadeDeTrabalho unidade(dm.transacao());
+    grava.setSql(QStringLiteral(" update MOV_NF_COMERCIO_ITEM set ST_VENDA_ATIPICA = 'N' "
+                                "where ID_NF_COMERCIO = :id"));
+    grava.paramByName("id").setAsInteger(idNFComercio);
+    grava.execSQL();
+    ComandosEmBloco marcados(dm.banco(), dm.transacao());
+    for (int item : atipicos)
+        marcados.acrescenta(QStringLiteral("update MOV_NF_COMERCIO_ITEM set ST_VENDA_ATIPICA = 'S' "
+                                           "where ID_NF_COMERCIO_ITEM = %1")
+                                .arg(item));
+    marcados.executa();
+    unidade.confirma();
 }

@@ -27,6 +27,7 @@
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
+#include <map>
 #include <stdexcept>
 
 FechamentoDaVenda::FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela,
@@ -171,6 +172,8 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
     icms.CarregaParametros(m_caixa.configuracoes.iNossaEmpresa,
                            m_caixa.configuracoes.iTipoOPeracao);
     const bool tributa = icms.sOperacaoTributaICMS == u"S";
+    // a classificação de cada produto é procurada uma vez, por mais itens dele que a venda tenha
+    std::map<int, QString> classificados;
     for (itens.first(); !itens.eof(); itens.next()) {
         const auto codigoDoProduto = [&] {
             return dm
@@ -190,8 +193,11 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
             throw ParadaSilenciosa();
         }
         if (tributa) {
-            m_caixa.venda.Aliquota =
-                ClassificaICMS(m_caixa, itens.fieldByName("ID_PRODUTO").asInteger());
+            const int produto = itens.fieldByName("ID_PRODUTO").asInteger();
+            const auto achado = classificados.find(produto);
+            m_caixa.venda.Aliquota = achado != classificados.end()
+                                         ? achado->second
+                                         : (classificados[produto] = ClassificaICMS(m_caixa, produto));
             if (m_caixa.venda.Aliquota.isEmpty()) {
                 m_caixa.mensagens.aviso(QStringLiteral("O Produto ") + codigoDoProduto() +
                                         QStringLiteral(" não possui Regra de ICMS cadastrado"));
@@ -232,27 +238,41 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
     itens.close();
     itens.open();
     cVALOR_OUTROS_TRIBUTOS = cVALOR_OUTROS_TRIBUTOS_EST = Currency();
+    // O código, a descrição e a unidade dos produtos de todos os itens numa leitura só; um
+    // produto inativo ou sem estoque cadastrado fica sem eles, como sempre ficou.
+    struct Produto {
+        QString codigo, descricao, unidade;
+    };
+    std::map<int, Produto> produtos;
     fb::Query produto(dm.banco(), dm.transacao());
+    m_caixa.falhas.repete([&] {
+        dm.AbreSQL(produto,
+                   QStringLiteral(
+                       " select distinct cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                       "cp.ds_unidade from mov_nf_comercio_item mci inner join cad_produto cp on "
+                       "(cp.id_produto = mci.id_produto) inner join cad_produto_estoque cpe on "
+                       "(cp.id_produto = cpe.id_produto) where ( cp.st_produto_ativo is null or "
+                       "cp.st_produto_ativo <> 'N') and mci.id_nf_comercio = :operacao"),
+                   {{"operacao", fb::Value(m_caixa.venda.idNFComercio)}});
+        produtos.clear();
+        for (produto.first(); !produto.eof(); produto.next())
+            produtos[produto.fieldByName("id_produto").asInteger()] = {
+                produto.fieldByName("cd_produto").asString(),
+                produto.fieldByName("nm_produto_reduzido").asString().trimmed(),
+                produto.fieldByName("ds_unidade").asString()};
+    });
     size_t n = 0;
     for (itens.first(); !itens.eof(); itens.next(), ++n) {
         m_caixa.venda.Decimal = 2;
         m_caixa.venda.TipoDesconto = QStringLiteral("$");
         m_caixa.venda.ValorDesconto = Currency();
-        m_caixa.falhas.repete([&] {
-            dm.AbreSQL(produto,
-                       QStringLiteral(
-                           " select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                           "cp.vl_venda, cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto, "
-                           "cp.ds_unidade, cp.ID_ORIGEM_MERC, cp.DS_CODIGO_IPI from cad_produto cp "
-                           "inner join cad_produto_estoque cpe on (cp.id_produto = "
-                           "cpe.id_produto) where ( cp.st_produto_ativo is null or "
-                           "cp.st_produto_ativo <> 'N') and cp.id_produto = :produto"),
-                       {{"produto", fb::Value(itens.fieldByName("ID_PRODUTO").asInteger())}});
-        });
+        const Produto dados = produtos.count(itens.fieldByName("ID_PRODUTO").asInteger())
+                                  ? produtos[itens.fieldByName("ID_PRODUTO").asInteger()]
+                                  : Produto();
         ItemDoCupom item;
-        item.codigo = produto.fieldByName("cd_produto").asString();
-        item.descricao = produto.fieldByName("nm_produto_reduzido").asString().trimmed();
-        item.unidade = produto.fieldByName("ds_unidade").asString();
+        item.codigo = dados.codigo;
+        item.descricao = dados.descricao;
+        item.unidade = dados.unidade;
         item.quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
         item.unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
         // Cada item vai com a sua própria tributação, a que a conferência achou para ele.

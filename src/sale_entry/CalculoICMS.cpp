@@ -1,6 +1,7 @@
 #include "CalculoICMS.h"
 
 #include "Arredondamento.h"
+#include "ComandosEmBloco.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "Query.h"
@@ -9,6 +10,7 @@
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -165,6 +167,9 @@ void CalculoICMS::Calcular(const Operacao& operacao)
     OperacaoCorrente& nf = m_dm.operacao;
     const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
     CustoReal(total - nf.campo("VL_DESCONTO").asCurrency(), total);
+    // as escritas dos itens ficam juntas num ponto só: o fechamento refaz o cálculo inteiro se
+    // parar antes dele
+    m_dm.IBQRegravar.transaction().commitRetaining();
 
     nf.edita();
     // O líquido parte do total da operação: o valor de trabalho que o programa antigo usava
@@ -176,34 +181,26 @@ void CalculoICMS::Calcular(const Operacao& operacao)
                        nf.campo("VL_RETENCAO_CSLL").asCurrency());
 }
 
-void CalculoICMS::atualizaItem(const QString& sql, int idItem,
-                               std::initializer_list<std::pair<const char*, fb::Value>> valores)
+fb::Transaction& CalculoICMS::transacaoDosItens()
 {
-    fb::Query& q = m_dm.IBQRegravar;
-    if (!q.transaction().active())
-        q.transaction().start();
-    q.close();
-    q.setSql(sql);
-    for (const auto& [nome, valor] : valores)
-        q.paramByName(QString::fromLatin1(nome)).setValue(valor);
-    q.paramByName("item").setAsInteger(idItem);
-    q.execSQL();
-    q.transaction().commitRetaining();
+    fb::Transaction& tr = m_dm.IBQRegravar.transaction();
+    if (!tr.active())
+        tr.start();
+    return tr;
 }
 
 void CalculoICMS::ZerarIPIICMS()
 {
-    fb::Query& itens = m_dm.IBQItensNF;
-    m_dm.AbreSQL(itens, QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto,  vl_ipi, "
-                                       "id_produto, id_tribut_icms FROM mov_nf_comercio_item  WHERE "
-                                       "id_nf_comercio = :id"),
-                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
-    for (itens.first(); !itens.eof(); itens.next())
-        atualizaItem(QStringLiteral(" UPDATE mov_nf_comercio_item SET  po_aliq_icms    = 0, "
-                                    "po_reducao_icms = 0, vl_custo_real   = 0, vl_icms         = 0, "
-                                    "cd_ipi          = '', cd_regra        = '' WHERE "
-                                    "id_nf_comercio_item = :item"),
-                     itens.fieldByName("id_nf_comercio_item").asInteger(), {});
+    // todos os itens da operação num comando só
+    fb::Query& q = m_dm.IBQRegravar;
+    transacaoDosItens();
+    q.close();
+    q.setSql(QStringLiteral(" UPDATE mov_nf_comercio_item SET  po_aliq_icms    = 0, "
+                            "po_reducao_icms = 0, vl_custo_real   = 0, vl_icms         = 0, "
+                            "cd_ipi          = '', cd_regra        = '' WHERE "
+                            "id_nf_comercio = :id"));
+    q.paramByName("id").setAsInteger(m_op.idNFComercio);
+    q.execSQL();
 }
 
 void CalculoICMS::CalculaICMS()
@@ -211,6 +208,43 @@ void CalculoICMS::CalculaICMS()
     nVl_ICMS = nBase_ICMS = nBase_ICMS_Reduzida = Currency();
     bSubstTributaria = false;
     const Currency S = m_dm.operacao.campo("VL_SEGURO").asCurrency();
+
+    ComandosEmBloco bloco(m_dm.banco(), transacaoDosItens());
+    // a regra de cada produto é procurada uma vez por operação, não uma vez por item
+    struct RegraDoProduto {
+        QString retorno, tipoTributacao, txtRegra, codigoRegra;
+        int grupo = 0, regra = 0, tributacao = 0;
+        Currency aliquota, redutor, mva;
+    };
+    std::map<int, RegraDoProduto> regras;
+    auto regraDoProduto = [&](int produto) {
+        auto achada = regras.find(produto);
+        if (achada == regras.end()) {
+            RegraDoProduto r;
+            r.retorno = RegraICMS(produto, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
+            r.tipoTributacao = sTipoTributacao;
+            r.txtRegra = sTXTRegraIcms;
+            r.codigoRegra = sCodigoRegra;
+            r.grupo = iGrupoICMS;
+            r.regra = iRegraICMS;
+            r.tributacao = iTributICMS;
+            r.aliquota = nAliquotaICMS;
+            r.redutor = nRedutorICMS;
+            r.mva = nMVA;
+            achada = regras.emplace(produto, r).first;
+        }
+        const RegraDoProduto& r = achada->second;
+        sTipoTributacao = r.tipoTributacao;
+        sTXTRegraIcms = r.txtRegra;
+        sCodigoRegra = r.codigoRegra;
+        iGrupoICMS = r.grupo;
+        iRegraICMS = r.regra;
+        iTributICMS = r.tributacao;
+        nAliquotaICMS = r.aliquota;
+        nRedutorICMS = r.redutor;
+        nMVA = r.mva;
+        return r.retorno;
+    };
 
     fb::Query& itens = m_dm.IBQItensNF;
     m_dm.AbreSQL(itens,
@@ -228,8 +262,7 @@ void CalculoICMS::CalculaICMS()
     for (itens.first(); !itens.eof(); itens.next()) {
         const double Q = itens.fieldByName("qt_produto").asDouble();
         const double P = itens.fieldByName("vl_unitario").asDouble();
-        sRetorno = RegraICMS(itens.fieldByName("id_produto").asInteger(), m_op.iTipoOPeracao,
-                             m_op.sEstado, m_op.DataAberturaCupom);
+        sRetorno = regraDoProduto(itens.fieldByName("id_produto").asInteger());
         if (!sRetorno.isEmpty()) {
             m_mensagens.erro(sRetorno);
             continue;
@@ -262,21 +295,18 @@ void CalculoICMS::CalculaICMS()
             sCodigo = LetraDaSequencia(sCodigo.toInt());
         const QString situacao = digitoOrigem + sTipoTributacao;
 
-        atualizaItem(QStringLiteral(" UPDATE mov_nf_comercio_item SET  po_aliq_icms = :aliquota, "
-                                    "po_reducao_icms = :reducao, id_tribut_icms = :tributacao, "
-                                    "vl_icms = :icms, cd_ipi = :ipi, cd_regra = :regra, "
-                                    "cd_situacao_tributaria = :situacao WHERE id_nf_comercio_item = :item"),
-                     itens.fieldByName("id_nf_comercio_item").asInteger(),
-                     {{"aliquota", fb::Value(nAliquotaICMS)},
-                      {"reducao", fb::Value(nRedutorICMS)},
-                      {"tributacao", fb::Value(int64_t(iTributICMS))},
-                      {"icms", fb::Value(V)},
-                      {"ipi", fb::Value(sCodigo)},
-                      {"regra", fb::Value(sCodigoRegra)},
-                      {"situacao", fb::Value(situacao)}});
+        const auto L = [](const fb::Value& v) { return ComandosEmBloco::Literal(v); };
+        bloco.acrescenta(
+            QStringLiteral("UPDATE mov_nf_comercio_item SET po_aliq_icms = %1, po_reducao_icms = %2, "
+                           "id_tribut_icms = %3, vl_icms = %4, cd_ipi = %5, cd_regra = %6, "
+                           "cd_situacao_tributaria = %7 WHERE id_nf_comercio_item = %8")
+                .arg(L(nAliquotaICMS), L(nRedutorICMS), L(int64_t(iTributICMS)), L(V), L(sCodigo),
+                     L(sCodigoRegra), L(situacao),
+                     L(int64_t(itens.fieldByName("id_nf_comercio_item").asInteger()))));
         if (iTributICMS == 10)
             bSubstTributaria = true;
     }
+    bloco.executa();
     GravaNF();
 }
 
@@ -313,13 +343,16 @@ void CalculoICMS::CalculaICMSSubst()
                                        "id_nf_comercio = :id"),
                  {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
     const int empresa = nf.campo("ID_EMPRESA").asInteger();
+    // a alíquota do estado da empresa é a mesma para todos os itens: lida uma vez
+    const Currency aliquotaDaEmpresa =
+        itens.isEmpty() ? nAliquotaICMS : Currency::fromDouble(AliquotaEstado(empresa));
     int produtoComST = 0;
     for (itens.first(); !itens.eof(); itens.next()) {
         const double Q = itens.fieldByName("qt_produto").asDouble();
         const double P = itens.fieldByName("vl_unitario").asDouble();
         const double I = itens.fieldByName("vl_ipi").asDouble();
         const double R = nRedutorICMS.toDouble();
-        nAliquotaICMS = Currency::fromDouble(AliquotaEstado(empresa));
+        nAliquotaICMS = aliquotaDaEmpresa;
         nBase_ICMS += Arredondar(Q * P * (1 - R / 100), 2);
         if (itens.fieldByName("id_tribut_icms").asInteger() == 10) {
             produtoComST = itens.fieldByName("id_produto").asInteger();
@@ -357,6 +390,7 @@ void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)
                                        "vl_icms, id_produto, id_tribut_icms FROM mov_nf_comercio_item  "
                                        "WHERE id_nf_comercio = :id"),
                  {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    ComandosEmBloco bloco(m_dm.banco(), transacaoDosItens());
     for (itens.first(); !itens.eof(); itens.next()) {
         const double QP = itens.fieldByName("qt_produto").asDouble() * itens.fieldByName("vl_unitario").asDouble();
         const Currency parte = Currency::fromDouble(QP / TotalVenda.toDouble());
@@ -364,10 +398,12 @@ void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)
             Currency::fromDouble((TotalVenda - TotalProdutos).toDouble() * parte.toDouble());
         const Currency custo = Currency::fromDouble(QP) + itens.fieldByName("vl_ipi").asCurrency() -
                                itens.fieldByName("vl_icms").asCurrency() + parteDesconto;
-        atualizaItem(QStringLiteral(" UPDATE mov_nf_comercio_item SET  vl_custo_real = :custo WHERE "
-                                    "id_nf_comercio_item = :item"),
-                     itens.fieldByName("id_nf_comercio_item").asInteger(), {{"custo", fb::Value(custo)}});
+        bloco.acrescenta(QStringLiteral("UPDATE mov_nf_comercio_item SET vl_custo_real = %1 WHERE "
+                                        "id_nf_comercio_item = %2")
+                             .arg(custo.toSql())
+                             .arg(itens.fieldByName("id_nf_comercio_item").asInteger()));
     }
+    bloco.executa();
 }
 
 void CalculoICMS::GravaNF()

@@ -8,6 +8,9 @@
 #include <array>
 
 class Mensagens;
+namespace fb {
+class Transaction;
+}
 class Tdm;
 
 // O ICMS de uma operação fechada, refeito dos itens gravados e das regras do banco: alíquota,
@@ -66,8 +69,8 @@ public:
     std::array<QString, 20> sTXTMsgFisco;
 
 private:
-    void atualizaItem(const QString& sql, int idItem,
-                      std::initializer_list<std::pair<const char*, fb::Value>> valores);
+    // A transação das escritas dos itens, iniciada se preciso.
+    fb::Transaction& transacaoDosItens();
 
     Tdm& m_dm;
     Mensagens& m_mensagens;

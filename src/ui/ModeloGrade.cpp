@@ -1,5 +1,6 @@
 #include "ModeloGrade.h"
 
+#include "ArquivoDeLog.h"
 #include "FormatFloat.h"
 #include "Query.h"
 
@@ -16,6 +17,31 @@ void ModeloGrade::recarrega()
 {
     beginResetModel();
     endResetModel();
+}
+
+bool ModeloGrade::canFetchMore(const QModelIndex& pai) const
+{
+    return !pai.isValid() && m_consulta.active() && m_consulta.hasMore();
+}
+
+void ModeloGrade::fetchMore(const QModelIndex& pai)
+{
+    if (!canFetchMore(pai))
+        return;
+    const int antes = m_consulta.recordCount();
+    int vieram = 0;
+    try {
+        vieram = m_consulta.fetchMore(Pagina);
+    } catch (const std::exception& e) {
+        // a grade pede do laço de eventos: a falha fica no log e a grade com o que já tinha
+        qCWarning(lcCaixa) << "a grade não trouxe mais linhas:" << e.what();
+        return;
+    }
+    if (vieram <= 0)
+        return;
+    // as linhas já estão na consulta; a grade só fica sabendo delas
+    beginInsertRows(QModelIndex(), antes, antes + vieram - 1);
+    endInsertRows();
 }
 
 int ModeloGrade::rowCount(const QModelIndex& pai) const

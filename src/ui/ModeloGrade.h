@@ -29,6 +29,12 @@ public:
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
     QVariant data(const QModelIndex& indice, int papel) const override;
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+    // Consulta aberta por página: a grade pede mais linhas quando o operador chega ao fim.
+    bool canFetchMore(const QModelIndex& pai) const override;
+    void fetchMore(const QModelIndex& pai) override;
+
+    // Linhas trazidas por vez quando a grade pede mais.
+    static constexpr int Pagina = 100;
 
 private:
     fb::Query& m_consulta;

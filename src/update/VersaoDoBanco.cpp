@@ -91,3 +91,40 @@ bool VerificaVersaoBanco(fb::Database& banco, fb::Transaction& transacao)
                 .arg(usuario.isEmpty() ? QStringLiteral("deste caixa") : usuario, e.message()));
     }
 }
+
+namespace {
+
+bool temIndice(fb::Database& banco, fb::Transaction& tr, const QString& indice)
+{
+    fb::Query q(banco, tr);
+    q.setSql(QStringLiteral("select 1 from RDB$INDICES where RDB$INDEX_NAME = :indice"));
+    q.paramByName(QStringLiteral("indice")).setAsString(indice);
+    q.open();
+    return !q.isEmpty();
+}
+
+} // namespace
+
+bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transacao)
+{
+    const QString indice = QStringLiteral("IX_CAD_PRODUTO_NM_PTBR");
+    if (temIndice(banco, transacao, indice))
+        return false;
+    try {
+        banco.executeImmediate(transacao,
+                               QStringLiteral("create index IX_CAD_PRODUTO_NM_PTBR on CAD_PRODUTO "
+                                              "computed by (NM_PRODUTO collate WIN_PTBR)"));
+        transacao.commitRetaining();
+        qCInfo(lcCaixa) << "índice de pesquisa de produtos criado:" << indice;
+        return true;
+    } catch (const fb::Error& e) {
+        transacao.rollbackRetaining();
+        if (temIndice(banco, transacao, indice)) // outro caixa o criou primeiro
+            return false;
+        // a pesquisa funciona sem ele, lendo a tabela inteira: fica o aviso no log
+        qCWarning(lcCaixa).noquote() << "o índice" << indice
+                                     << "não foi criado; a pesquisa por nome fica lenta:"
+                                     << e.message();
+        return false;
+    }
+}

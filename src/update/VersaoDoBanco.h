@@ -26,3 +26,9 @@ private:
 // Roda na transação da sessão, antes de qualquer outra coisa escrever nela. Devolve verdadeiro
 // quando criou alguma coluna; lança FalhaVersaoBanco quando não pôde (o banco fica como estava).
 bool VerificaVersaoBanco(fb::Database& banco, fb::Transaction& transacao);
+
+// Garante o índice da pesquisa de produtos por nome e palavra-chave (NM_PRODUTO na colação
+// WIN_PTBR, sem distinguir maiúsculas nem acentos), criando-o num banco que não o tenha. Sem
+// direito de criá-lo, deixa um aviso no log e segue: a pesquisa funciona, só mais devagar.
+// Devolve verdadeiro quando o criou.
+bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transacao);

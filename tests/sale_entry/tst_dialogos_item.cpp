@@ -195,6 +195,42 @@ TEST_F(DialogosItem, PesquisaPorNomePalavraChaveEstoqueEPromocao)
     pesquisa->close();
 }
 
+// O nome sem acento nem maiúsculas acha "ÍNDIGO ÁGUA"; a grade mostra a primeira página e traz as outras
+// quando o operador chega ao fim dela.
+TEST_F(DialogosItem, PesquisaSemAcentoPaginadaAoRolar)
+{
+    executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
+            "vl_venda) with recursive n (i) as (select 1 from rdb$database union all "
+            "select i + 1 from n where i < 250) "
+            "select 900000 + i, 'AG' || i, 'ÍNDIGO ÁGUA ' || lpad(i, 3, '0'), "
+            "'ÍNDIGO ' || lpad(i, 3, '0'), 2.5 from n");
+    executa("insert into cad_produto_estoque (id_produto, qt_estoque_atual) "
+            "select id_produto, 10 from cad_produto where id_produto > 900000");
+    auto* pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);
+    pesquisa->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pesquisa));
+    QTest::keyClicks(pesquisa->meProduto, "indigo ag");
+    QTest::keyClick(pesquisa->meProduto, Qt::Key_Return);
+    QAbstractItemModel* modelo = pesquisa->DBGrid1->model();
+    EXPECT_EQ(modelo->rowCount(), ModeloGrade::Pagina);
+    EXPECT_EQ(pesquisa->Label10->text(), "100+ Produtos");
+    EXPECT_EQ(modelo->index(0, 1).data().toString(), "ÍNDIGO ÁGUA 001"); // na ordem do nome
+    ASSERT_TRUE(pesquisa->DBGrid1->hasFocus());
+    for (int vez = 0; vez < 5 && modelo->rowCount() < 250; ++vez) {
+        QTest::keyClick(pesquisa->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(modelo->rowCount(), 250);
+    EXPECT_EQ(pesquisa->Label10->text(), "250 Produtos");
+    EXPECT_EQ(modelo->index(249, 1).data().toString(), "ÍNDIGO ÁGUA 250");
+
+    pesquisa->mePalavraChave->setText("Agua 12"); // a palavra-chave no meio do nome
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(pesquisa->Label10->text(), "10 Produtos"); // 120..129
+    EXPECT_EQ(modelo->index(0, 1).data().toString(), "ÍNDIGO ÁGUA 120");
+    pesquisa->close();
+}
+
 TEST_F(DialogosItem, PesquisaComAspasNaoQuebraOComando)
 {
     auto* pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);

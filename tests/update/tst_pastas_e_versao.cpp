@@ -195,4 +195,42 @@ TEST_F(VersaoBanco, UsuarioSemDireitoDeAlterarATabelaRecebeAvisoEONadaMuda)
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
+// Um banco da retaguarda sem o índice da pesquisa por nome o ganha na abertura, uma vez; e a
+// pesquisa sem distinguir maiúsculas nem acentos passa a usá-lo.
+TEST_F(VersaoBanco, IndiceDaPesquisaPorNomeCriadoUmaVezEUsado)
+{
+    banco.executeImmediate(*tr, "drop index IX_CAD_PRODUTO_NM_PTBR");
+    tr->commit();
+    const QString existe =
+        "select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_CAD_PRODUTO_NM_PTBR'";
+    ASSERT_EQ(valor(existe), "0");
+    EXPECT_TRUE(VerificaIndicePesquisaProduto(banco, *tr));
+    EXPECT_EQ(valor(existe), "1");
+    EXPECT_FALSE(VerificaIndicePesquisaProduto(banco, *tr));
+    EXPECT_EQ(valor("select count(*) from cad_produto where nm_produto collate WIN_PTBR "
+                    "starting with 'cafe'"),
+              valor("select count(*) from cad_produto where upper(nm_produto) starting with 'CAFÉ' "
+                    "or upper(nm_produto) starting with 'CAFE'"));
+    fb::Transaction outra(banco);
+    auto comando = banco.prepare(outra, "select id_produto from cad_produto where nm_produto collate "
+                                        "WIN_PTBR starting with :p order by nm_produto collate WIN_PTBR");
+    EXPECT_TRUE(comando->plan().contains("IX_CAD_PRODUTO_NM_PTBR")) << comando->plan().toStdString();
+}
+
+TEST_F(VersaoBanco, UsuarioSemDireitoDeCriarOIndiceSegueSemEle)
+{
+    banco.executeImmediate(*tr, "drop index IX_CAD_PRODUTO_NM_PTBR");
+    tr->commit();
+    fb::Database caixa;
+    caixa.connect(copia->caminho(), "CAIXA2", "qualquer");
+    fb::Transaction trCaixa(caixa);
+    EXPECT_FALSE(VerificaIndicePesquisaProduto(caixa, trCaixa));
+    EXPECT_EQ(valor("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_CAD_PRODUTO_NM_PTBR'"),
+              "0");
+    fb::Query q(caixa, trCaixa); // a transação da sessão segue utilizável
+    q.setSql("select count(*) from rdb$database");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
 } // namespace

@@ -12,6 +12,7 @@ struct Contadores {
     long long cursores = 0;   // cursores abertos (de carona na execução)
     long long afetadas = 0;   // consultas ao número de linhas afetadas
     long long transacoes = 0; // inícios, confirmações e desfazimentos
+    long long confirmacoes = 0; // commits (com ou sem retaining): as escritas forçadas no disco
     long long idasEVoltas() const { return preparos + execucoes + afetadas + transacoes; }
 };
 

@@ -147,6 +147,11 @@ std::vector<Value> Query::paramValues(const Statement& statement) const
 
 void Query::open()
 {
+    openPaged(-1);
+}
+
+void Query::openPaged(int linhas)
+{
     if (active())
         return;
     if (onBeforeOpen)
@@ -156,7 +161,19 @@ void Query::open()
     m_statement = m_database.prepare(*m_transaction, m_sql);
     if (!m_statement->returnsCursor() && m_statement->columns().empty())
         throw Error(QStringLiteral("O comando não devolve linhas; use execSQL"));
-    Statement::Result r = m_statement->run(*m_transaction, paramValues(*m_statement));
+    std::vector<std::vector<Value>> linhasLidas;
+    unsigned afetadas = 0;
+    if (m_statement->returnsCursor()) {
+        m_open = m_statement->openCursor(*m_transaction, paramValues(*m_statement));
+        afetadas = static_cast<unsigned>(m_open->fetch(linhasLidas, linhas));
+        if (m_open->done())
+            m_open.reset();
+    } else {
+        Statement::Result r = m_statement->run(*m_transaction, paramValues(*m_statement));
+        linhasLidas = std::move(r.rows);
+        afetadas = r.affected;
+    }
+    m_page = linhas;
     m_columns = m_statement->columns();
     m_columnIndex.clear();
     for (int i = 0; i < static_cast<int>(m_columns.size()); ++i)
@@ -164,20 +181,41 @@ void Query::open()
             m_columnIndex.insert(m_columns[i].name.toUpper(), i);
     m_rows.clear();
     m_deleted.clear();
-    m_rows.reserve(r.rows.size());
-    for (auto& linha : r.rows) {
+    m_rows.reserve(linhasLidas.size());
+    appendRows(linhasLidas);
+    m_state = State::Browse;
+    m_rowsAffected = afetadas;
+    first();
+}
+
+void Query::appendRows(std::vector<std::vector<Value>>& linhas)
+{
+    for (auto& linha : linhas) {
         Row row;
         row.original = linha;
         row.current = std::move(linha);
         m_rows.push_back(std::move(row));
     }
-    m_state = State::Browse;
-    m_rowsAffected = r.affected;
-    first();
+}
+
+int Query::fetchMore(int linhas)
+{
+    if (!hasMore())
+        return 0;
+    std::vector<std::vector<Value>> novas;
+    const int trazidas = m_open->fetch(novas, linhas);
+    if (m_open->done())
+        m_open.reset();
+    appendRows(novas);
+    m_rowsAffected += static_cast<unsigned>(trazidas);
+    if (trazidas > 0)
+        m_eof = false;
+    return trazidas;
 }
 
 void Query::close()
 {
+    m_open.reset();
     m_state = State::Inactive;
     m_rows.clear();
     m_deleted.clear();
@@ -217,6 +255,8 @@ void Query::first()
 void Query::next()
 {
     checkBrowseMode();
+    if (m_cursor + 1 >= static_cast<int>(m_rows.size()))
+        fetchMore(m_page);
     if (m_cursor + 1 < static_cast<int>(m_rows.size())) {
         ++m_cursor;
         m_bof = false;
@@ -239,6 +279,7 @@ void Query::prior()
 void Query::last()
 {
     checkBrowseMode();
+    fetchMore(-1);
     m_cursor = m_rows.empty() ? 0 : static_cast<int>(m_rows.size()) - 1;
     m_eof = true;
     m_bof = m_rows.empty();

@@ -100,6 +100,13 @@ public:
 
     // --- execução
     void open();
+    // Abre trazendo só as primeiras `linhas` linhas; as outras vêm por fetchMore (ou por next e
+    // last ao passar da última trazida), do mesmo cursor, enquanto a transação estiver aberta.
+    void openPaged(int linhas);
+    // Ainda há linhas no cursor que não vieram.
+    bool hasMore() const { return m_open && !m_open->done(); }
+    // Traz mais até `linhas` linhas (todas, com negativo); devolve quantas vieram.
+    int fetchMore(int linhas);
     void close();
     bool active() const { return m_state != State::Inactive; }
     // Executa um comando sem cursor (INSERT, UPDATE, DELETE, EXECUTE PROCEDURE).
@@ -178,6 +185,7 @@ private:
     void applyPending(Row& row);
     std::vector<Value> paramValues(const Statement& statement) const;
     void checkNotEditing() const;
+    void appendRows(std::vector<std::vector<Value>>& linhas);
 
     Database& m_database;
     Transaction* m_transaction;
@@ -185,6 +193,8 @@ private:
     std::vector<QString> m_paramOrder;
     QHash<QString, Param> m_params;
     std::shared_ptr<Statement> m_statement;
+    std::unique_ptr<Statement::Cursor> m_open; // o cursor de openPaged, enquanto tiver linhas
+    int m_page = 0;
     std::vector<ColumnInfo> m_columns;
     QHash<QString, int> m_columnIndex;
     QHash<QString, QString> m_displayFormats;

@@ -515,67 +515,26 @@ Statement::~Statement()
 Statement::Result Statement::run(Transaction& transaction, const std::vector<Value>& params,
                                  bool contaAfetadas)
 {
+    Result r;
+    if (m_cursor) {
+        openCursor(transaction, params)->fetch(r.rows, -1);
+        r.affected = static_cast<unsigned>(r.rows.size());
+        return r;
+    }
     api::Status status;
     Buffer entrada(m_input);
     for (unsigned i = 0; i < m_params.size(); ++i)
         writeParam(m_database, transaction, m_params[i], entrada.data(),
                    i < params.size() ? params[i] : Value());
-
-    Result r;
     Buffer saida(m_output);
-    auto leLinha = [&] {
-        std::vector<Value> linha;
-        linha.reserve(m_columns.size());
-        for (unsigned i = 0; i < m_columns.size(); ++i) {
-            const ColumnInfo& c = m_columns[i];
-            short nulo;
-            std::memcpy(&nulo, saida.data() + c.nullOffset, sizeof nulo);
-            if (nulo)
-                linha.emplace_back();
-            else
-                linha.push_back(readColumn(m_database, transaction, c, saida.data() + c.offset));
-        }
-        r.rows.push_back(std::move(linha));
-    };
-
-    ITransaction* tra = transaction.handle();
-    if (m_cursor) {
-        IResultSet* cursor =
-            m_statement->openCursor(&status, tra, m_input, entrada.data(), m_output, 0);
-        FB_CONTA(execucoes);
-        FB_CONTA(cursores);
-        status.check();
-        try {
-            for (;;) {
-                const int f = cursor->fetchNext(&status, saida.data());
-                if (f == IStatus::RESULT_OK) {
-                    leLinha();
-                    continue;
-                }
-                status.check();
-                break;
-            }
-        } catch (...) {
-            cursor->release();
-            throw;
-        }
-        cursor->close(&status);
-        if (status.failed()) {
-            cursor->release();
-            status.check();
-        }
-    } else {
-        const bool temSaida = !m_columns.empty();
-        FB_CONTA(execucoes);
-        m_statement->execute(&status, tra, m_input, entrada.data(), temSaida ? m_output : nullptr,
-                             temSaida ? saida.data() : nullptr);
-        status.check();
-        if (temSaida)
-            leLinha();
-    }
-    if (m_cursor) {
-        r.affected = static_cast<unsigned>(r.rows.size());
-    } else if (contaAfetadas) {
+    const bool temSaida = !m_columns.empty();
+    FB_CONTA(execucoes);
+    m_statement->execute(&status, transaction.handle(), m_input, entrada.data(),
+                         temSaida ? m_output : nullptr, temSaida ? saida.data() : nullptr);
+    status.check();
+    if (temSaida)
+        r.rows.push_back(readRow(transaction, saida.data()));
+    if (contaAfetadas) {
         // pelo servidor isto é mais uma ida e volta: só quando o comando muda linhas
         FB_CONTA(afetadas);
         const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
@@ -583,6 +542,100 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
         r.affected = static_cast<unsigned>(afetados);
     }
     return r;
+}
+
+std::vector<Value> Statement::readRow(Transaction& transaction, const unsigned char* saida) const
+{
+    std::vector<Value> linha;
+    linha.reserve(m_columns.size());
+    for (const ColumnInfo& c : m_columns) {
+        short nulo;
+        std::memcpy(&nulo, saida + c.nullOffset, sizeof nulo);
+        if (nulo)
+            linha.emplace_back();
+        else
+            linha.push_back(readColumn(m_database, transaction, c, saida + c.offset));
+    }
+    return linha;
+}
+
+std::unique_ptr<Statement::Cursor> Statement::openCursor(Transaction& transaction,
+                                                         const std::vector<Value>& params)
+{
+    api::Status status;
+    Buffer entrada(m_input);
+    for (unsigned i = 0; i < m_params.size(); ++i)
+        writeParam(m_database, transaction, m_params[i], entrada.data(),
+                   i < params.size() ? params[i] : Value());
+    IResultSet* cursor = m_statement->openCursor(&status, transaction.handle(), m_input,
+                                                 entrada.data(), m_output, 0);
+    FB_CONTA(execucoes);
+    FB_CONTA(cursores);
+    status.check();
+    return std::unique_ptr<Cursor>(new Cursor(*this, transaction, cursor));
+}
+
+Statement::Cursor::Cursor(Statement& statement, Transaction& transaction, IResultSet* cursor)
+    : m_statement(statement), m_transaction(transaction), m_cursor(cursor),
+      m_saida(Buffer(statement.m_output).words)
+{
+}
+
+Statement::Cursor::~Cursor()
+{
+    release();
+}
+
+void Statement::Cursor::release()
+{
+    if (!m_cursor)
+        return;
+    IResultSet* cursor = std::exchange(m_cursor, nullptr);
+    // com a conexão caída ou a transação já encerrada, só solta o objeto do cliente
+    if (!m_statement.m_database.connected() ||
+        m_statement.m_database.generation() != m_statement.m_generation || !m_transaction.active()) {
+        cursor->release();
+        return;
+    }
+    api::Status status;
+    cursor->close(&status);
+    if (status.failed())
+        cursor->release();
+}
+
+int Statement::Cursor::fetch(std::vector<std::vector<Value>>& linhas, int limite)
+{
+    int trazidas = 0;
+    if (!m_cursor)
+        return 0;
+    auto* saida = reinterpret_cast<unsigned char*>(m_saida.data());
+    try {
+        api::Status status;
+        while (limite < 0 || trazidas < limite) {
+            const int f = m_cursor->fetchNext(&status, saida);
+            if (f != IStatus::RESULT_OK) {
+                status.check();
+                m_done = true;
+                release();
+                break;
+            }
+            linhas.push_back(m_statement.readRow(m_transaction, saida));
+            ++trazidas;
+        }
+    } catch (...) {
+        m_done = true;
+        release();
+        throw;
+    }
+    return trazidas;
+}
+
+QString Statement::plan() const
+{
+    api::Status status;
+    const char* texto = m_statement->getPlan(&status, false);
+    status.check();
+    return QString::fromUtf8(texto ? texto : "").trimmed();
 }
 
 } // namespace fb

@@ -3,11 +3,13 @@
 #include "Value.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace Firebird {
 class IStatement;
 class IMessageMetadata;
+class IResultSet;
 } // namespace Firebird
 
 namespace fb {
@@ -52,6 +54,8 @@ public:
     const std::vector<ColumnInfo>& columns() const { return m_columns; }
     // Comando que devolve um cursor (SELECT, procedimento selecionável).
     bool returnsCursor() const { return m_cursor; }
+    // O plano que o otimizador escolheu (para ver qual índice serve a consulta).
+    QString plan() const;
 
     struct Result {
         std::vector<std::vector<Value>> rows;
@@ -64,7 +68,34 @@ public:
     Result run(Transaction& transaction, const std::vector<Value>& params,
                bool contaAfetadas = true);
 
+    // Um cursor aberto de um SELECT: as linhas vêm aos poucos, quantas quem lê pedir (uma grade
+    // mostra a primeira página sem esperar as outras). Vale enquanto a transação estiver aberta
+    // e o comando vivo; fechado ao ser destruído.
+    class Cursor {
+    public:
+        ~Cursor();
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        // Acrescenta a `linhas` até `limite` linhas (todas, com limite negativo); devolve quantas.
+        int fetch(std::vector<std::vector<Value>>& linhas, int limite);
+        bool done() const { return m_done; }
+
+    private:
+        friend class Statement;
+        Cursor(Statement& statement, Transaction& transaction, Firebird::IResultSet* cursor);
+        void release();
+
+        Statement& m_statement;
+        Transaction& m_transaction;
+        Firebird::IResultSet* m_cursor;
+        std::vector<uint64_t> m_saida;
+        bool m_done = false;
+    };
+    std::unique_ptr<Cursor> openCursor(Transaction& transaction, const std::vector<Value>& params);
+
 private:
+    std::vector<Value> readRow(Transaction& transaction, const unsigned char* saida) const;
+
     Database& m_database;
     Firebird::IStatement* m_statement = nullptr;
     Firebird::IMessageMetadata* m_input = nullptr;

@@ -63,6 +63,7 @@ void Transaction::commit()
         return;
     api::Status status;
     FB_CONTA(transacoes);
+    FB_CONTA(confirmacoes);
     m_handle->commit(&status);
     status.check(); // em caso de falha a transação continua ativa, como no Firebird
     m_handle = nullptr;
@@ -85,6 +86,7 @@ void Transaction::commitRetaining()
         return;
     api::Status status;
     FB_CONTA(transacoes);
+    FB_CONTA(confirmacoes);
     m_handle->commitRetaining(&status);
     status.check();
 }

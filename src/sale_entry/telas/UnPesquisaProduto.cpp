@@ -123,6 +123,15 @@ void TfrmPesquisaProduto::montaTela()
     GridQtdValor = grade(this, "GridQtdValor", m_faixas);
     GridPrecoQtd->hide();
     GridQtdValor->hide();
+    // as duas grades mostram a mesma consulta: as linhas que uma trouxe ao rolar valem para a outra
+    connect(m_produtos, &QAbstractItemModel::rowsInserted, this, [this] {
+        m_produtosSemPreco->recarrega();
+        mostraContagem();
+    });
+    connect(m_produtosSemPreco, &QAbstractItemModel::rowsInserted, this, [this] {
+        m_produtos->recarrega();
+        mostraContagem();
+    });
     for (QTableView* g : {DBGrid1, GridPrecoQtd}) {
         g->installEventFilter(this);
         connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -272,10 +281,12 @@ void TfrmPesquisaProduto::Pesquisa()
                        "cad_produto cp  inner join cad_produto_estoque cpe on (cp.id_produto = "
                        "cpe.id_produto) where 0=0 ")
             .arg(PromocaoVigenteSql);
-    // o texto digitado só entra no comando entre aspas dobradas
+    // O nome pelo índice IX_CAD_PRODUTO_NM_PTBR (nm_produto na colação WIN_PTBR, que não
+    // distingue maiúsculas nem acentos): "cafe" acha "CAFÉ", e as linhas já vêm na ordem dele,
+    // para a primeira página aparecer sem ler as outras. O texto digitado vai como parâmetro.
     if (!meProduto->text().isEmpty())
-        sql += QStringLiteral(" and udf_upper(cp.nm_produto ) like ") +
-               AspasSQL(meProduto->text().toUpper() + u'%');
+        sql += QStringLiteral(" and cp.nm_produto collate WIN_PTBR starting with :produto");
+    // o texto digitado só entra no comando entre aspas dobradas
     if (!meCodigoInterno->text().isEmpty())
         sql += QStringLiteral(" and cp.cd_produto like ") +
                AspasSQL(meCodigoInterno->text().toUpper() + u'%');
@@ -295,14 +306,15 @@ void TfrmPesquisaProduto::Pesquisa()
     if (!ckbIncluirSemEstoque->isChecked())
         sql += QStringLiteral(" and ( cpe.qt_estoque_atual > 0 )");
     if (!mePalavraChave->text().isEmpty())
-        sql += QStringLiteral(" and udf_upper(cp.nm_produto ) like ") +
-               AspasSQL(u'%' + mePalavraChave->text().toUpper() + u'%');
-    sql += QStringLiteral(" order by cp.nm_produto_reduzido ");
+        sql += QStringLiteral(" and cp.nm_produto collate WIN_PTBR containing :palavra");
+    sql += QStringLiteral(" order by cp.nm_produto collate WIN_PTBR, cp.id_produto");
     q.setSql(sql);
-    q.open();
-    q.last();
-    q.first();
-    Label10->setText(QStringLiteral("%1 Produtos").arg(q.recordCount()));
+    if (!meProduto->text().isEmpty())
+        q.paramByName(QStringLiteral("produto")).setAsString(meProduto->text());
+    if (!mePalavraChave->text().isEmpty())
+        q.paramByName(QStringLiteral("palavra")).setAsString(mePalavraChave->text());
+    q.openPaged(ModeloGrade::Pagina);
+    mostraContagem();
     m_produtos->recarrega();
     m_produtosSemPreco->recarrega();
     QTableView* g = gradeVisivel();
@@ -315,6 +327,16 @@ void TfrmPesquisaProduto::Pesquisa()
         GridPrecoQtd->setFocus();
     }
     Label12->setText(QStringLiteral("ENTER - Confirmar Venda do Produto"));
+}
+
+void TfrmPesquisaProduto::mostraContagem()
+{
+    fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
+    // com mais linhas por vir, o que já está na grade e um "+": contar todas seria ler todas
+    const int linhas = q.active() ? q.recordCount() : 0;
+    Label10->setText(QStringLiteral("%1 Produtos")
+                         .arg(q.active() && q.hasMore() ? QStringLiteral("%1+").arg(linhas)
+                                                        : QString::number(linhas)));
 }
 
 void TfrmPesquisaProduto::ProdutoAtual()

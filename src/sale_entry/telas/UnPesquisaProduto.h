@@ -59,6 +59,7 @@ private:
     void montaTela();
     void umCriterio(QLineEdit* editado);
     QTableView* gradeVisivel() const;
+    void mostraContagem();
 
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
