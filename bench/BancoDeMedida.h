@@ -15,6 +15,7 @@
 #include <QFile>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 
 namespace medida {
 
@@ -30,17 +31,23 @@ inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& 
         return arquivo;
     QElapsedTimer t;
     t.start();
-    CriaBancoComEsquema(arquivo, usuario, senha);
+    // criado com outro nome e renomeado só inteiro: uma medida interrompida no meio da criação
+    // não deixa um banco pela metade para a próxima
+    const QString criando = arquivo + QStringLiteral(".criando");
+    QFile::remove(criando);
+    CriaBancoComEsquema(criando, usuario, senha);
     {
         fb::Database b;
-        b.connect(arquivo, usuario, senha);
+        b.connect(criando, usuario, senha);
         OpcoesDemo o;
         o.produtos = produtos;
         o.operacoes = 1000;
         o.hoje = RelogioSistema().hoje(); // as medidas rodam no relógio do sistema
         GeraDadosDemo(b, o);
     }
-    QFile::setPermissions(arquivo, QFileDevice::Permissions(0x6666));
+    QFile::setPermissions(criando, QFileDevice::Permissions(0x6666));
+    if (!QFile::rename(criando, arquivo))
+        throw std::runtime_error("o banco de medida não foi renomeado para " + arquivo.toStdString());
     std::printf("banco de medida criado em %.1f s: %s\n", t.elapsed() / 1000.0, qPrintable(arquivo));
     return arquivo;
 }

@@ -39,10 +39,9 @@ int main(int argc, char** argv)
     const int nChamadas = linha.value(chamadas).toInt();
     QDir().mkpath(linha.value(pasta));
     QFile::setPermissions(linha.value(pasta), QFileDevice::Permissions(0x7777));
-    const QString arquivo = QDir(linha.value(pasta))
-                                .absoluteFilePath(QStringLiteral("bench-%1.fdb").arg(nProdutos));
     try {
-        medida::bancoDeMedida(linha.value(pasta), nProdutos, linha.value(usuario), linha.value(senha));
+        const QString arquivo = medida::bancoDeMedida(linha.value(pasta), nProdutos,
+                                                      linha.value(usuario), linha.value(senha));
         const double embutido = medida::idaEVolta(arquivo, linha.value(usuario),
                                                   linha.value(senha), nProdutos, nChamadas);
         std::printf("embutido: %.2f us por chamada (%d chamadas, %d produtos)\n", embutido,

@@ -10,6 +10,7 @@
 #include "ProxyTcp.h"
 #include "Mensagens.h"
 #include "Principal.h"
+#include "PromocaoVigente.h"
 #include "Tdm.h"
 #include "UnPesquisaProduto.h"
 #include "UnSplash.h"
@@ -108,16 +109,24 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
             pesquisa->mePalavraChave->clear();
             pesquisa->Pesquisa();
         }, 5);
+        // o comando que a tela montou, com todas as linhas, contra a varredura pelo mesmo índice
+        pesquisa->meProduto->setText("CAB");
+        pesquisa->mePalavraChave->clear();
+        pesquisa->Pesquisa();
+        fb::Query busca(dm.banco(), dm.transacao());
+        busca.setSql(dm.IBQ_CAD_PRODUTOS.sql());
+        busca.paramByName("produto").setAsString("CAB");
+        DefineHoje(busca, caixa.relogio);
         int linhas = 0;
         m.prefixoMs = mediaMs([&] {
-            pesquisa->meProduto->setText("CAB");
-            pesquisa->mePalavraChave->clear();
-            pesquisa->Pesquisa();
-            dm.IBQ_CAD_PRODUTOS.fetchMore(-1);
-            linhas = dm.IBQ_CAD_PRODUTOS.recordCount();
+            busca.close();
+            busca.open();
+            linhas = busca.recordCount();
         }, 5);
         fb::Query varredura(dm.banco(), dm.transacao());
-        varredura.setSql("select cp.id_produto from cad_produto cp "
+        // as mesmas linhas e colunas do produto, só pelo índice: sem o estoque, a promoção e a ordem
+        varredura.setSql("select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                         "cp.id_origem_merc, cp.nm_produto, cp.vl_venda from cad_produto cp "
                          "where cp.nm_produto collate WIN_PTBR starting with 'CAB'");
         int linhasVarridas = 0;
         m.varreduraMs = mediaMs([&] {

@@ -8,7 +8,8 @@
 
 void ComandosEmBloco::acrescenta(const QString& comando)
 {
-    if (!m_corpo.isEmpty() && m_corpo.size() + comando.size() > TamanhoDoBloco)
+    if (m_pendentes >= ComandosPorBloco ||
+        (!m_corpo.isEmpty() && m_corpo.size() + comando.size() > TamanhoDoBloco))
         executa();
     m_corpo += comando;
     m_corpo += QStringLiteral(";\n");

@@ -27,8 +27,10 @@ public:
     static QString Literal(const fb::Value& valor);
 
 private:
-    // O texto de um comando do Firebird vai até 64 KiB: cada bloco fica bem abaixo disso.
+    // O texto de um comando do Firebird vai até 64 KiB, e um comando só pode citar tabelas 255
+    // vezes: cada bloco fica bem abaixo dos dois.
     static constexpr int TamanhoDoBloco = 24000;
+    static constexpr int ComandosPorBloco = 200;
 
     fb::Database& m_banco;
     fb::Transaction& m_transacao;

@@ -1,4 +1,5 @@
 // O módulo de dados sobre o banco: AdicionaID, as consultas e os inserts largos.
+#include "ComandosEmBloco.h"
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
 
@@ -139,4 +140,30 @@ TEST_F(ModuloDados, PromocaoPeloDiaDoRelogioDoCaixaNasBordasDoPeriodo)
         q.open();
         EXPECT_EQ(q.fieldByName("PROMOCAO").asString(), k.promocao) << k.dias;
     }
+}
+
+// Muitos comandos vão em blocos de EXECUTE BLOCK; cada valor, mesmo texto com aspas, chega inteiro.
+TEST_F(ModuloDados, ComandosEmBlocoGravamTodosOsValores)
+{
+    fb::Transaction& tr = p.caixa->conexao.IBTransaction1;
+    dm->ExecutaSQL(dm->IBQ_GEN, "delete from tab_frete", true);
+    ComandosEmBloco bloco(p.caixa->conexao.IBD_Teste, tr);
+    const int linhas = 600; // mais que um bloco cabe
+    for (int i = 1; i <= linhas; ++i)
+        bloco.acrescenta(QStringLiteral("insert into tab_frete (id_frete, ds_frete) values (%1, %2)")
+                             .arg(ComandosEmBloco::Literal(fb::Value(i)),
+                                  ComandosEmBloco::Literal(QStringLiteral("D'ÁGUA %1").arg(i))));
+    EXPECT_LT(bloco.pendentes(), linhas); // os primeiros blocos já foram
+    bloco.executa();
+    EXPECT_EQ(bloco.pendentes(), 0);
+    tr.commitRetaining();
+    EXPECT_EQ(conta("tab_frete"), linhas);
+    fb::Query q(p.caixa->conexao.IBD_Teste, tr);
+    q.setSql("select ds_frete from tab_frete where id_frete = 437");
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), "D'ÁGUA 437");
+
+    EXPECT_EQ(ComandosEmBloco::Literal(fb::Value()), "null");
+    EXPECT_EQ(ComandosEmBloco::Literal(fb::Value(Currency::fromDouble(-12.5))), "-12.5000");
+    EXPECT_EQ(ComandosEmBloco::Literal(fb::Value(QDate(2026, 12, 13))), "date '2026-12-13'");
 }

@@ -44,6 +44,9 @@ private:
             auto* destino = new QTcpSocket(this);
             cliente->setParent(this);
             m_sockets << cliente << destino;
+            // sem o algoritmo de Nagle, como o cliente e o servidor do Firebird: senão cada
+            // resposta em mais de um pacote esperaria o ACK atrasado do outro lado
+            cliente->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             destino->connectToHost(m_host, m_porta);
             // quem falou por último nesta conexão: o cliente que volta a falar é uma ida nova
             auto clienteFalou = std::make_shared<bool>(false);
@@ -62,6 +65,8 @@ private:
             passa(cliente, destino);
             passa(destino, cliente);
             // o que o cliente mandou antes de o destino conectar vai assim que ele conecta
+            connect(destino, &QTcpSocket::connected, destino,
+                    [destino] { destino->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
             connect(destino, &QTcpSocket::connected, this,
                     [cliente, destino] { destino->write(cliente->readAll()); });
         }

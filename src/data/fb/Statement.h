@@ -56,6 +56,8 @@ public:
     bool returnsCursor() const { return m_cursor; }
     // O plano que o otimizador escolheu (para ver qual índice serve a consulta).
     QString plan() const;
+    // Um Cursor deste comando ainda está aberto (o comando não pode abrir outro).
+    bool cursorOpen() const { return m_openCursors > 0; }
 
     struct Result {
         std::vector<std::vector<Value>> rows;
@@ -105,6 +107,7 @@ private:
     std::vector<ColumnInfo> m_columns;
     bool m_cursor = false;
     int m_generation = 0;
+    int m_openCursors = 0;
 };
 
 } // namespace fb

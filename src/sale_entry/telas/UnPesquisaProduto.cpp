@@ -307,7 +307,9 @@ void TfrmPesquisaProduto::Pesquisa()
         sql += QStringLiteral(" and ( cpe.qt_estoque_atual > 0 )");
     if (!mePalavraChave->text().isEmpty())
         sql += QStringLiteral(" and cp.nm_produto collate WIN_PTBR containing :palavra");
-    sql += QStringLiteral(" order by cp.nm_produto collate WIN_PTBR, cp.id_produto");
+    // só a expressão do índice: com outra coluna na ordem o banco leria e ordenaria todas as
+    // linhas antes da primeira
+    sql += QStringLiteral(" order by cp.nm_produto collate WIN_PTBR");
     q.setSql(sql);
     if (!meProduto->text().isEmpty())
         q.paramByName(QStringLiteral("produto")).setAsString(meProduto->text());

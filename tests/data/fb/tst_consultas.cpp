@@ -142,3 +142,46 @@ TEST_F(ComBanco, ProcedimentoComEntradaPeloNome)
     sp.execProc();
     EXPECT_EQ(sp.output("RESULTADO").toInt(), 41);
 }
+
+// Por página: as linhas vêm do mesmo cursor aos poucos; next e last passam da página; uma
+// confirmação retida no meio não perde o cursor; fechar com linhas por vir e abrir de novo começa
+// do zero.
+TEST_F(ComBanco, ConsultaPorPaginaTrazOResto)
+{
+    fb::Query q(banco, *tr);
+    q.setSql("select ID_CIDADE from TAB_CIDADE order by ID_CIDADE");
+    q.openPaged(5);
+    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_TRUE(q.hasMore());
+    for (int i = 0; i < 5; ++i)
+        q.next(); // da quinta para a sexta: traz a próxima página
+    EXPECT_FALSE(q.eof());
+    EXPECT_EQ(q.recordCount(), 10);
+    tr->commitRetaining();
+    EXPECT_EQ(q.fetchMore(3), 3);
+    EXPECT_EQ(q.recordCount(), 13);
+    q.last();
+    EXPECT_EQ(q.recordCount(), 16);
+    EXPECT_FALSE(q.hasMore());
+    EXPECT_EQ(q.fetchMore(5), 0);
+    int anterior = 0;
+    for (q.first(); !q.eof(); q.next()) { // todas, na ordem, sem repetir
+        EXPECT_GT(q.field(0).asInteger(), anterior);
+        anterior = q.field(0).asInteger();
+    }
+
+    q.close();
+    q.openPaged(2);
+    EXPECT_EQ(q.recordCount(), 2);
+    fb::Query outra(banco, *tr); // o mesmo texto com o cursor da primeira ainda aberto
+    outra.setSql(q.sql());
+    outra.open();
+    EXPECT_EQ(outra.recordCount(), 16);
+    EXPECT_EQ(q.fetchMore(-1), 14);
+    q.close();
+    q.openPaged(2);
+    q.close(); // com linhas por vir
+    q.open();
+    EXPECT_EQ(q.recordCount(), 16);
+    EXPECT_FALSE(q.hasMore());
+}
