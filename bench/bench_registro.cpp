@@ -9,6 +9,7 @@
 #include "Contadores.h"
 #include "ProxyTcp.h"
 #include "Mensagens.h"
+#include "ModeloGrade.h"
 #include "Principal.h"
 #include "PromocaoVigente.h"
 #include "Tdm.h"
@@ -32,6 +33,8 @@ struct Medidas {
     double prefixoMs = 0; // todas as linhas dessa pesquisa
     double varreduraMs = 0; // as mesmas linhas pelo índice, só os números dos produtos
     double palavraMs = 0; // a primeira página da pesquisa por palavra-chave
+    double primeirasMs = 0;       // o comando da pesquisa, só a primeira página
+    double primeirasIndiceMs = 0; // as mesmas linhas pelo índice, na ordem dele
 };
 
 double mediaMs(const std::function<void()>& f, int vezes)
@@ -136,6 +139,21 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         }, 5);
         if (linhasVarridas < linhas) // a pesquisa tira os inativos; o resto é o mesmo conjunto
             throw std::runtime_error("a varredura trouxe menos linhas que a pesquisa");
+        // o que a grade mostra de cara: a primeira página do comando contra a do índice sozinho
+        m.primeirasMs = mediaMs([&] {
+            busca.close();
+            busca.openPaged(ModeloGrade::Pagina);
+        }, 5);
+        busca.close();
+        fb::Query pagina(dm.banco(), dm.transacao());
+        pagina.setSql("select first 100 cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                      "cp.id_origem_merc, cp.nm_produto, cp.vl_venda from cad_produto cp "
+                      "where cp.nm_produto collate WIN_PTBR starting with 'CAB' "
+                      "order by cp.nm_produto collate WIN_PTBR");
+        m.primeirasIndiceMs = mediaMs([&] {
+            pagina.close();
+            pagina.open();
+        }, 5);
         m.palavraMs = mediaMs([&] {
             pesquisa->meProduto->clear();
             pesquisa->mePalavraChave->setText("PREMIUM");
@@ -168,9 +186,10 @@ int main(int argc, char** argv)
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %11s %11s %7s %10s\n", "produtos",
-                "modo", "ida-volta us", "registro us", "razao", "idas/item", "chamadas",
-                "comandos", "pagina ms", "prefixo ms", "indice ms", "x", "palavra ms");
+    std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %10s %10s %6s %11s %11s %6s %10s\n",
+                "produtos", "modo", "ida-volta us", "registro us", "razao", "idas/item",
+                "chamadas", "comandos", "pagina ms", "1a pag ms", "indice ms", "x", "prefixo ms",
+                "indice ms", "x", "palavra ms");
     try {
         for (int produtos : {1000, 100000, 1000000}) {
             const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
@@ -194,13 +213,14 @@ int main(int argc, char** argv)
                 auto numero = [](double v) {
                     return v < 0 ? std::string("-") : QString::number(v, 'f', 1).toStdString();
                 };
-                std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %10.2f %11.2f %11.2f "
-                            "%7.2f %10.2f\n",
+                std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %10.2f %10.2f %10.2f "
+                            "%6.2f %11.2f %11.2f %6.2f %10.2f\n",
                             produtos, host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
                             m.registroUs / pk, numero(m.idasPorItem).c_str(),
                             numero(m.chamadasPorItem).c_str(), numero(m.comandosPorItem).c_str(),
-                            m.paginaMs, m.prefixoMs, m.varreduraMs, m.prefixoMs / m.varreduraMs,
-                            m.palavraMs);
+                            m.paginaMs, m.primeirasMs, m.primeirasIndiceMs,
+                            m.primeirasMs / m.primeirasIndiceMs, m.prefixoMs, m.varreduraMs,
+                            m.prefixoMs / m.varreduraMs, m.palavraMs);
                 std::fflush(stdout);
             }
         }
