@@ -160,12 +160,6 @@ std::shared_ptr<Statement> Database::prepare(Transaction& transaction, const QSt
 {
     if (auto it = m_statementIndex.find(sql); it != m_statementIndex.end()) {
         m_statements.splice(m_statements.begin(), m_statements, it.value());
-        // um comando com o cursor de uma consulta por página ainda aberto não abre outro: quem
-        // pede o mesmo texto agora leva um comando só seu, fora do cache
-        if (m_statements.front().second->cursorOpen()) {
-            ++m_prepareCount;
-            return std::make_shared<Statement>(*this, transaction, sql);
-        }
         return m_statements.front().second;
     }
     auto statement = std::make_shared<Statement>(*this, transaction, sql);

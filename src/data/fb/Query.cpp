@@ -8,6 +8,7 @@
 #include "UpdateSql.h"
 
 #include <firebird/Interface.h>
+#include <limits>
 
 namespace fb {
 
@@ -147,10 +148,22 @@ std::vector<Value> Query::paramValues(const Statement& statement) const
 
 void Query::open()
 {
-    openPaged(-1);
+    openRows(-1);
 }
 
 void Query::openPaged(int linhas)
+{
+    openRows(linhas > 0 ? linhas : -1);
+}
+
+namespace {
+
+const QString PaginaDe = QStringLiteral("PDV_PAGINA_DE");
+const QString PaginaAte = QStringLiteral("PDV_PAGINA_ATE");
+
+} // namespace
+
+void Query::openRows(int linhas)
 {
     if (active())
         return;
@@ -158,22 +171,27 @@ void Query::openPaged(int linhas)
         onBeforeOpen(*this);
     if (m_sql.trimmed().isEmpty())
         throw Error(QStringLiteral("Comando SQL vazio"));
-    m_statement = m_database.prepare(*m_transaction, m_sql);
-    if (!m_statement->returnsCursor() && m_statement->columns().empty())
-        throw Error(QStringLiteral("O comando não devolve linhas; use execSQL"));
     std::vector<std::vector<Value>> linhasLidas;
     unsigned afetadas = 0;
-    if (m_statement->returnsCursor()) {
-        m_open = m_statement->openCursor(*m_transaction, paramValues(*m_statement));
-        afetadas = static_cast<unsigned>(m_open->fetch(linhasLidas, linhas));
-        if (m_open->done())
-            m_open.reset();
+    m_page = linhas;
+    m_more = false;
+    if (linhas > 0) {
+        // Cada página é um comando que o banco para de ler no fim dela (ROWS): um cursor deixado
+        // aberto pelo servidor buscaria adiante linhas que ninguém pediu.
+        m_statement = m_database.prepare(
+            *m_transaction, QStringLiteral("select * from (\n") + m_sql +
+                                QStringLiteral("\n) rows :") + PaginaDe + QStringLiteral(" to :") +
+                                PaginaAte);
+        linhasLidas = readPage(1, linhas);
+        afetadas = static_cast<unsigned>(linhasLidas.size());
     } else {
+        m_statement = m_database.prepare(*m_transaction, m_sql);
+        if (!m_statement->returnsCursor() && m_statement->columns().empty())
+            throw Error(QStringLiteral("O comando não devolve linhas; use execSQL"));
         Statement::Result r = m_statement->run(*m_transaction, paramValues(*m_statement));
         linhasLidas = std::move(r.rows);
         afetadas = r.affected;
     }
-    m_page = linhas;
     m_columns = m_statement->columns();
     m_columnIndex.clear();
     for (int i = 0; i < static_cast<int>(m_columns.size()); ++i)
@@ -188,6 +206,36 @@ void Query::openPaged(int linhas)
     first();
 }
 
+std::vector<std::vector<Value>> Query::readPage(int primeira, int linhas)
+{
+    // uma linha a mais diz se há outra página depois desta
+    const int ultima = linhas < 0 ? std::numeric_limits<int>::max() : primeira + linhas;
+    std::vector<Value> valores;
+    for (const QString& n : m_statement->paramNames())
+        valores.push_back(n == PaginaDe ? Value(primeira)
+                          : n == PaginaAte ? Value(ultima)
+                                           : m_params.value(n).value());
+    std::vector<std::vector<Value>> lidas = m_statement->run(*m_transaction, valores).rows;
+    m_more = linhas >= 0 && static_cast<int>(lidas.size()) > linhas;
+    if (m_more)
+        lidas.pop_back();
+    m_nextRow = primeira + static_cast<int>(lidas.size());
+    return lidas;
+}
+
+int Query::fetchMore(int linhas)
+{
+    if (!active() || !m_more)
+        return 0;
+    std::vector<std::vector<Value>> novas = readPage(m_nextRow, linhas);
+    const int trazidas = static_cast<int>(novas.size());
+    appendRows(novas);
+    m_rowsAffected += static_cast<unsigned>(trazidas);
+    if (trazidas > 0)
+        m_eof = false;
+    return trazidas;
+}
+
 void Query::appendRows(std::vector<std::vector<Value>>& linhas)
 {
     for (auto& linha : linhas) {
@@ -198,24 +246,9 @@ void Query::appendRows(std::vector<std::vector<Value>>& linhas)
     }
 }
 
-int Query::fetchMore(int linhas)
-{
-    if (!hasMore())
-        return 0;
-    std::vector<std::vector<Value>> novas;
-    const int trazidas = m_open->fetch(novas, linhas);
-    if (m_open->done())
-        m_open.reset();
-    appendRows(novas);
-    m_rowsAffected += static_cast<unsigned>(trazidas);
-    if (trazidas > 0)
-        m_eof = false;
-    return trazidas;
-}
-
 void Query::close()
 {
-    m_open.reset();
+    m_more = false;
     m_state = State::Inactive;
     m_rows.clear();
     m_deleted.clear();

@@ -100,11 +100,12 @@ public:
 
     // --- execução
     void open();
-    // Abre trazendo só as primeiras `linhas` linhas; as outras vêm por fetchMore (ou por next e
-    // last ao passar da última trazida), do mesmo cursor, enquanto a transação estiver aberta.
+    // Abre trazendo só as primeiras `linhas` linhas de um SELECT; as outras vêm por fetchMore (ou
+    // por next e last ao passar da última trazida), cada página pelo mesmo comando com ROWS. Um
+    // SELECT com ORDER BY servido por índice lê do banco só as linhas da página.
     void openPaged(int linhas);
-    // Ainda há linhas no cursor que não vieram.
-    bool hasMore() const { return m_open && !m_open->done(); }
+    // Há linhas depois das que vieram.
+    bool hasMore() const { return m_more; }
     // Traz mais até `linhas` linhas (todas, com negativo); devolve quantas vieram.
     int fetchMore(int linhas);
     void close();
@@ -186,6 +187,8 @@ private:
     std::vector<Value> paramValues(const Statement& statement) const;
     void checkNotEditing() const;
     void appendRows(std::vector<std::vector<Value>>& linhas);
+    void openRows(int linhas);
+    std::vector<std::vector<Value>> readPage(int primeira, int linhas);
 
     Database& m_database;
     Transaction* m_transaction;
@@ -193,8 +196,9 @@ private:
     std::vector<QString> m_paramOrder;
     QHash<QString, Param> m_params;
     std::shared_ptr<Statement> m_statement;
-    std::unique_ptr<Statement::Cursor> m_open; // o cursor de openPaged, enquanto tiver linhas
-    int m_page = 0;
+    int m_page = 0;      // linhas por página de openPaged (negativo: todas de uma vez)
+    bool m_more = false; // openPaged: há outra página
+    int m_nextRow = 1;   // openPaged: a primeira linha (a partir de 1) da próxima página
     std::vector<ColumnInfo> m_columns;
     QHash<QString, int> m_columnIndex;
     QHash<QString, QString> m_displayFormats;

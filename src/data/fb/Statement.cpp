@@ -579,7 +579,6 @@ Statement::Cursor::Cursor(Statement& statement, Transaction& transaction, IResul
     : m_statement(statement), m_transaction(transaction), m_cursor(cursor),
       m_saida(Buffer(statement.m_output).words)
 {
-    ++m_statement.m_openCursors;
 }
 
 Statement::Cursor::~Cursor()
@@ -592,7 +591,6 @@ void Statement::Cursor::release()
     if (!m_cursor)
         return;
     IResultSet* cursor = std::exchange(m_cursor, nullptr);
-    --m_statement.m_openCursors;
     // com a conexão caída ou a transação já encerrada, só solta o objeto do cliente
     if (!m_statement.m_database.connected() ||
         m_statement.m_database.generation() != m_statement.m_generation || !m_transaction.active()) {

@@ -56,8 +56,6 @@ public:
     bool returnsCursor() const { return m_cursor; }
     // O plano que o otimizador escolheu (para ver qual índice serve a consulta).
     QString plan() const;
-    // Um Cursor deste comando ainda está aberto (o comando não pode abrir outro).
-    bool cursorOpen() const { return m_openCursors > 0; }
 
     struct Result {
         std::vector<std::vector<Value>> rows;
@@ -70,9 +68,8 @@ public:
     Result run(Transaction& transaction, const std::vector<Value>& params,
                bool contaAfetadas = true);
 
-    // Um cursor aberto de um SELECT: as linhas vêm aos poucos, quantas quem lê pedir (uma grade
-    // mostra a primeira página sem esperar as outras). Vale enquanto a transação estiver aberta
-    // e o comando vivo; fechado ao ser destruído.
+    // Um cursor aberto de um SELECT: as linhas vêm aos poucos, quantas quem lê pedir. Vale
+    // enquanto a transação estiver aberta e o comando vivo; fechado ao ser destruído.
     class Cursor {
     public:
         ~Cursor();
@@ -107,7 +104,6 @@ private:
     std::vector<ColumnInfo> m_columns;
     bool m_cursor = false;
     int m_generation = 0;
-    int m_openCursors = 0;
 };
 
 } // namespace fb
