@@ -11,8 +11,7 @@
 #include "CaixaDeMedida.h"
 #include "BibliotecaBematech.h"
 #include "ComboPesquisa.h"
-#include "Contadores.h"
-#include "ProxyTcp.h"
+#include "Contagem.h"
 #include "Mensagens.h"
 #include "Principal.h"
 #include "Tdm.h"
@@ -35,15 +34,6 @@ struct Medidas {
     double comandos = -1;
     double confirmacoes = -1;
 };
-
-fb::Contadores contadoresAgora()
-{
-#ifdef PDV_MEDIDAS
-    return fb::contadores();
-#else
-    return {};
-#endif
-}
 
 // Por fechamento, com as vendas registradas fora da medida.
 Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
@@ -102,18 +92,18 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
         QElapsedTimer t;
         for (int v = 0; v < vendas; ++v) {
             vende();
-            const fb::Contadores antes = contadoresAgora();
+            const fb::Contadores antes = medida::contadoresAgora();
             const long long idasAntes = proxy ? proxy->idasEVoltas() : 0;
             t.start();
             fecha();
             m.ms += t.nsecsElapsed() / 1e6;
-            const fb::Contadores depois = contadoresAgora();
             idas += proxy ? proxy->idasEVoltas() - idasAntes : 0;
-            soma.execucoes += depois.execucoes - antes.execucoes;
-            soma.transacoes += depois.transacoes - antes.transacoes;
-            soma.preparos += depois.preparos - antes.preparos;
-            soma.afetadas += depois.afetadas - antes.afetadas;
-            soma.confirmacoes += depois.confirmacoes - antes.confirmacoes;
+            const fb::Contadores d = medida::diferenca(medida::contadoresAgora(), antes);
+            soma.execucoes += d.execucoes;
+            soma.transacoes += d.transacoes;
+            soma.preparos += d.preparos;
+            soma.afetadas += d.afetadas;
+            soma.confirmacoes += d.confirmacoes;
         }
     }
     m.ms /= vendas;
@@ -161,14 +151,9 @@ int main(int argc, char** argv)
             const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
             const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
                                                 produtos, 5000);
-            std::unique_ptr<teste::ProxyTcp> proxy;
-            QString servidorDoCaixa = host;
-            if (!host.isEmpty()) {
-                proxy = std::make_unique<teste::ProxyTcp>(host, 3050);
-                servidorDoCaixa = host + u'/' + QString::number(proxy->porta());
-            }
-            const Medidas m =
-                medeFechamento(arquivo, servidorDoCaixa, proxy.get(), linha.value(vendas).toInt());
+            const medida::ConexaoContada conexao = medida::conexaoContada(host);
+            const Medidas m = medeFechamento(arquivo, conexao.servidor, conexao.proxy.get(),
+                                             linha.value(vendas).toInt());
             auto numero = [](double v, double divisor = 1) {
                 return v < 0 ? std::string("-") : QString::number(v / divisor, 'f', 1).toStdString();
             };

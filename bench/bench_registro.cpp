@@ -6,8 +6,7 @@
 
 #include "BancoDeMedida.h"
 #include "CaixaDeMedida.h"
-#include "Contadores.h"
-#include "ProxyTcp.h"
+#include "Contagem.h"
 #include "Mensagens.h"
 #include "ModeloGrade.h"
 #include "Principal.h"
@@ -47,16 +46,6 @@ double mediaMs(const std::function<void()>& f, int vezes)
     return t.nsecsElapsed() / 1e6 / vezes;
 }
 
-// Os contadores da camada Firebird, quando a compilação é de medida.
-fb::Contadores contadoresAgora()
-{
-#ifdef PDV_MEDIDAS
-    return fb::contadores();
-#else
-    return {};
-#endif
-}
-
 Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
                   int produtos, int registros)
 {
@@ -88,7 +77,7 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         };
         for (int i = 0; i < 30; ++i)
             registra();
-        const fb::Contadores antes = contadoresAgora();
+        const fb::Contadores antes = medida::contadoresAgora();
         const long long idasAntes = proxy ? proxy->idasEVoltas() : 0;
         QElapsedTimer t;
         t.start();
@@ -98,9 +87,9 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         if (proxy)
             m.idasPorItem = double(proxy->idasEVoltas() - idasAntes) / registros;
 #ifdef PDV_MEDIDAS
-        const fb::Contadores depois = contadoresAgora();
-        m.chamadasPorItem = double(depois.idasEVoltas() - antes.idasEVoltas()) / registros;
-        m.comandosPorItem = double(depois.execucoes - antes.execucoes) / registros;
+        const fb::Contadores d = medida::diferenca(medida::contadoresAgora(), antes);
+        m.chamadasPorItem = double(d.idasEVoltas()) / registros;
+        m.comandosPorItem = double(d.execucoes) / registros;
 #else
         (void)antes;
 #endif
@@ -201,15 +190,9 @@ int main(int argc, char** argv)
                 const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
                 const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
                                                     produtos, 5000);
-                // pelo servidor, o caixa fala com ele por um proxy que conta as idas e voltas
-                std::unique_ptr<teste::ProxyTcp> proxy;
-                QString servidorDoCaixa = host;
-                if (!host.isEmpty()) {
-                    proxy = std::make_unique<teste::ProxyTcp>(host, 3050);
-                    servidorDoCaixa = host + u'/' + QString::number(proxy->porta());
-                }
-                const Medidas m = medeCaixa(arquivo, servidorDoCaixa, proxy.get(), produtos,
-                                            linha.value(registros).toInt());
+                const medida::ConexaoContada conexao = medida::conexaoContada(host);
+                const Medidas m = medeCaixa(arquivo, conexao.servidor, conexao.proxy.get(),
+                                            produtos, linha.value(registros).toInt());
                 auto numero = [](double v) {
                     return v < 0 ? std::string("-") : QString::number(v, 'f', 1).toStdString();
                 };

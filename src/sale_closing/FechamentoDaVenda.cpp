@@ -266,9 +266,8 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
         m_caixa.venda.Decimal = 2;
         m_caixa.venda.TipoDesconto = QStringLiteral("$");
         m_caixa.venda.ValorDesconto = Currency();
-        const Produto dados = produtos.count(itens.fieldByName("ID_PRODUTO").asInteger())
-                                  ? produtos[itens.fieldByName("ID_PRODUTO").asInteger()]
-                                  : Produto();
+        const auto achado = produtos.find(itens.fieldByName("ID_PRODUTO").asInteger());
+        const Produto dados = achado != produtos.end() ? achado->second : Produto();
         ItemDoCupom item;
         item.codigo = dados.codigo;
         item.descricao = dados.descricao;
