@@ -1,6 +1,7 @@
 #include "EsquemaBanco.h"
 
 #include "Database.h"
+#include "PalavrasDosProdutos.h"
 #include "ScriptSql.h"
 #include "Transaction.h"
 
@@ -24,4 +25,7 @@ void CriaBancoComEsquema(const QString& nomeBanco, const QString& usuario, const
     banco.connect(nomeBanco, usuario, senha);
     fb::Transaction tr(banco);
     fb::runScript(banco, tr, TextoEsquema());
+    // o que o caixa acrescenta à retaguarda na abertura, já no banco novo
+    CriaPalavrasDosProdutos(banco, tr);
+    tr.commit();
 }

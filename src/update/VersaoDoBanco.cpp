@@ -2,9 +2,12 @@
 
 #include "ArquivoDeLog.h"
 #include "Database.h"
+#include "PalavrasDosProdutos.h"
 #include "Error.h"
 #include "Query.h"
 #include "Transaction.h"
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -105,7 +108,9 @@ bool temIndice(fb::Database& banco, fb::Transaction& tr, const QString& indice)
 
 } // namespace
 
-bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transacao)
+namespace {
+
+bool indiceDoNome(fb::Database& banco, fb::Transaction& transacao)
 {
     const QString indice = QStringLiteral("IX_CAD_PRODUTO_NM_PTBR");
     if (temIndice(banco, transacao, indice))
@@ -127,4 +132,38 @@ bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transac
                                      << e.message();
         return false;
     }
+}
+
+bool palavrasDosProdutos(fb::Database& banco, fb::Transaction& transacao)
+{
+    if (TemPalavrasDosProdutos(banco, transacao))
+        return false;
+    QElapsedTimer tempo;
+    tempo.start();
+    try {
+        CriaPalavrasDosProdutos(banco, transacao);
+        qCInfo(lcCaixa).noquote() << "palavras dos produtos para a pesquisa por palavra-chave "
+                                     "criadas em"
+                                  << tempo.elapsed() << "ms";
+        return true;
+    } catch (const fb::Error& e) {
+        transacao.rollbackRetaining();
+        if (TemPalavrasDosProdutos(banco, transacao)) // outro caixa terminou primeiro
+            return false;
+        // o que ficou confirmado fica; a próxima abertura continua, e até lá a pesquisa por
+        // palavra-chave lê os nomes um a um
+        qCWarning(lcCaixa).noquote() << "as palavras dos produtos não foram criadas; a pesquisa "
+                                        "por palavra-chave fica lenta:"
+                                     << e.message();
+        return false;
+    }
+}
+
+} // namespace
+
+bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transacao)
+{
+    const bool nome = indiceDoNome(banco, transacao);
+    const bool palavras = palavrasDosProdutos(banco, transacao);
+    return nome || palavras;
 }

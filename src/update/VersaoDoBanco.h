@@ -27,8 +27,8 @@ private:
 // quando criou alguma coluna; lança FalhaVersaoBanco quando não pôde (o banco fica como estava).
 bool VerificaVersaoBanco(fb::Database& banco, fb::Transaction& transacao);
 
-// Garante o índice da pesquisa de produtos por nome e palavra-chave (NM_PRODUTO na colação
-// WIN_PTBR, sem distinguir maiúsculas nem acentos), criando-o num banco que não o tenha. Sem
-// direito de criá-lo, deixa um aviso no log e segue: a pesquisa funciona, só mais devagar.
-// Devolve verdadeiro quando o criou.
+// Garante os índices da pesquisa de produtos, sem distinguir maiúsculas nem acentos: o do nome
+// (NM_PRODUTO na colação WIN_PTBR) e as palavras dos nomes (PalavrasDosProdutos.h), criando num
+// banco que não os tenha o que falta. Sem direito de criá-los, deixa um aviso no log e segue: a
+// pesquisa funciona, só mais devagar. Devolve verdadeiro quando criou algum.
 bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transacao);

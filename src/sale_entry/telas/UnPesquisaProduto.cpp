@@ -6,6 +6,7 @@
 #include "Mensagens.h"
 #include "ModeloGrade.h"
 #include "OperacaoDaVenda.h"
+#include "PalavrasDosProdutos.h"
 #include "PromocaoVigente.h"
 #include "Tdm.h"
 #include "TelaDeVenda.h"
@@ -268,19 +269,28 @@ void TfrmPesquisaProduto::NovaPesquisa()
     mePalavraChave->setFocus();
 }
 
-void TfrmPesquisaProduto::Pesquisa()
+QString TfrmPesquisaProduto::comandoDaPesquisa(const QString& palavraNoIndice) const
 {
-    fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
-    q.close();
-    q.clearSql();
+    const bool pelasPalavras = !palavraNoIndice.isEmpty();
     QString sql =
         QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
                        "cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto,  (case when %1 "
                        "then Coalesce(cp.vl_promocao, 0) else Coalesce(cp.vl_venda, 0) end ) as "
-                       "vl_venda, (case when %1 then 'S' else'N' end ) as PROMOCAO from "
-                       "cad_produto cp  inner join cad_produto_estoque cpe on (cp.id_produto = "
-                       "cpe.id_produto) where 0=0 ")
+                       "vl_venda, (case when %1 then 'S' else'N' end ) as PROMOCAO from ")
             .arg(PromocaoVigenteSql);
+    // A palavra-chave pelas palavras dos nomes (PalavrasDosProdutos.h): as linhas vêm do índice
+    // na ordem da palavra e do nome, e a primeira página aparece sem ler as outras. De um produto
+    // com duas palavras que começam com o texto, só a primeira, para ele não aparecer duas vezes.
+    sql += pelasPalavras ? QStringLiteral("cad_produto_palavra pp inner join cad_produto cp on "
+                                          "(cp.id_produto = pp.id_produto) ")
+                         : QStringLiteral("cad_produto cp ");
+    sql += QStringLiteral("inner join cad_produto_estoque cpe on (cp.id_produto = cpe.id_produto) "
+                          "where 0=0 ");
+    if (pelasPalavras)
+        sql += QStringLiteral(
+            " and pp.palavra starting with :chave and not exists (select 1 from "
+            "cad_produto_palavra p2 where p2.id_produto = pp.id_produto and p2.palavra starting "
+            "with :chave and p2.palavra < pp.palavra)");
     // O nome pelo índice IX_CAD_PRODUTO_NM_PTBR (nm_produto na colação WIN_PTBR, que não
     // distingue maiúsculas nem acentos): "cafe" acha "CAFÉ", e as linhas já vêm na ordem dele,
     // para a primeira página aparecer sem ler as outras. O texto digitado vai como parâmetro.
@@ -305,17 +315,52 @@ void TfrmPesquisaProduto::Pesquisa()
         sql += QStringLiteral(" and ( cp.st_venda is null or cp.st_venda <> 'N')");
     if (!ckbIncluirSemEstoque->isChecked())
         sql += QStringLiteral(" and ( cpe.qt_estoque_atual > 0 )");
+    // o texto inteiro, como foi digitado, em qualquer ponto do nome
     if (!mePalavraChave->text().isEmpty())
         sql += QStringLiteral(" and cp.nm_produto collate WIN_PTBR containing :palavra");
-    // só a expressão do índice: com outra coluna na ordem o banco leria e ordenaria todas as
-    // linhas antes da primeira
-    sql += QStringLiteral(" order by cp.nm_produto collate WIN_PTBR");
-    q.setSql(sql);
+    // só as colunas do índice: com outra na ordem o banco leria e ordenaria todas as linhas
+    // antes da primeira
+    sql += pelasPalavras ? QStringLiteral(" order by pp.palavra, pp.nm_produto")
+                         : QStringLiteral(" order by cp.nm_produto collate WIN_PTBR");
+    return sql;
+}
+
+void TfrmPesquisaProduto::abrePesquisa(const QString& palavraNoIndice)
+{
+    fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
+    q.close();
+    q.clearSql();
+    q.setSql(comandoDaPesquisa(palavraNoIndice));
     if (!meProduto->text().isEmpty())
         q.paramByName(QStringLiteral("produto")).setAsString(meProduto->text());
     if (!mePalavraChave->text().isEmpty())
         q.paramByName(QStringLiteral("palavra")).setAsString(mePalavraChave->text());
+    if (!palavraNoIndice.isEmpty())
+        q.paramByName(QStringLiteral("chave")).setAsString(palavraNoIndice);
     q.openPaged(ModeloGrade::Pagina);
+}
+
+bool TfrmPesquisaProduto::temPalavrasNoIndice()
+{
+    // uma consulta por tela: o índice não some, e um que aparecer depois serve na próxima
+    if (!m_temPalavras)
+        m_temPalavras = TemPalavrasDosProdutos(m_caixa.dm.banco(), m_caixa.dm.transacao());
+    return *m_temPalavras;
+}
+
+void TfrmPesquisaProduto::Pesquisa()
+{
+    fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
+    const QString chave = mePalavraChave->text().isEmpty() || !temPalavrasNoIndice()
+                              ? QString()
+                              : PalavraDaPesquisa(mePalavraChave->text());
+    abrePesquisa(chave);
+    // Uma palavra só e nenhum nome com uma palavra que comece com ela: pode estar no meio de uma
+    // palavra ("REMIUM" em "PREMIUM"), e é procurada nome a nome. Com mais de uma, o índice já
+    // achou todos: a palavra escolhida começa uma palavra em qualquer nome que contenha o texto.
+    if (!chave.isEmpty() && q.recordCount() == 0 &&
+        PalavrasDoTexto(mePalavraChave->text()).size() == 1)
+        abrePesquisa(QString());
     mostraContagem();
     m_produtos->recarrega();
     m_produtosSemPreco->recarrega();

@@ -4,6 +4,7 @@
 #include "ServicosCaixa.h"
 
 #include <QWidget>
+#include <optional>
 
 class ComboPesquisa;
 class ModeloGrade;
@@ -60,6 +61,9 @@ private:
     void umCriterio(QLineEdit* editado);
     QTableView* gradeVisivel() const;
     void mostraContagem();
+    QString comandoDaPesquisa(const QString& palavraNoIndice) const;
+    void abrePesquisa(const QString& palavraNoIndice);
+    bool temPalavrasNoIndice();
 
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
@@ -67,4 +71,5 @@ private:
     ModeloGrade* m_produtosSemPreco;
     ModeloGrade* m_faixas;
     bool m_ativada = false;
+    std::optional<bool> m_temPalavras;
 };
