@@ -63,7 +63,6 @@ active after insert or update or delete position 100
 as
 declare mudou boolean;
 declare nome varchar(100) character set WIN1252;
-declare p varchar(100) character set WIN1252 collate WIN_PTBR;
 begin
   mudou = inserting or deleting or new.ID_PRODUTO <> old.ID_PRODUTO
           or new.NM_PRODUTO is distinct from old.NM_PRODUTO;
@@ -74,11 +73,10 @@ begin
   if (deleting) then
     exit;
   nome = substring(coalesce(new.NM_PRODUTO, '') from 1 for 100);
-  for select PALAVRA from PALAVRAS_DO_NOME(:nome) into :p do
-    if (not exists (select 1 from CAD_PRODUTO_PALAVRA
-                    where ID_PRODUTO = new.ID_PRODUTO and PALAVRA = :p)) then
-      insert into CAD_PRODUTO_PALAVRA (ID_PRODUTO, PALAVRA, NM_PRODUTO)
-      values (new.ID_PRODUTO, :p, :nome);
+  -- num comando só: um comando do gatilho não vê o que outro, do mesmo gatilho, acabou de
+  -- incluir, e "Café café" repetiria a palavra
+  insert into CAD_PRODUTO_PALAVRA (ID_PRODUTO, PALAVRA, NM_PRODUTO)
+  select distinct new.ID_PRODUTO, PALAVRA, :nome from PALAVRAS_DO_NOME(:nome);
 end)";
 
 // Os produtos que o gatilho ainda não viu: todos, na primeira vez; os que faltaram, quando uma

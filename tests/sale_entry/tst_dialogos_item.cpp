@@ -10,6 +10,9 @@
 #include "UnConsultaPreco.h"
 #include "UnPesquisaProduto.h"
 #include "UnQuantidade.h"
+#include "Statement.h"
+#include "Transaction.h"
+#include "Tdm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -228,6 +231,52 @@ TEST_F(DialogosItem, PesquisaSemAcentoPaginadaAoRolar)
     QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
     EXPECT_EQ(pesquisa->Label10->text(), "10 Produtos"); // 120..129
     EXPECT_EQ(modelo->index(0, 1).data().toString(), "ÍNDIGO ÁGUA 120");
+    pesquisa->close();
+}
+
+// A palavra-chave pelo índice das palavras: o começo de qualquer palavra do nome, cada produto uma
+// vez mesmo com duas palavras que começam assim, na ordem da palavra e do nome; com acento e em
+// minúsculas também; o texto no meio de uma palavra, quando nenhuma começa com ele, nome a nome.
+TEST_F(DialogosItem, PalavraChavePeloIndiceDasPalavras)
+{
+    executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
+            "vl_venda) values (900001, 'P1', 'TOALHA FELPUDA AZUL', 'TOALHA', 30)");
+    executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
+            "vl_venda) values (900002, 'P2', 'FELPINHO TOALHA FELPUDA', 'FELPINHO', 40)");
+    executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
+            "vl_venda) values (900003, 'P3', 'TOALHA SUPERFELPUDA', 'SUPERFELPUDA', 50)");
+    executa("insert into cad_produto_estoque (id_produto, qt_estoque_atual) "
+            "select id_produto, 5 from cad_produto where id_produto > 900000");
+    auto* pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);
+    pesquisa->show();
+    QAbstractItemModel* modelo = pesquisa->DBGrid1->model();
+    auto nomes = [&] {
+        QStringList n;
+        for (int i = 0; i < modelo->rowCount(); ++i)
+            n << modelo->index(i, 1).data().toString();
+        return n;
+    };
+    QTest::keyClicks(pesquisa->mePalavraChave, "felp");
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(nomes(), (QStringList{"FELPINHO TOALHA FELPUDA", "TOALHA FELPUDA AZUL"}));
+    Tdm& dm = principal->servicos().dm;
+    fb::Transaction outra(dm.banco());
+    const QString plano = dm.banco().prepare(outra, dm.IBQ_CAD_PRODUTOS.sql())->plan();
+    EXPECT_TRUE(plano.contains("PP ORDER IX_CAD_PRODUTO_PALAVRA")) << plano.toStdString();
+
+    pesquisa->mePalavraChave->setText("superfelpuda");
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(nomes(), (QStringList{"TOALHA SUPERFELPUDA"}));
+    pesquisa->mePalavraChave->setText("café");
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(pesquisa->Label10->text(), "2 Produtos"); // o café e o kit de café
+    pesquisa->mePalavraChave->setText("ERFELP"); // no meio de uma palavra: procurado nome a nome
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(nomes(), (QStringList{"TOALHA SUPERFELPUDA"}));
+    pesquisa->mePalavraChave->setText("puda azul");
+    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
+    EXPECT_EQ(nomes(), (QStringList{"TOALHA FELPUDA AZUL"}));
+    EXPECT_TRUE(p.mensagens.registros().empty());
     pesquisa->close();
 }
 

@@ -6,6 +6,7 @@
 #include "PastasAtualizacao.h"
 #include "Query.h"
 #include "VersaoDoBanco.h"
+#include "PalavrasDosProdutos.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,15 @@ protected:
         return valor("select RDB$FORMAT from RDB$RELATIONS where RDB$RELATION_NAME = 'TAB_PARAMETRO'")
             .toInt();
     }
+    // um banco da retaguarda como era antes do caixa criar o que a pesquisa usa
+    void semIndicesDaPesquisa()
+    {
+        for (const char* comando : {"drop index IX_CAD_PRODUTO_NM_PTBR", "drop trigger CAD_PRODUTO_PALAVRAS",
+                                    "drop table CAD_PRODUTO_PALAVRA", "drop procedure PALAVRAS_DO_NOME"}) {
+            banco.executeImmediate(*tr, comando);
+            tr->commit();
+        }
+    }
 };
 
 TEST_F(VersaoBanco, CriaAsDuasColunasUmaVezComOsValoresIniciais)
@@ -199,13 +209,14 @@ TEST_F(VersaoBanco, UsuarioSemDireitoDeAlterarATabelaRecebeAvisoEONadaMuda)
 // pesquisa sem distinguir maiúsculas nem acentos passa a usá-lo.
 TEST_F(VersaoBanco, IndiceDaPesquisaPorNomeCriadoUmaVezEUsado)
 {
-    banco.executeImmediate(*tr, "drop index IX_CAD_PRODUTO_NM_PTBR");
-    tr->commit();
+    semIndicesDaPesquisa();
     const QString existe =
         "select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_CAD_PRODUTO_NM_PTBR'";
     ASSERT_EQ(valor(existe), "0");
     EXPECT_TRUE(VerificaIndicePesquisaProduto(banco, *tr));
     EXPECT_EQ(valor(existe), "1");
+    EXPECT_TRUE(TemPalavrasDosProdutos(banco, *tr));
+    EXPECT_EQ(valor("select count(*) from cad_produto_palavra where palavra = 'cafe'"), "2");
     EXPECT_FALSE(VerificaIndicePesquisaProduto(banco, *tr));
     EXPECT_EQ(valor("select count(*) from cad_produto where nm_produto collate WIN_PTBR "
                     "starting with 'cafe'"),
@@ -219,14 +230,14 @@ TEST_F(VersaoBanco, IndiceDaPesquisaPorNomeCriadoUmaVezEUsado)
 
 TEST_F(VersaoBanco, UsuarioSemDireitoDeCriarOIndiceSegueSemEle)
 {
-    banco.executeImmediate(*tr, "drop index IX_CAD_PRODUTO_NM_PTBR");
-    tr->commit();
+    semIndicesDaPesquisa();
     fb::Database caixa;
     caixa.connect(copia->caminho(), "CAIXA2", "qualquer");
     fb::Transaction trCaixa(caixa);
     EXPECT_FALSE(VerificaIndicePesquisaProduto(caixa, trCaixa));
     EXPECT_EQ(valor("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_CAD_PRODUTO_NM_PTBR'"),
               "0");
+    EXPECT_FALSE(TemPalavrasDosProdutos(banco, *tr));
     fb::Query q(caixa, trCaixa); // a transação da sessão segue utilizável
     q.setSql("select count(*) from rdb$database");
     q.open();
