@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,8 +31,10 @@ struct Medidas {
     double comandosPorItem = -1;
     double paginaMs = 0;  // a primeira página da pesquisa pelo começo do nome, na grade
     double prefixoMs = 0; // todas as linhas dessa pesquisa
-    double varreduraMs = 0; // as mesmas linhas pelo índice, só os números dos produtos
+    double varreduraMs = 0; // as mesmas linhas pelo índice, só as colunas do produto
+    double varreduraOrdemMs = 0; // as mesmas, lidas na ordem do índice, como a grade as mostra
     double palavraMs = 0; // a primeira página da pesquisa por palavra-chave
+    double palavraNoMeioMs = 0; // a mesma, com um texto que só aparece no meio de uma palavra
     double primeirasMs = 0;       // o comando da pesquisa, só a primeira página
     double primeirasIndiceMs = 0; // as mesmas linhas pelo índice, na ordem dele
 };
@@ -128,6 +131,13 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         }, 5);
         if (linhasVarridas < linhas) // a pesquisa tira os inativos; o resto é o mesmo conjunto
             throw std::runtime_error("a varredura trouxe menos linhas que a pesquisa");
+        varredura.close();
+        varredura.setSql(varredura.sql() + " order by cp.nm_produto collate WIN_PTBR");
+        m.varreduraOrdemMs = mediaMs([&] {
+            varredura.close();
+            varredura.open();
+            linhasVarridas = varredura.recordCount();
+        }, 5);
         // o que a grade mostra de cara: a primeira página do comando contra a do índice sozinho
         m.primeirasMs = mediaMs([&] {
             busca.close();
@@ -148,6 +158,12 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
             pesquisa->mePalavraChave->setText("PREMIUM");
             pesquisa->Pesquisa();
         }, 5);
+        if (pesquisa->DBGrid1->model()->rowCount() == 0)
+            throw std::runtime_error("a palavra-chave não achou nada");
+        m.palavraNoMeioMs = mediaMs([&] {
+            pesquisa->mePalavraChave->setText("REMIUM");
+            pesquisa->Pesquisa();
+        }, 2);
         delete pesquisa;
         dm.IBQ_CAD_PRODUTOS.close();
     }
@@ -175,10 +191,11 @@ int main(int argc, char** argv)
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %10s %10s %6s %11s %11s %6s %10s\n",
+    std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %10s %10s %6s %11s %11s %6s %11s "
+                "%6s %10s %10s\n",
                 "produtos", "modo", "ida-volta us", "registro us", "razao", "idas/item",
                 "chamadas", "comandos", "pagina ms", "1a pag ms", "indice ms", "x", "prefixo ms",
-                "indice ms", "x", "palavra ms");
+                "indice ms", "x", "em ordem ms", "x", "palavra ms", "no meio ms");
     try {
         for (int produtos : {1000, 100000, 1000000}) {
             const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
@@ -197,13 +214,14 @@ int main(int argc, char** argv)
                     return v < 0 ? std::string("-") : QString::number(v, 'f', 1).toStdString();
                 };
                 std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %10.2f %10.2f %10.2f "
-                            "%6.2f %11.2f %11.2f %6.2f %10.2f\n",
+                            "%6.2f %11.2f %11.2f %6.2f %11.2f %6.2f %10.2f %10.2f\n",
                             produtos, host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
                             m.registroUs / pk, numero(m.idasPorItem).c_str(),
                             numero(m.chamadasPorItem).c_str(), numero(m.comandosPorItem).c_str(),
                             m.paginaMs, m.primeirasMs, m.primeirasIndiceMs,
                             m.primeirasMs / m.primeirasIndiceMs, m.prefixoMs, m.varreduraMs,
-                            m.prefixoMs / m.varreduraMs, m.palavraMs);
+                            m.prefixoMs / m.varreduraMs, m.varreduraOrdemMs,
+                            m.prefixoMs / m.varreduraOrdemMs, m.palavraMs, m.palavraNoMeioMs);
                 std::fflush(stdout);
             }
         }

@@ -263,6 +263,8 @@ TEST_F(DialogosItem, PalavraChavePeloIndiceDasPalavras)
     fb::Transaction outra(dm.banco());
     const QString plano = dm.banco().prepare(outra, dm.IBQ_CAD_PRODUTOS.sql())->plan();
     EXPECT_TRUE(plano.contains("PP ORDER IX_CAD_PRODUTO_PALAVRA")) << plano.toStdString();
+    // cada linha confere as outras palavras do produto, não as de todos os produtos
+    EXPECT_TRUE(plano.contains("P2 INDEX (UQ_CAD_PRODUTO_PALAVRA)")) << plano.toStdString();
 
     pesquisa->mePalavraChave->setText("superfelpuda");
     QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);

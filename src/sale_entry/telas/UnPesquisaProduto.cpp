@@ -280,7 +280,10 @@ QString TfrmPesquisaProduto::comandoDaPesquisa(const QString& palavraNoIndice) c
             .arg(PromocaoVigenteSql);
     // A palavra-chave pelas palavras dos nomes (PalavrasDosProdutos.h): as linhas vêm do índice
     // na ordem da palavra e do nome, e a primeira página aparece sem ler as outras. De um produto
-    // com duas palavras que começam com o texto, só a primeira, para ele não aparecer duas vezes.
+    // com duas palavras que começam com o texto, só a primeira, para ele não aparecer duas vezes;
+    // essa conferência vai pelas palavras do produto (o plano escrito: com o texto como
+    // parâmetro o otimizador a fazia pelas palavras que começam com o texto, todas, a cada linha,
+    // e 100 000 produtos levavam 30 s).
     sql += pelasPalavras ? QStringLiteral("cad_produto_palavra pp inner join cad_produto cp on "
                                           "(cp.id_produto = pp.id_produto) ")
                          : QStringLiteral("cad_produto cp ");
@@ -290,7 +293,7 @@ QString TfrmPesquisaProduto::comandoDaPesquisa(const QString& palavraNoIndice) c
         sql += QStringLiteral(
             " and pp.palavra starting with :chave and not exists (select 1 from "
             "cad_produto_palavra p2 where p2.id_produto = pp.id_produto and p2.palavra starting "
-            "with :chave and p2.palavra < pp.palavra)");
+            "with :chave and p2.palavra < pp.palavra plan (p2 index (UQ_CAD_PRODUTO_PALAVRA)))");
     // O nome pelo índice IX_CAD_PRODUTO_NM_PTBR (nm_produto na colação WIN_PTBR, que não
     // distingue maiúsculas nem acentos): "cafe" acha "CAFÉ", e as linhas já vêm na ordem dele,
     // para a primeira página aparecer sem ler as outras. O texto digitado vai como parâmetro.
