@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -33,7 +34,18 @@ struct Medidas {
     double chamadas = -1;  // pelos contadores da camada (compilação de medida)
     double comandos = -1;
     double confirmacoes = -1;
+    double impressora = -1; // chamadas à biblioteca da impressora (compilação de medida)
 };
+
+// Quantas funções da biblioteca da impressora o processo já chamou: a emulada conta na
+// compilação de medida; sem a contagem, -1.
+int chamadasAImpressora()
+{
+    using Contagem = int (*)();
+    static const auto conta = reinterpret_cast<Contagem>(
+        QLibrary::resolve(QStringLiteral(PDV_BIBLIOTECA_ECF), "Emulador_Chamadas"));
+    return conta ? conta() : -1;
+}
 
 // Por fechamento, com as vendas registradas fora da medida.
 Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
@@ -51,6 +63,7 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
     Medidas m;
     fb::Contadores soma;
     long long idas = 0;
+    long long chamadasImpressora = 0;
     {
         TfrmPrincipal principal(c.servicos());
         Tdm& dm = c.dm;
@@ -94,9 +107,11 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
             vende();
             const fb::Contadores antes = medida::contadoresAgora();
             const long long idasAntes = proxy ? proxy->idasEVoltas() : 0;
+            const int impressoraAntes = chamadasAImpressora();
             t.start();
             fecha();
             m.ms += t.nsecsElapsed() / 1e6;
+            chamadasImpressora += chamadasAImpressora() - impressoraAntes;
             idas += proxy ? proxy->idasEVoltas() - idasAntes : 0;
             const fb::Contadores d = medida::diferenca(medida::contadoresAgora(), antes);
             soma.execucoes += d.execucoes;
@@ -107,6 +122,8 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
         }
     }
     m.ms /= vendas;
+    if (chamadasAImpressora() >= 0)
+        m.impressora = double(chamadasImpressora) / vendas;
     if (proxy)
         m.idas = double(idas) / vendas;
 #ifdef PDV_MEDIDAS
@@ -138,9 +155,9 @@ int main(int argc, char** argv)
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("%-9s %12s %14s %7s %11s %10s %11s %10s %10s %9s\n", "modo", "ida-volta us",
+    std::printf("%-9s %12s %14s %7s %11s %10s %11s %10s %10s %9s %10s\n", "modo", "ida-volta us",
                 "fechamento ms", "razao", "idas/fech", "idas/item", "chamadas", "comandos",
-                "cmd/item", "commits");
+                "cmd/item", "commits", "impressora");
     try {
         const int produtos = 1000;
         const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
@@ -157,11 +174,12 @@ int main(int argc, char** argv)
             auto numero = [](double v, double divisor = 1) {
                 return v < 0 ? std::string("-") : QString::number(v / divisor, 'f', 1).toStdString();
             };
-            std::printf("%-9s %12.1f %14.1f %7.0f %11s %10s %11s %10s %10s %9s\n",
+            std::printf("%-9s %12.1f %14.1f %7.0f %11s %10s %11s %10s %10s %9s %10s\n",
                         host.isEmpty() ? "embutido" : "servidor", pk, m.ms, m.ms * 1000 / pk,
                         numero(m.idas).c_str(), numero(m.idas, ItensPorVenda).c_str(),
                         numero(m.chamadas).c_str(), numero(m.comandos).c_str(),
-                        numero(m.comandos, ItensPorVenda).c_str(), numero(m.confirmacoes).c_str());
+                        numero(m.comandos, ItensPorVenda).c_str(), numero(m.confirmacoes).c_str(),
+                        numero(m.impressora).c_str());
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

@@ -33,11 +33,15 @@ struct Medidas {
     double prefixoMs = 0; // todas as linhas dessa pesquisa
     double varreduraMs = 0; // as mesmas linhas pelo índice, só as colunas do produto
     double varreduraOrdemMs = 0; // as mesmas, lidas na ordem do índice, como a grade as mostra
+    double comEstoqueMs = 0; // as mesmas na ordem do índice, com o estoque de cada uma
     double palavraMs = 0; // a primeira página da pesquisa por palavra-chave
     double palavraNoMeioMs = 0; // a mesma, com um texto que só aparece no meio de uma palavra
     double primeirasMs = 0;       // o comando da pesquisa, só a primeira página
     double primeirasIndiceMs = 0; // as mesmas linhas pelo índice, na ordem dele
 };
+
+// Uma página leva milissegundos, e o ruído de um só chega a metade disso: mais vezes.
+constexpr int VezesPagina = 30;
 
 double mediaMs(const std::function<void()>& f, int vezes)
 {
@@ -103,7 +107,7 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
             pesquisa->meProduto->setText("CAB");
             pesquisa->mePalavraChave->clear();
             pesquisa->Pesquisa();
-        }, 5);
+        }, VezesPagina);
         // o comando que a tela montou, com todas as linhas, contra a varredura pelo mesmo índice
         pesquisa->meProduto->setText("CAB");
         pesquisa->mePalavraChave->clear();
@@ -138,26 +142,39 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
             varredura.open();
             linhasVarridas = varredura.recordCount();
         }, 5);
+        varredura.close();
+        // o estoque que a grade mostra: uma leitura pela chave a cada linha
+        varredura.setSql("select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                         "cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto, cp.vl_venda "
+                         "from cad_produto cp inner join cad_produto_estoque cpe on "
+                         "(cp.id_produto = cpe.id_produto) where cp.nm_produto collate WIN_PTBR "
+                         "starting with 'CAB' order by cp.nm_produto collate WIN_PTBR");
+        m.comEstoqueMs = mediaMs([&] {
+            varredura.close();
+            varredura.open();
+            linhasVarridas = varredura.recordCount();
+        }, 5);
         // o que a grade mostra de cara: a primeira página do comando contra a do índice sozinho
         m.primeirasMs = mediaMs([&] {
             busca.close();
             busca.openPaged(ModeloGrade::Pagina);
-        }, 5);
+        }, VezesPagina);
         busca.close();
         fb::Query pagina(dm.banco(), dm.transacao());
-        pagina.setSql("select first 100 cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+        // 101: a grade lê uma linha além da página para saber se há outra
+        pagina.setSql("select first 101 cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
                       "cp.id_origem_merc, cp.nm_produto, cp.vl_venda from cad_produto cp "
                       "where cp.nm_produto collate WIN_PTBR starting with 'CAB' "
                       "order by cp.nm_produto collate WIN_PTBR");
         m.primeirasIndiceMs = mediaMs([&] {
             pagina.close();
             pagina.open();
-        }, 5);
+        }, VezesPagina);
         m.palavraMs = mediaMs([&] {
             pesquisa->meProduto->clear();
             pesquisa->mePalavraChave->setText("PREMIUM");
             pesquisa->Pesquisa();
-        }, 5);
+        }, VezesPagina);
         if (pesquisa->DBGrid1->model()->rowCount() == 0)
             throw std::runtime_error("a palavra-chave não achou nada");
         m.palavraNoMeioMs = mediaMs([&] {
@@ -192,10 +209,11 @@ int main(int argc, char** argv)
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
     std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %10s %10s %6s %11s %11s %6s %11s "
-                "%6s %10s %10s\n",
+                "%6s %11s %6s %10s %10s\n",
                 "produtos", "modo", "ida-volta us", "registro us", "razao", "idas/item",
                 "chamadas", "comandos", "pagina ms", "1a pag ms", "indice ms", "x", "prefixo ms",
-                "indice ms", "x", "em ordem ms", "x", "palavra ms", "no meio ms");
+                "indice ms", "x", "em ordem ms", "x", "com estoque", "x", "palavra ms",
+                "no meio ms");
     try {
         for (int produtos : {1000, 100000, 1000000}) {
             const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
@@ -214,14 +232,15 @@ int main(int argc, char** argv)
                     return v < 0 ? std::string("-") : QString::number(v, 'f', 1).toStdString();
                 };
                 std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %10.2f %10.2f %10.2f "
-                            "%6.2f %11.2f %11.2f %6.2f %11.2f %6.2f %10.2f %10.2f\n",
+                            "%6.2f %11.2f %11.2f %6.2f %11.2f %6.2f %11.2f %6.2f %10.2f %10.2f\n",
                             produtos, host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
                             m.registroUs / pk, numero(m.idasPorItem).c_str(),
                             numero(m.chamadasPorItem).c_str(), numero(m.comandosPorItem).c_str(),
                             m.paginaMs, m.primeirasMs, m.primeirasIndiceMs,
                             m.primeirasMs / m.primeirasIndiceMs, m.prefixoMs, m.varreduraMs,
                             m.prefixoMs / m.varreduraMs, m.varreduraOrdemMs,
-                            m.prefixoMs / m.varreduraOrdemMs, m.palavraMs, m.palavraNoMeioMs);
+                            m.prefixoMs / m.varreduraOrdemMs, m.comEstoqueMs,
+                            m.prefixoMs / m.comEstoqueMs, m.palavraMs, m.palavraNoMeioMs);
                 std::fflush(stdout);
             }
         }

@@ -20,8 +20,16 @@ QString pastaDaBiblioteca()
     return QDir::currentPath();
 }
 
+#ifdef PDV_MEDIDAS
+int chamadas = 0; // o caixa chama a biblioteca de uma linha só
+#endif
+
+// Toda função exportada passa por aqui.
 ecf::Motor motor()
 {
+#ifdef PDV_MEDIDAS
+    ++chamadas;
+#endif
     return ecf::Motor(ecf::Motor::pastaPadrao(pastaDaBiblioteca()));
 }
 
@@ -203,5 +211,12 @@ int Bematech_FI_ImprimeConfiguracoesImpressora(void)
 {
     return motor().imprimeConfiguracoesImpressora();
 }
+
+#ifdef PDV_MEDIDAS
+int Emulador_Chamadas(void)
+{
+    return chamadas;
+}
+#endif
 
 } // extern "C"

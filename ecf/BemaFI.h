@@ -41,6 +41,11 @@ ECF_EXPORTA int Bematech_FI_ProgramaAliquota(const char* aliquota, int vinculo);
 ECF_EXPORTA int Bematech_FI_ProgramaHorarioVerao(void);
 ECF_EXPORTA int Bematech_FI_ImprimeConfiguracoesImpressora(void);
 
+// Só na compilação das medidas: quantas funções da biblioteca o processo chamou até aqui.
+#ifdef PDV_MEDIDAS
+ECF_EXPORTA int Emulador_Chamadas(void);
+#endif
+
 #ifdef __cplusplus
 }
 #endif
