@@ -53,6 +53,16 @@ double mediaMs(const std::function<void()>& f, int vezes)
     return t.nsecsElapsed() / 1e6 / vezes;
 }
 
+// Todas as linhas de um comando, aberto de novo a cada vez (média de 5); conta as linhas.
+double todasAsLinhasMs(fb::Query& q, int& linhas)
+{
+    return mediaMs([&] {
+        q.close();
+        q.open();
+        linhas = q.recordCount();
+    }, 5);
+}
+
 Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
                   int produtos, int registros)
 {
@@ -117,43 +127,28 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         busca.paramByName("produto").setAsString("CAB");
         DefineHoje(busca, caixa.relogio);
         int linhas = 0;
-        m.prefixoMs = mediaMs([&] {
-            busca.close();
-            busca.open();
-            linhas = busca.recordCount();
-        }, 5);
+        m.prefixoMs = todasAsLinhasMs(busca, linhas);
+        // as mesmas linhas e colunas do produto, só pelo índice: sem o estoque, a promoção e a
+        // ordem; depois na ordem do índice; depois com o estoque que a grade mostra (uma leitura
+        // pela chave a cada linha)
+        const QString colunas = "cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+                                "cp.id_origem_merc, cp.nm_produto, cp.vl_venda";
+        const QString prefixo = " where cp.nm_produto collate WIN_PTBR starting with 'CAB'";
+        const QString ordem = " order by cp.nm_produto collate WIN_PTBR";
         fb::Query varredura(dm.banco(), dm.transacao());
-        // as mesmas linhas e colunas do produto, só pelo índice: sem o estoque, a promoção e a ordem
-        varredura.setSql("select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                         "cp.id_origem_merc, cp.nm_produto, cp.vl_venda from cad_produto cp "
-                         "where cp.nm_produto collate WIN_PTBR starting with 'CAB'");
+        varredura.setSql("select " + colunas + " from cad_produto cp" + prefixo);
         int linhasVarridas = 0;
-        m.varreduraMs = mediaMs([&] {
-            varredura.close();
-            varredura.open();
-            linhasVarridas = varredura.recordCount();
-        }, 5);
+        m.varreduraMs = todasAsLinhasMs(varredura, linhasVarridas);
         if (linhasVarridas < linhas) // a pesquisa tira os inativos; o resto é o mesmo conjunto
             throw std::runtime_error("a varredura trouxe menos linhas que a pesquisa");
         varredura.close();
-        varredura.setSql(varredura.sql() + " order by cp.nm_produto collate WIN_PTBR");
-        m.varreduraOrdemMs = mediaMs([&] {
-            varredura.close();
-            varredura.open();
-            linhasVarridas = varredura.recordCount();
-        }, 5);
+        varredura.setSql(varredura.sql() + ordem);
+        m.varreduraOrdemMs = todasAsLinhasMs(varredura, linhasVarridas);
         varredura.close();
-        // o estoque que a grade mostra: uma leitura pela chave a cada linha
-        varredura.setSql("select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                         "cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto, cp.vl_venda "
-                         "from cad_produto cp inner join cad_produto_estoque cpe on "
-                         "(cp.id_produto = cpe.id_produto) where cp.nm_produto collate WIN_PTBR "
-                         "starting with 'CAB' order by cp.nm_produto collate WIN_PTBR");
-        m.comEstoqueMs = mediaMs([&] {
-            varredura.close();
-            varredura.open();
-            linhasVarridas = varredura.recordCount();
-        }, 5);
+        varredura.setSql("select " + colunas + ", cpe.qt_estoque_atual from cad_produto cp "
+                         "inner join cad_produto_estoque cpe on (cp.id_produto = cpe.id_produto)" +
+                         prefixo + ordem);
+        m.comEstoqueMs = todasAsLinhasMs(varredura, linhasVarridas);
         // o que a grade mostra de cara: a primeira página do comando contra a do índice sozinho
         m.primeirasMs = mediaMs([&] {
             busca.close();
@@ -162,10 +157,7 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         busca.close();
         fb::Query pagina(dm.banco(), dm.transacao());
         // 101: a grade lê uma linha além da página para saber se há outra
-        pagina.setSql("select first 101 cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                      "cp.id_origem_merc, cp.nm_produto, cp.vl_venda from cad_produto cp "
-                      "where cp.nm_produto collate WIN_PTBR starting with 'CAB' "
-                      "order by cp.nm_produto collate WIN_PTBR");
+        pagina.setSql("select first 101 " + colunas + " from cad_produto cp" + prefixo + ordem);
         m.primeirasIndiceMs = mediaMs([&] {
             pagina.close();
             pagina.open();

@@ -2,8 +2,8 @@
 
 #include "ArquivoDeLog.h"
 #include "Database.h"
-#include "PalavrasDosProdutos.h"
 #include "Error.h"
+#include "PalavrasDosProdutos.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -105,10 +105,6 @@ bool temIndice(fb::Database& banco, fb::Transaction& tr, const QString& indice)
     q.open();
     return !q.isEmpty();
 }
-
-} // namespace
-
-namespace {
 
 bool indiceDoNome(fb::Database& banco, fb::Transaction& transacao)
 {
