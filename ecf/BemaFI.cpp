@@ -157,6 +157,14 @@ int Bematech_FI_FlagsFiscais(int* flags)
     return r;
 }
 
+int Bematech_FI_DataMovimento(char* data)
+{
+    QString v;
+    const int r = motor().dataMovimento(v);
+    escreve(data, v, 6);
+    return r;
+}
+
 int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2)
 {
     int a = 0, s1 = 0, s2 = 0;

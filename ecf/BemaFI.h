@@ -31,6 +31,7 @@ ECF_EXPORTA int Bematech_FI_NumeroSerie(char* serie);           // 15
 ECF_EXPORTA int Bematech_FI_DataHoraImpressora(char* data, char* hora); // 6 e 6
 ECF_EXPORTA int Bematech_FI_RetornoAliquotas(char* aliquotas);  // 79
 ECF_EXPORTA int Bematech_FI_FlagsFiscais(int* flags);
+ECF_EXPORTA int Bematech_FI_DataMovimento(char* data);
 ECF_EXPORTA int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2);
 ECF_EXPORTA int Bematech_FI_RetornoImpressora(int* ack, int* st1, int* st2);
 ECF_EXPORTA int Bematech_FI_LeituraX(void);

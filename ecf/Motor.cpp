@@ -701,6 +701,14 @@ int Motor::flagsFiscais(int& flags)
     });
 }
 
+int Motor::dataMovimento(QString& data)
+{
+    return executa("DataMovimento", [&](Estado& e, Execucao&) {
+        data = e.dia ? e.dia->toString(QStringLiteral("ddMMyy")) : QStringLiteral("000000");
+        return int(Feito);
+    });
+}
+
 int Motor::verificaEstadoImpressora(int& ack, int& st1, int& st2)
 {
     ack = st1 = st2 = 0;

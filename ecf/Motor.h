@@ -96,6 +96,8 @@ public:
     int dataHoraImpressora(QString& data, QString& hora);
     int retornoAliquotas(QString& aliquotas);
     int flagsFiscais(int& flags);
+    // O dia do movimento aberto ("ddMMyy"), ou "000000" sem movimento desde a última redução Z.
+    int dataMovimento(QString& data);
     int verificaEstadoImpressora(int& ack, int& st1, int& st2);
     int retornoImpressora(int& ack, int& st1, int& st2);
     int leituraX();

@@ -75,8 +75,13 @@ std::vector<Acao> PlanejaRecuperacao(const std::vector<Pendencia>& pendencias,
         default: // cancelada, ou a operação sumiu: nada a fazer no banco
             break;
         }
-        if (tipo)
-            acoes.push_back({*tipo, p.operacao, p.coo});
+        if (tipo) {
+            // só o "Cancelando" chegou ao papel entre os cancelados: o cupom saiu e foi cancelado
+            const bool nuncaImpresso = *tipo == TipoDeAcao::CancelaVenda &&
+                                       p.estado != EstadoDoFechamento::Cancelando &&
+                                       p.estado != EstadoDoFechamento::Cancelado;
+            acoes.push_back({*tipo, p.operacao, p.coo, nuncaImpresso});
+        }
         if (p.estado) // o que está no diário sai dele depois de resolvido
             acoes.push_back({TipoDeAcao::ApagaDoDiario, p.operacao, p.coo});
     }

@@ -44,6 +44,9 @@ struct Acao {
     TipoDeAcao tipo;
     int operacao = 0; // 0: um cupom aberto que não é de operação nenhuma
     int coo = 0;
+    // CancelaVenda de um cupom que nunca chegou ao papel: o número reservado volta a ser de
+    // ninguém (outro documento pode tê-lo levado).
+    bool liberaNumero = false;
     bool operator==(const Acao&) const = default;
 };
 

@@ -204,7 +204,32 @@ EstadoECF TACBrECF::Estado()
     exigeAtivo();
     int flags = 0;
     confere(m_motor->flagsFiscais(flags));
-    return (flags & 1) ? EstadoECF::estVenda : EstadoECF::estLivre;
+    if (flags & 1)
+        return EstadoECF::estVenda;
+    const QDate movimento = DataMovimento();
+    QString data, hora;
+    confere(m_motor->dataHoraImpressora(data, hora));
+    const QDate hoje = QDate::fromString(data, QStringLiteral("ddMMyy")).addYears(100);
+    if (movimento.isValid() && movimento < hoje)
+        return EstadoECF::estRequerZ;
+    if (flags & 32)
+        return EstadoECF::estBloqueada;
+    return EstadoECF::estLivre;
+}
+
+QDate TACBrECF::DataMovimento()
+{
+    exigeAtivo();
+    QString data;
+    confere(m_motor->dataMovimento(data));
+    const QDate dia = QDate::fromString(data, QStringLiteral("ddMMyy"));
+    return dia.isValid() ? dia.addYears(100) : QDate();
+}
+
+bool TACBrECF::SemPapel()
+{
+    int ack = 0, st1 = 0, st2 = 0;
+    return m_motor->verificaEstadoImpressora(ack, st1, st2) == 1 && (st1 & 128);
 }
 
 QString TACBrECF::NumSerie()

@@ -25,7 +25,7 @@ public:
 
 enum class ModeloECF { ecfNenhum, ecfBematech };
 // O estado da impressora como o componente o informa (os que o caixa distingue).
-enum class EstadoECF { estLivre, estVenda };
+enum class EstadoECF { estLivre, estVenda, estRequerZ, estBloqueada };
 
 struct AliquotaECF {
     QString Indice; // "01".."16"
@@ -91,8 +91,13 @@ public:
     void MudaHorarioVerao(bool ligado);
     QString NumCupom();
     QString NumSerie();
-    // estVenda com um cupom aberto; estLivre sem.
+    // estVenda com um cupom aberto; estRequerZ com o movimento de um dia anterior ainda sem
+    // redução Z; estBloqueada depois da redução Z de hoje; estLivre nos outros casos.
     EstadoECF Estado();
+    // O dia do movimento aberto (inválido sem movimento).
+    QDate DataMovimento();
+    // O último comando não foi feito por falta de papel.
+    bool SemPapel();
 
 private:
     friend class DriverECF;

@@ -65,6 +65,7 @@ BibliotecaBematech::BibliotecaBematech(const QString& caminho)
     m_dataHora = resolve<DuasSaidas>("DataHoraImpressora");
     m_aliquotas = resolve<Saida>("RetornoAliquotas");
     m_flags = resolve<Inteiro>("FlagsFiscais");
+    m_dataMovimento = reinterpret_cast<Saida>(m_biblioteca.resolve("Bematech_FI_DataMovimento"));
     m_verificaEstado = resolve<Bytes>("VerificaEstadoImpressora");
     m_retorno = resolve<Bytes>("RetornoImpressora");
     m_leituraX = resolve<Sem>("LeituraX");
@@ -133,6 +134,12 @@ int BibliotecaBematech::FlagsFiscais(int& flags)
 {
     flags = 0;
     return m_flags(&flags);
+}
+
+int BibliotecaBematech::DataMovimento(QString& data)
+{
+    data.clear();
+    return m_dataMovimento ? saida(m_dataMovimento, 6, data) : 0;
 }
 
 int BibliotecaBematech::VerificaEstadoImpressora(int& ack, int& st1, int& st2)

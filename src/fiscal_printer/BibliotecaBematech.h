@@ -40,6 +40,11 @@ public:
     int DataHoraImpressora(QString& data, QString& hora);
     int RetornoAliquotas(QString& aliquotas);
     int FlagsFiscais(int& flags);
+    // O dia do movimento aberto ("ddmmyy"; zeros sem movimento). Uma biblioteca sem a função
+    // devolve 0 e deixa o texto vazio: a conferência da redução Z pendente fica para a
+    // impressora, que recusa o cupom.
+    int DataMovimento(QString& data);
+    bool temDataMovimento() const { return m_dataMovimento != nullptr; }
     int VerificaEstadoImpressora(int& ack, int& st1, int& st2);
     int RetornoImpressora(int& ack, int& st1, int& st2);
     int LeituraX();
@@ -75,6 +80,7 @@ private:
     Texto m_abreCupom;
     DoisTextos m_reducaoZ, m_cat52;
     Saida m_numeroCupom, m_numeroLoja, m_numeroCaixa, m_numeroSerie, m_aliquotas;
+    Saida m_dataMovimento = nullptr;
     DuasSaidas m_dataHora;
     Inteiro m_flags;
     Bytes m_verificaEstado, m_retorno;

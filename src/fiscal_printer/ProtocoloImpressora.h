@@ -32,6 +32,9 @@ public:
     // A tela de falha do banco com a mensagem dada (conexão perdida, registro preso): "Repetir"
     // ou "Sair do Sistema".
     virtual Resposta falhaDoBanco(const QString& mensagem) = 0;
+    // O cupom parou no meio (papel, impressora): "Repetir" continua o mesmo cupom de onde ele
+    // parou; "Cancelar Cupom" cancela o cupom com a sua venda.
+    virtual Resposta cupomInterrompido(const QString& mensagem) = 0;
     virtual void mostraAguarde(const QString& texto) = 0;
     virtual void fechaAguarde() = 0;
 };
@@ -65,6 +68,7 @@ public:
     void defineCaixa(CaixaDaImpressora* caixa) { m_caixa = caixa; }
 
     bool temBiblioteca() const { return m_biblioteca != nullptr; }
+    JanelasDaImpressora& janelas() { return m_janelas; }
     BibliotecaBematech& biblioteca();
 
     // Repete a chamada até dar certo (analisando cada retorno) e então lê os bytes de estado.

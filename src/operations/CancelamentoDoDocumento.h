@@ -21,7 +21,6 @@ public:
     void cancela(int motivo);
 
 private:
-    void gravaCancelamento(int id, int motivo);
 
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;

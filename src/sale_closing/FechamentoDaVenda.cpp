@@ -32,7 +32,8 @@
 
 FechamentoDaVenda::FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela,
                                      Pergunta perguntaAtipica)
-    : m_caixa(caixa), m_tela(tela), m_perguntaAtipica(std::move(perguntaAtipica))
+    : m_caixa(caixa), m_tela(tela), m_perguntaAtipica(std::move(perguntaAtipica)),
+      m_diario(DiarioDoFechamento::pastaAoLadoDe(caixa.caminhoExecutavel))
 {
 }
 
@@ -71,7 +72,8 @@ FechamentoDaVenda::Numeracao FechamentoDaVenda::numeraDocumento(const DadosDoFec
     if (nf.carrega(m_caixa.venda.idNFComercio) && nf.campo("NR_NOTA_FISCAL").asInteger() == 0) {
         for (;;) {
             try {
-                n.numero = tomaNumero(n);
+                // um registro preso por outro caixa tem a sua tela ("em uso por outro caixa")
+                n.numero = m_caixa.falhas.repete([&] { return tomaNumero(n); });
                 break;
             } catch (const ParadaSilenciosa&) {
                 throw;
@@ -125,16 +127,18 @@ int FechamentoDaVenda::tomaNumero(const Numeracao& n)
 
 void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)
 {
-    // Antes de qualquer documento novo: a identificação e a recuperação de um cupom deixado
-    // aberto, a data e as alíquotas. Nada disso abre cupom, e uma recusa aqui não deixa nada
-    // impresso.
-    if (impressora.identificaNaPrimeiraVenda()) {
-        if (m_caixa.venda.primeiravenda)
-            IniciaImpressora();
-        else // o número de série vai para a operação: o da impressora ligada agora
-            m_caixa.venda.numeroserieimpressora = impressora.numeroDeSerie();
+    // Antes de qualquer documento novo: a identificação, a conferência com o banco e o diário, a
+    // data, o dia fiscal e as alíquotas. Nada disso abre cupom, e uma recusa aqui não deixa nada
+    // impresso nem numerado.
+    if (impressora.identificaNaPrimeiraVenda() && m_caixa.venda.primeiravenda) {
+        IniciaImpressora();
+        if (m_caixa.venda.primeiravenda) { // a conferência não terminou: nada sai antes dela
+            m_caixa.mensagens.erro(QString::fromUtf8(
+                "A impressora fiscal não pôde ser conferida com o banco.\rNenhum cupom sai "
+                "antes dessa conferência: confira a impressora e tecle F11 de novo."));
+            throw ParadaSilenciosa();
+        }
     } else {
-        // o componente não tem a identificação da primeira venda: confere a cada fechamento
         confereComOBanco(impressora);
     }
     if (const QDate dataImpressora = impressora.dataDaImpressora(); dataImpressora.isValid()) {
@@ -145,7 +149,25 @@ void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)
             throw ParadaSilenciosa();
         }
     }
+    confereDiaFiscal(impressora);
     m_aliquotasImpressora = impressora.aliquotasProgramadas();
+}
+
+void FechamentoDaVenda::confereDiaFiscal(ImpressoraDoFechamento& impressora)
+{
+    const DiaDaImpressora dia = impressora.diaFiscal(m_caixa.relogio.hoje());
+    QString aviso;
+    if (dia.situacao == DiaDaImpressora::Situacao::ReducaoPendente)
+        aviso = QString::fromUtf8("A Redução Z de %1 está pendente: faça-a em Outras Funções "
+                                  "(F9, 2).")
+                    .arg(dia.dia.toString(QStringLiteral("dd/MM/yyyy")));
+    else if (dia.situacao == DiaDaImpressora::Situacao::ReduzidaHoje)
+        aviso = QString::fromUtf8(
+            "A Redução Z de hoje já foi emitida: esta impressora só vende amanhã.");
+    if (aviso.isEmpty())
+        return;
+    m_caixa.mensagens.aviso(aviso + QString::fromUtf8("\rA venda continua na tela."));
+    throw ParadaSilenciosa();
 }
 
 void FechamentoDaVenda::abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d)
@@ -160,7 +182,6 @@ void FechamentoDaVenda::abreCupom(ImpressoraDoFechamento& impressora, const Dado
 std::vector<QString> FechamentoDaVenda::validaAliquotas()
 {
     Tdm& dm = m_caixa.dm;
-    m_caixa.venda.idNFComercioUltimoCupomFiscal = m_caixa.venda.idNFComercio;
     fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
     itens.close();
     itens.paramByName("id_nf_comercio").setAsInteger(m_caixa.venda.idNFComercio);
@@ -229,7 +250,7 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
 }
 
 void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
-                                   const std::vector<QString>& aliquotas)
+                                   const std::vector<QString>& aliquotas, size_t& vendidos)
 {
     Tdm& dm = m_caixa.dm;
     const JanelaDeEspera espera(m_caixa.protocolo, ProtocoloImpressora::AguardandoImpressora,
@@ -263,6 +284,11 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
     });
     size_t n = 0;
     for (itens.first(); !itens.eof(); itens.next(), ++n) {
+        if (n < vendidos) { // já no cupom: só os tributos do rodapé
+            cVALOR_OUTROS_TRIBUTOS += itens.fieldByName("VL_OUTROS_TRIBUTOS").asCurrency();
+            cVALOR_OUTROS_TRIBUTOS_EST += itens.fieldByName("VL_OUTROS_TRIBUTOS_EST").asCurrency();
+            continue;
+        }
         m_caixa.venda.Decimal = 2;
         m_caixa.venda.TipoDesconto = QStringLiteral("$");
         m_caixa.venda.ValorDesconto = Currency();
@@ -280,6 +306,7 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
         item.tipoDesconto = m_caixa.venda.TipoDesconto;
         item.desconto = m_caixa.venda.ValorDesconto;
         impressora.vendeItem(item);
+        ++vendidos;
         cVALOR_OUTROS_TRIBUTOS += itens.fieldByName("VL_OUTROS_TRIBUTOS").asCurrency();
         cVALOR_OUTROS_TRIBUTOS_EST += itens.fieldByName("VL_OUTROS_TRIBUTOS_EST").asCurrency();
     }
@@ -397,21 +424,6 @@ bool FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
     return true;
 }
 
-void FechamentoDaVenda::limpaTelaDeVenda()
-{
-    m_caixa.venda.limpaEntrada();
-    m_tela.LimpaEntrada();
-    m_caixa.venda.total = Currency();
-    m_tela.mostraTotal();
-    m_caixa.venda.sSubTotal = QStringLiteral("0");
-    m_caixa.venda.ultimoidNFComercio = m_caixa.venda.idNFComercio;
-    m_caixa.venda.idNFComercio = 0;
-    m_tela.limpaBobina();
-    m_caixa.venda.CupomInternoAberto = false;
-    m_tela.ExibeFotoProduto(QString());
-    m_caixa.protocolo.fechaAguarde();
-}
-
 void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
 {
     const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
@@ -423,81 +435,78 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     // Antes do primeiro papel tudo pode recomeçar do zero: com a conexão perdida ou um registro
     // preso por outro caixa, o operador vê a tela da falha e "Repetir" refaz estes passos (cada
     // um regrava o mesmo, e a operação numerada guarda o seu número).
-    m_caixa.falhas.repete([&] {
-        // O que a tela "Fechar Operação" escreveu no buffer da operação (forma, entrega, canal)
-        // vai ao banco antes de tudo: a conferência da impressora pode carregar outra operação
-        // no registro, e o buffer não gravado se perderia.
-        // Antes, a operação tem de ser ainda deste caixa: outro pode tê-la aberto (F5) e fechado,
-        // cancelado ou começado a fechar, e a memória desta tela não pode voltar por cima.
-        ExigeOperacaoAberta(m_caixa, m_tela);
-        if (m_caixa.dm.operacao.id() == id)
-            m_caixa.dm.operacao.gravaEConfirma();
-        Numeracao numero;
-        if (!fiscal)
-            numero = numeraDocumento(d);
-        m_caixa.protocolo.iRetorno = 0;
-        m_caixa.venda.DataAberturaCupom = m_caixa.relogio.hoje();
-        if (fiscal) {
-            // Tudo o que a impressora recusaria é conferido antes de o cupom abrir: uma recusa
-            // no meio dos itens deixaria um cupom aberto.
-            preparaImpressora(*impressora);
-            aliquotas = validaAliquotas();
-            VerificaVendaAtipica(m_caixa.dm, id, m_perguntaAtipica);
-            cupom = impressora->numeroDoCupom().trimmed().toInt() + 1;
-        }
-        // O banco é o diário: antes do primeiro papel, a operação guarda tudo o que a tela
-        // escolheu, o número com que o cupom vai sair, as comissões e as contas a receber. Uma
-        // recusa aqui (um plano que não gera parcelas) para o fechamento sem nada impresso.
-        if (!registraOperacao(numero, fiscal, d, cupom)) {
-            m_caixa.mensagens.erro(
-                QString::fromUtf8("A operação %1 não está no banco: a venda não pode ser fechada.")
-                    .arg(id));
-            throw ParadaSilenciosa();
-        }
-        carne = geraContasAReceber(d) && !fiscal && numero.modelo == 40;
-        m_caixa.dm.EncerraCaminho();
-    });
-
-    bool cupomFechado = false;
     try {
-        if (fiscal) {
-            abreCupom(*impressora, d);
-            vendeItens(*impressora, aliquotas);
-            m_caixa.venda.cNumeroCupom = impressora->numeroDoCupom();
-            const int impresso = m_caixa.venda.cNumeroCupom.trimmed().toInt();
-            if (impresso != cupom)
-                m_caixa.falhas.repete([&] { corrigeNumeroDoCupom(id, impresso); });
-        }
-        escreveTotaisNaBobina(d);
-        if (fiscal) {
-            fechaCupom(*impressora, d);
-            cupomFechado = true;
-        }
-        // Depois do papel a venda não recomeça: só o registro que faltou é repetido.
-        m_caixa.falhas.repete([&] { concluiOperacao(id, fiscal); });
-        limpaTelaDeVenda();
+        m_caixa.falhas.repete([&] {
+            // O que a tela "Fechar Operação" escreveu no buffer da operação (forma, entrega,
+            // canal) vai ao banco antes de tudo: a conferência da impressora pode carregar outra
+            // operação no registro, e o buffer não gravado se perderia. Antes, a operação tem de
+            // ser ainda deste caixa: outro pode tê-la aberto (F5) e fechado, cancelado ou começado
+            // a fechar, e a memória desta tela não pode voltar por cima.
+            ExigeOperacaoAberta(m_caixa, m_tela);
+            if (m_caixa.dm.operacao.id() == id)
+                m_caixa.dm.operacao.gravaEConfirma();
+            Numeracao numero;
+            if (!fiscal)
+                numero = numeraDocumento(d);
+            m_caixa.protocolo.iRetorno = 0;
+            m_caixa.venda.DataAberturaCupom = m_caixa.relogio.hoje();
+            if (fiscal) {
+                // Tudo o que a impressora recusaria é conferido antes de o cupom abrir: uma
+                // recusa no meio dos itens deixaria um cupom aberto.
+                preparaImpressora(*impressora);
+                aliquotas = validaAliquotas();
+                VerificaVendaAtipica(m_caixa.dm, id, m_perguntaAtipica);
+                cupom = impressora->numeroDoCupom().trimmed().toInt() + 1;
+            }
+            // O banco guarda, antes do primeiro papel, tudo o que a tela escolheu, o número com
+            // que o cupom vai sair, as comissões e as contas a receber. Uma recusa aqui (um
+            // plano que não gera parcelas) para o fechamento sem nada impresso.
+            if (!registraOperacao(numero, fiscal, d, cupom)) {
+                m_caixa.mensagens.erro(
+                    QString::fromUtf8(
+                        "A operação %1 não está no banco: a venda não pode ser fechada.")
+                        .arg(id));
+                throw ParadaSilenciosa();
+            }
+            carne = geraContasAReceber(d) && !fiscal && numero.modelo == 40;
+            m_caixa.dm.EncerraCaminho();
+        });
+        if (fiscal)
+            m_diario.grava({id, m_caixa.venda.numeroserieimpressora.trimmed(), cupom,
+                            d.liquido, m_caixa.venda.DataAberturaCupom,
+                            EstadoDoFechamento::NadaImpresso, false});
     } catch (...) {
-        RegistraFalhaEngolida(cupomFechado ? "o registro da venda parou depois do cupom fechado"
-                                           : "o fechamento parou com o cupom na impressora");
-        // Sem impressora fiscal nada foi impresso: a venda fica na tela e o F11 repete. "Sair do
-        // Sistema" na tela de erro da impressora já cancelou a operação e o cupom e pediu o fim;
-        // na tela de falha do banco, deixa tudo para a conferência da próxima abertura.
+        // a venda fica na tela; o número do cupom que não saiu não fica preso a ela
+        if (fiscal && cupom > 0 && !m_caixa.fim.pedido())
+            liberaNumeroReservado(id);
+        throw;
+    }
+
+    if (fiscal) {
+        if (!imprimeCupom(*impressora, d, aliquotas, cupom))
+            throw ParadaSilenciosa(); // o operador cancelou o cupom com a venda
+    } else {
+        escreveTotaisNaBobina(d);
+    }
+    try {
+        // Depois do papel a venda não recomeça: só o registro que faltou é repetido.
+        m_caixa.falhas.repete(
+            [&] { concluiOperacao(id, fiscal, m_caixa.venda.DataAberturaCupom); });
+        if (fiscal)
+            m_diario.apaga(id);
+    } catch (...) {
+        RegistraFalhaEngolida("o registro da venda parou depois do cupom fechado");
         if (!fiscal || m_caixa.protocolo.iRetorno == -999 || m_caixa.fim.pedido())
             throw;
-        limpaTelaDeVenda();
-        m_caixa.mensagens.erro(
-            cupomFechado
-                ? QString::fromUtf8(
-                      "O cupom foi impresso, mas a venda não terminou de ser registrada no "
-                      "banco.\rEla será concluída quando a impressora for conferida de novo "
-                      "(no próximo fechamento ou ao abrir o caixa).")
-                : QString::fromUtf8(
-                      "O cupom não chegou ao fim na impressora.\rA impressora e o banco serão "
-                      "conferidos agora: um cupom que ficou aberto é cancelado com a sua "
-                      "venda."));
+        LimpaVendaDaTela(m_caixa, m_tela);
+        m_caixa.mensagens.erro(QString::fromUtf8(
+            "O cupom foi impresso, mas a venda não terminou de ser registrada no banco.\rEla "
+            "será concluída quando a impressora for conferida de novo (no próximo fechamento "
+            "ou ao abrir o caixa)."));
         IniciaImpressora();
         throw ParadaSilenciosa();
     }
+    LimpaVendaDaTela(m_caixa, m_tela);
     // A venda está gravada e fora da tela: o carnê ou o pedido que não sair não a desfaz.
     if (carne && imprimeCarne) {
         try {
@@ -510,6 +519,105 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         }
     }
     ImprimePedidoDaVenda(m_caixa, id);
+}
+
+bool FechamentoDaVenda::imprimeCupom(ImpressoraDoFechamento& impressora,
+                                     const DadosDoFechamento& d,
+                                     const std::vector<QString>& aliquotas, int cupomEsperado)
+{
+    const int id = m_caixa.venda.idNFComercio;
+    m_diario.marca(id, EstadoDoFechamento::Imprimindo);
+    size_t vendidos = 0;
+    bool abriu = false, totaisNaBobina = false, fechando = false;
+    for (;;) {
+        try {
+            if (fechando && !impressora.cupomAberto())
+                break; // o fechamento foi feito antes da falha que o interrompeu
+            if (!abriu) {
+                abreCupom(impressora, d);
+                abriu = true;
+            }
+            vendeItens(impressora, aliquotas, vendidos);
+            m_caixa.venda.cNumeroCupom = impressora.numeroDoCupom();
+            const int impresso = m_caixa.venda.cNumeroCupom.trimmed().toInt();
+            if (impresso != cupomEsperado) {
+                m_caixa.falhas.repete([&] { corrigeNumeroDoCupom(id, impresso); });
+                if (auto e = m_diario.entrada(id)) {
+                    e->coo = impresso;
+                    m_diario.grava(*e);
+                }
+                cupomEsperado = impresso;
+            }
+            if (!totaisNaBobina)
+                escreveTotaisNaBobina(d);
+            totaisNaBobina = true;
+            fechando = true;
+            fechaCupom(impressora, d);
+            break;
+        } catch (...) {
+            RegistraFalhaEngolida("o cupom parou no meio na impressora");
+            // "Sair do Sistema" na tela de erro da impressora já cancelou a operação e o cupom e
+            // pediu o fim; com o fim pedido, tudo fica para a conferência da próxima abertura.
+            if (m_caixa.protocolo.iRetorno == -999 || m_caixa.fim.pedido())
+                throw;
+        }
+        const QString mensagem =
+            impressora.semPapel()
+                ? QString::fromUtf8("Fim de papel: troque a bobina e tecle Repetir.")
+                : QString::fromUtf8("O cupom nº %1 parou no meio na impressora.\rConfira a "
+                                    "impressora e tecle Repetir para continuar o mesmo cupom.")
+                      .arg(cupomEsperado);
+        qCWarning(lcCaixa).noquote() << "cupom interrompido:" << mensagem << "itens impressos:"
+                                     << vendidos;
+        if (m_caixa.protocolo.janelas().cupomInterrompido(
+                mensagem + QString::fromUtf8("\r\"Cancelar Cupom\" cancela o cupom e a venda.")) ==
+            JanelasDaImpressora::Resposta::Repetir)
+            continue;
+        if (cancelaCupomInterrompido(impressora, id))
+            return false;
+    }
+    m_diario.marca(id, EstadoDoFechamento::Impresso);
+    // o cancelamento do último cupom (F9, 5) é o desta venda só depois de o cupom fechar
+    m_caixa.venda.idNFComercioUltimoCupomFiscal = id;
+    return true;
+}
+
+bool FechamentoDaVenda::cancelaCupomInterrompido(ImpressoraDoFechamento& impressora, int id)
+{
+    try {
+        m_diario.marca(id, EstadoDoFechamento::Cancelando);
+        if (impressora.cupomAberto())
+            impressora.cancelaCupom();
+        m_caixa.falhas.repete([&] { CancelaOperacao(m_caixa, id); });
+        m_diario.apaga(id);
+    } catch (...) {
+        RegistraFalhaEngolida("o cancelamento do cupom interrompido não terminou");
+        if (m_caixa.protocolo.iRetorno == -999 || m_caixa.fim.pedido())
+            throw;
+        return false;
+    }
+    LimpaVendaDaTela(m_caixa, m_tela);
+    m_caixa.mensagens.informacao(
+        QString::fromUtf8("O cupom foi cancelado com a venda (operação %1).").arg(id));
+    return true;
+}
+
+void FechamentoDaVenda::liberaNumeroReservado(int id)
+{
+    try {
+        Tdm& dm = m_caixa.dm;
+        UnidadeDeTrabalho unidade(dm.transacao());
+        fb::Query q(dm.banco(), dm.transacao());
+        q.setSql(QStringLiteral("update mov_nf_comercio set nr_nota_fiscal = 0, no_pdv_serie = "
+                                "null where id_nf_comercio = :id and id_st_nf = 1"));
+        q.paramByName("id").setAsInteger(id);
+        q.execSQL();
+        unidade.confirma();
+        m_diario.apaga(id);
+    } catch (...) {
+        // fica o número no banco e a entrada no diário: a conferência seguinte a resolve
+        RegistraFalhaEngolida("o número reservado do cupom não foi liberado");
+    }
 }
 
 void FechamentoDaVenda::escreveTotaisNaBobina(const DadosDoFechamento& d)
@@ -538,12 +646,12 @@ void FechamentoDaVenda::corrigeNumeroDoCupom(int id, int numero)
     nf.gravaEConfirma();
 }
 
-void FechamentoDaVenda::concluiOperacao(int id, bool fiscal)
+void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDosTributos)
 {
     if (fiscal)
-        m_caixa.calculoICMS.Calcular(
-            {id, m_caixa.configuracoes.iNossaEmpresa, m_caixa.configuracoes.iTipoOPeracao,
-             m_caixa.configuracoes.sEstado, m_caixa.venda.DataAberturaCupom});
+        m_caixa.calculoICMS.Calcular({id, m_caixa.configuracoes.iNossaEmpresa,
+                                      m_caixa.configuracoes.iTipoOPeracao,
+                                      m_caixa.configuracoes.sEstado, diaDosTributos});
     OperacaoCorrente& nf = m_caixa.dm.operacao;
     if (!nf.carrega(id))
         throw std::runtime_error(
@@ -575,25 +683,29 @@ void FechamentoDaVenda::IniciaImpressora()
         }
         if (impressora->fiscal())
             confereComOBanco(*impressora);
+        m_caixa.venda.primeiravenda = false;
     } catch (...) {
-        RegistraFalhaEngolida("a identificação da impressora ficou incompleta");
+        RegistraFalhaEngolida("a conferência da impressora com o banco não terminou");
+        if (m_caixa.fim.pedido())
+            return;
+        m_caixa.mensagens.erro(QString::fromUtf8(
+            "A conferência da impressora fiscal com o banco não terminou.\rNenhum cupom sai "
+            "antes dela: ela é feita de novo no próximo fechamento (F11)."));
     }
-    m_caixa.venda.primeiravenda = false;
 }
 
 void FechamentoDaVenda::confereComOBanco(ImpressoraDoFechamento& impressora)
 {
     m_caixa.venda.numeroserieimpressora = impressora.numeroDeSerie();
-    const bool aberto = impressora.cupomAberto();
+    const QString serie = m_caixa.venda.numeroserieimpressora.trimmed();
+    EstadoDaImpressora estado;
+    estado.cupomAberto = impressora.cupomAberto();
     m_caixa.venda.cNumeroCupom = impressora.numeroDoCupom();
-    if (aberto) {
-        m_caixa.mensagens.aviso(
-            QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
-                m_caixa.venda.cNumeroCupom + QStringLiteral(" será cancelado."),
-            QStringLiteral("Mensagem para cancelamento do Cupom"));
-        impressora.cancelaCupom();
-    }
-    recuperaOperacoes(aberto, m_caixa.venda.cNumeroCupom.trimmed().toInt());
+    estado.coo = m_caixa.venda.cNumeroCupom.trimmed().toInt();
+    const std::vector<Pendencia> pendencias =
+        m_caixa.falhas.repete([&] { return pendenciasDaImpressora(serie); });
+    for (const Acao& acao : PlanejaRecuperacao(pendencias, estado, m_caixa.venda.idNFComercio))
+        executa(acao, impressora, serie);
 }
 
 std::unique_ptr<ImpressoraDoFechamento> FechamentoDaVenda::impressoraDoCaixa()
@@ -603,56 +715,110 @@ std::unique_ptr<ImpressoraDoFechamento> FechamentoDaVenda::impressoraDoCaixa()
                               m_caixa.venda.sMascaraValor);
 }
 
-void FechamentoDaVenda::recuperaOperacoes(bool cupomCancelado, int ultimoCupom)
+std::vector<Pendencia> FechamentoDaVenda::pendenciasDaImpressora(const QString& serie)
 {
-    // As operações que um fechamento desta impressora deixou no meio: gravadas com o número do
-    // cupom e ainda abertas. O cupom fechado tem a venda concluída; o que não chegou a fechar (o
-    // cupom cancelado agora, ou que nem começou) é cancelado com a sua operação.
-    struct Pendente {
-        int id;
-        int cupom;
-    };
-    std::vector<Pendente> pendentes;
-    {
-        Tdm& dm = m_caixa.dm;
-        fb::Query q(dm.banco(), dm.transacao());
-        dm.AbreSQL(
-            q,
-            QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
-                           "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
-                           "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
-            {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
-             {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
-             {"pdv", fb::Value(m_caixa.venda.numeroserieimpressora.trimmed())}});
-        for (q.first(); !q.eof(); q.next())
-            pendentes.push_back({q.fieldByName("id_nf_comercio").asInteger(),
-                                 q.fieldByName("nr_nota_fiscal").asInteger()});
-    }
-    for (const Pendente& p : pendentes) {
-        // A venda da tela só fica com o diário e sem cupom quando o fechamento parou antes do
-        // papel (uma parada depois do papel a tira da tela): é ela que vai fechar agora.
-        if (!cupomCancelado && p.id == m_caixa.venda.idNFComercio)
-            continue;
-        if (!cupomCancelado && p.cupom <= ultimoCupom) {
-            concluiOperacao(p.id, true);
-            m_caixa.mensagens.informacao(
-                QString::fromUtf8(
-                    "O cupom nº %1 foi impresso e a venda dele (operação %2) estava sem "
-                    "registro completo: a venda foi concluída.")
-                    .arg(p.cupom)
-                    .arg(p.id));
+    // As operações que um fechamento desta impressora deixou abertas com o número do cupom, e
+    // as entradas do diário desta impressora (com a situação de cada operação no banco).
+    std::vector<Pendencia> pendencias;
+    Tdm& dm = m_caixa.dm;
+    fb::Query q(dm.banco(), dm.transacao());
+    dm.AbreSQL(
+        q,
+        QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
+                       "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
+                       "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
+        {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
+         {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
+         {"pdv", fb::Value(serie)}});
+    for (q.first(); !q.eof(); q.next())
+        pendencias.push_back({q.fieldByName("id_nf_comercio").asInteger(),
+                              q.fieldByName("nr_nota_fiscal").asInteger(), std::nullopt, false,
+                              1});
+    for (const EntradaDoDiario& e : m_diario.entradas(serie)) {
+        auto achada = std::find_if(pendencias.begin(), pendencias.end(),
+                                   [&](const Pendencia& p) { return p.operacao == e.operacao; });
+        if (achada == pendencias.end()) {
+            dm.AbreSQL(q,
+                       QStringLiteral("select id_st_nf from mov_nf_comercio where "
+                                      "id_nf_comercio = :id"),
+                       {{"id", fb::Value(e.operacao)}});
+            pendencias.push_back(
+                {e.operacao, e.coo, e.estado, e.cancelaCupomFechado,
+                 q.isEmpty() ? 0 : q.fieldByName("id_st_nf").asInteger()});
         } else {
-            CancelaOperacaoGravada(m_caixa.dm, p.id);
-            qCWarning(lcCaixa) << "operação" << p.id << "do cupom" << p.cupom
-                               << "cancelada: o cupom não foi impresso até o fim";
-            if (!cupomCancelado) // com o cupom aberto, o aviso do cancelamento já foi dado
-                m_caixa.mensagens.informacao(
-                    QString::fromUtf8(
-                        "A venda da operação %1 parou no fechamento antes do cupom e foi "
-                        "cancelada. Registre os itens de novo.")
-                        .arg(p.id));
-            if (p.id == m_caixa.venda.idNFComercio)
-                limpaTelaDeVenda();
+            achada->coo = e.coo;
+            achada->estado = e.estado;
+            achada->cancelaCupomFechado = e.cancelaCupomFechado;
         }
+    }
+    return pendencias;
+}
+
+void FechamentoDaVenda::executa(const Acao& acao, ImpressoraDoFechamento& impressora,
+                                const QString& serie)
+{
+    const std::optional<EntradaDoDiario> entrada = m_diario.entrada(acao.operacao);
+    switch (acao.tipo) {
+    case TipoDeAcao::CancelaCupomAberto: {
+        m_caixa.mensagens.aviso(
+            QStringLiteral("Falha no registro do último Cupom Fiscal.\rO cupom nº ") +
+                m_caixa.venda.cNumeroCupom + QStringLiteral(" será cancelado."),
+            QStringLiteral("Mensagem para cancelamento do Cupom"));
+        if (acao.operacao != 0) {
+            EntradaDoDiario e = entrada.value_or(EntradaDoDiario{});
+            e.operacao = acao.operacao;
+            e.serieImpressora = serie;
+            e.coo = acao.coo;
+            e.estado = EstadoDoFechamento::Cancelando;
+            m_diario.grava(e);
+        }
+        impressora.cancelaCupom();
+        qCWarning(lcCaixa) << "cupom" << acao.coo << "deixado aberto foi cancelado (operação"
+                           << acao.operacao << ")";
+        break;
+    }
+    case TipoDeAcao::ConcluiVenda: {
+        const QDate dia = entrada && entrada->diaDosTributos.isValid()
+                              ? entrada->diaDosTributos
+                              : m_caixa.relogio.hoje();
+        if (entrada)
+            m_diario.marca(acao.operacao, EstadoDoFechamento::Impresso);
+        m_caixa.falhas.repete([&] { concluiOperacao(acao.operacao, true, dia); });
+        qCWarning(lcCaixa) << "operação" << acao.operacao << "do cupom" << acao.coo
+                           << "concluída pela conferência";
+        m_caixa.mensagens.informacao(
+            QString::fromUtf8("O cupom nº %1 foi impresso e a venda dele (operação %2) estava "
+                              "sem registro completo: a venda foi concluída.")
+                .arg(acao.coo)
+                .arg(acao.operacao));
+        break;
+    }
+    case TipoDeAcao::CancelaVenda: {
+        const bool doCupomCancelado = entrada && entrada->estado == EstadoDoFechamento::Cancelando;
+        const bool cupomFechadoCancelado = doCupomCancelado && entrada->cancelaCupomFechado;
+        m_caixa.falhas.repete([&] {
+            CancelaOperacao(m_caixa, acao.operacao,
+                            {.liberaNumeroReservado = acao.liberaNumero});
+        });
+        qCWarning(lcCaixa) << "operação" << acao.operacao << "do cupom" << acao.coo
+                           << "cancelada pela conferência";
+        if (cupomFechadoCancelado)
+            m_caixa.mensagens.informacao(
+                QString::fromUtf8("O cancelamento do cupom nº %1 foi concluído: a operação %2 "
+                                  "foi cancelada.")
+                    .arg(acao.coo)
+                    .arg(acao.operacao));
+        else if (!doCupomCancelado) // com o cupom aberto, o aviso do cancelamento já foi dado
+            m_caixa.mensagens.informacao(
+                QString::fromUtf8("A venda da operação %1 parou no fechamento antes do cupom e "
+                                  "foi cancelada. Registre os itens de novo.")
+                    .arg(acao.operacao));
+        if (acao.operacao == m_caixa.venda.idNFComercio)
+            LimpaVendaDaTela(m_caixa, m_tela);
+        break;
+    }
+    case TipoDeAcao::ApagaDoDiario:
+        m_diario.apaga(acao.operacao);
+        break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Currency.h"
+#include "DiarioDoFechamento.h"
 #include "ServicosCaixa.h"
 
 #include <QString>
@@ -44,9 +45,12 @@ public:
     FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, Pergunta perguntaAtipica);
 
     void FechaOperacao(const DadosDoFechamento& dados);
-    // Identidade da impressora e a conferência com o banco antes de qualquer cupom novo: um
-    // cupom que ficou aberto é cancelado com a sua operação; um cupom fechado cuja venda ficou
-    // sem registro completo tem a venda concluída. O operador é avisado do que foi feito.
+    // Identidade da impressora e a conferência dela com o banco e o diário, na abertura do caixa
+    // e depois de um fechamento interrompido: um cupom que ficou aberto é cancelado com a sua
+    // operação; um cupom fechado cuja venda ficou sem registro completo tem a venda concluída; o
+    // que não chegou ao papel é cancelado. O operador é avisado do que foi feito. Só uma
+    // conferência que terminou dá a primeira venda por feita; a que não terminou é avisada e
+    // volta no próximo fechamento, que não imprime nada antes dela.
     void IniciaImpressora();
 
     QString sTextoLei;
@@ -65,12 +69,30 @@ private:
     // Toma o próximo número da série e o grava na operação, numa transação; 0 sem numeração.
     int tomaNumero(const Numeracao& n);
     void preparaImpressora(ImpressoraDoFechamento& impressora);
+    // A redução Z pendente de outro dia, ou a de hoje já feita: o aviso do que fazer, antes de
+    // qualquer número ou papel.
+    void confereDiaFiscal(ImpressoraDoFechamento& impressora);
     std::unique_ptr<ImpressoraDoFechamento> impressoraDoCaixa();
-    // Número de série, cupom aberto (cancelado, com aviso) e as operações deixadas no meio.
+    // A conferência da impressora com o banco e o diário (PlanejaRecuperacao), e o que ela
+    // decide, passo a passo, cada um gravado no diário antes da impressora.
     void confereComOBanco(ImpressoraDoFechamento& impressora);
+    std::vector<Pendencia> pendenciasDaImpressora(const QString& serie);
+    void executa(const Acao& acao, ImpressoraDoFechamento& impressora, const QString& serie);
     void abreCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     std::vector<QString> validaAliquotas();
-    void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas);
+    // Vende os itens a partir de `vendidos`, que anda a cada item impresso: depois de uma falha,
+    // o mesmo cupom continua do item em que parou.
+    void vendeItens(ImpressoraDoFechamento& impressora, const std::vector<QString>& aliquotas,
+                    size_t& vendidos);
+    // O cupom da venda do começo ao fim, com "Repetir" depois de cada falha; falso quando o
+    // operador escolheu cancelar o cupom (a venda foi cancelada junto).
+    bool imprimeCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d,
+                      const std::vector<QString>& aliquotas, int cupomEsperado);
+    // O cancelamento do cupom interrompido com a sua operação, escolhido pelo operador; falso
+    // quando a impressora não o fez (a pergunta volta).
+    bool cancelaCupomInterrompido(ImpressoraDoFechamento& impressora, int id);
+    // O número reservado volta a ser de ninguém quando o fechamento para antes do papel.
+    void liberaNumeroReservado(int id);
     // O diário: a operação com tudo o que a tela escolheu e o número com que o cupom vai sair,
     // ainda aberta; falso quando a operação não foi achada.
     bool registraOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d, int cupom);
@@ -78,17 +100,16 @@ private:
     void escreveTotaisNaBobina(const DadosDoFechamento& d);
     // Depois do cupom fechado (ou sem cupom): o ICMS, a situação de fechada, os eventos 3 e 4 e o
     // commit de verdade. Serve ao fechamento e à recuperação.
-    void concluiOperacao(int id, bool fiscal);
-    // As operações deixadas no meio por um fechamento desta impressora, dado o último cupom da
-    // impressora e se ele estava aberto (e acaba de ser cancelado).
-    void recuperaOperacoes(bool cupomCancelado, int ultimoCupom);
+    // O dia dos tributos é o da abertura do cupom, guardado no diário: a venda concluída por
+    // outro processo tem os mesmos tributos que o cupom mostrou.
+    void concluiOperacao(int id, bool fiscal, const QDate& diaDosTributos);
     void fechaCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     // Falso quando a natureza não é financeira (nada a receber).
     bool geraContasAReceber(const DadosDoFechamento& d);
-    void limpaTelaDeVenda();
 
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
     Pergunta m_perguntaAtipica;
     QString m_aliquotasImpressora; // as alíquotas lidas da impressora no fechamento
+    DiarioDoFechamento m_diario;
 };

@@ -27,6 +27,9 @@ QString Centavos(Currency valor)
     return QString::number(qRound64(valor.toDouble() * 100));
 }
 
+// O bit das flags fiscais da redução Z já feita hoje.
+constexpr int FlagReducaoZDeHoje = 32;
+
 // Modelos 38 e 39: a biblioteca do fabricante, cada chamada pelo protocolo.
 class ImpressoraBematech : public ImpressoraDoFechamento {
 public:
@@ -98,6 +101,27 @@ public:
         return m_protocolo.sFlagCupomAberto == u"L";
     }
     void cancelaCupom() override { m_protocolo.chama([&] { return bib().CancelaCupom(); }); }
+    DiaDaImpressora diaFiscal(const QDate& hoje) override
+    {
+        DiaDaImpressora d;
+        m_protocolo.FlagsBematech();
+        if (bib().temDataMovimento()) {
+            QString data;
+            m_protocolo.chama([&] { return bib().DataMovimento(data); });
+            const QDate movimento = QDate::fromString(data.left(6), QStringLiteral("ddMMyy"));
+            if (movimento.isValid() && movimento.addYears(100) < hoje)
+                return {DiaDaImpressora::Situacao::ReducaoPendente, movimento.addYears(100)};
+        }
+        if (m_protocolo.iFlagFiscal & FlagReducaoZDeHoje)
+            d.situacao = DiaDaImpressora::Situacao::ReduzidaHoje;
+        return d;
+    }
+    bool semPapel() override
+    {
+        // direto na biblioteca: a falha já foi mostrada, e o protocolo a mostraria de novo
+        int ack = 0, st1 = 0, st2 = 0;
+        return bib().VerificaEstadoImpressora(ack, st1, st2) == 1 && (st1 & 128);
+    }
 
 private:
     BibliotecaBematech& bib() { return m_protocolo.biblioteca(); }
@@ -150,6 +174,19 @@ public:
         return m_componente.Estado() == EstadoECF::estVenda;
     }
     void cancelaCupom() override { m_componente.CancelaCupom(); }
+    DiaDaImpressora diaFiscal(const QDate&) override
+    {
+        prepara();
+        switch (m_componente.Estado()) {
+        case EstadoECF::estRequerZ:
+            return {DiaDaImpressora::Situacao::ReducaoPendente, m_componente.DataMovimento()};
+        case EstadoECF::estBloqueada:
+            return {DiaDaImpressora::Situacao::ReduzidaHoje, QDate()};
+        default:
+            return {};
+        }
+    }
+    bool semPapel() override { return m_componente.SemPapel(); }
     QString fechaCupom(const FechamentoDoCupom& f) override
     {
         // A mesma janela de espera dos modelos 38 e 39 (o componente não tem janela própria).

@@ -39,6 +39,13 @@ struct CupomAberto {
     bool substituiCupomInterno = false; // o cupom da impressora toma o lugar do interno
 };
 
+// O dia fiscal da impressora diante de um cupom novo.
+struct DiaDaImpressora {
+    enum class Situacao { Livre, ReducaoPendente, ReduzidaHoje };
+    Situacao situacao = Situacao::Livre;
+    QDate dia; // o dia do movimento que espera a redução Z
+};
+
 // A impressora do caminho de fechamento: o caminho é escrito uma vez e fala só com esta
 // interface. Há três: a biblioteca do fabricante sob o protocolo (modelos 38 e 39), o componente
 // (modelo 88) e nenhuma (os outros modelos: o documento é numerado pela tabela e nada se imprime).
@@ -68,6 +75,15 @@ public:
     virtual QString numeroDeSerie() { return QString(); }
     // Fecha o cupom e devolve o texto de rodapé impresso (vazio quando não há).
     virtual QString fechaCupom(const FechamentoDoCupom& fechamento) = 0;
+    // O dia fiscal diante de um cupom novo hoje: a redução Z de um dia anterior ainda por fazer,
+    // ou a de hoje já feita, recusariam o cupom.
+    virtual DiaDaImpressora diaFiscal(const QDate& hoje)
+    {
+        Q_UNUSED(hoje);
+        return {};
+    }
+    // Depois de uma falha: foi por falta de papel?
+    virtual bool semPapel() { return false; }
     // Para a conferência com o banco: há um cupom aberto? E cancelá-lo.
     virtual bool cupomAberto() { return false; }
     virtual void cancelaCupom() {}

@@ -32,6 +32,14 @@ void GravaLog(const ServicosCaixa& caixa, int iEventoLog)
 void GravaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
 {
     fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
+    UnidadeDeTrabalho unidade(log.transaction());
+    IncluiLog(caixa, iEventoLog, idOperacao);
+    unidade.confirma();
+}
+
+void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
+{
+    fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
     if (!log.active())
         log.open();
     log.insert();
@@ -50,7 +58,8 @@ void GravaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
                                         : QString()) +
                      QStringLiteral(" - ") + QStringLiteral("Valor: ") +
                      FormatFloat(QStringLiteral("###,###,##0.00"), valor));
-    GravaEConfirma(log);
+    log.post();
+    log.applyUpdates();
 }
 
 QString CodigoCurtoDaOperacao(int id)
@@ -58,65 +67,48 @@ QString CodigoCurtoDaOperacao(int id)
     return QStringLiteral("NC") + CompletaZeros(QString::number(id), 3);
 }
 
-namespace {
-
-void apagaRegistrosDaOperacao(fb::Query& consulta, int idNFComercio)
+void CancelaOperacao(const ServicosCaixa& caixa, int id, const ComoCancelar& como)
 {
-    consulta.close();
-    const QString guardado = consulta.sql();
-    const int onde = guardado.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
-    consulta.setSql((onde < 0 ? guardado : guardado.left(onde)) +
-                    QStringLiteral(" where id_nf_comercio = ") + QString::number(idNFComercio));
-    try {
-        UnidadeDeTrabalho unidade(consulta.transaction());
-        consulta.open();
-        while (!consulta.isEmpty())
-            consulta.remove();
-        unidade.grava(consulta);
-        unidade.confirma();
-    } catch (...) {
-        consulta.close();
-        consulta.setSql(guardado);
-        throw;
-    }
-    consulta.close();
-    consulta.setSql(guardado);
-}
-
-} // namespace
-
-void CancelaOperacaoNoBanco(const ServicosCaixa& caixa)
-{
-    const int id = caixa.venda.idNFComercio;
     Tdm& dm = caixa.dm;
     JanelaDeEspera aguarde(caixa.protocolo, QStringLiteral("Cancelando Nota Fiscal"));
-    apagaRegistrosDaOperacao(dm.IBQ_NF_COMERCIO_ITEM, id);
-    caixa.protocolo.mostraAguarde(QStringLiteral("Cancelando Itens NF"));
-    OperacaoCorrente& nf = dm.operacao;
-    if (nf.carrega(id)) {
-        nf.edita();
-        nf.campo("ID_ST_NF").setAsInteger(4);
-        nf.gravaEConfirma();
-    }
-    caixa.protocolo.mostraAguarde(QStringLiteral("Cancelando Financeiro"));
-    apagaRegistrosDaOperacao(dm.IBQ_FINANCEIRO, id);
-    dm.EncerraCaminho();
-}
-
-void CancelaOperacaoGravada(Tdm& dm, int id)
-{
+    UnidadeDeTrabalho unidade(dm.transacao()); // tudo ou nada
+    if (como.confere)
+        como.confere();
+    // o evento leva o valor que a operação tinha: depois dele os valores são zerados
+    IncluiLog(caixa, 5, id);
     fb::Query q(dm.banco(), dm.transacao());
-    UnidadeDeTrabalho unidade(q.transaction()); // os três passos ou nenhum
-    const char* comandos[] = {"delete from mov_nf_comercio_item where id_nf_comercio = :id",
-                              "update mov_nf_comercio set id_st_nf = 4 where id_nf_comercio = :id",
-                              "delete from mov_financeiro where id_nf_comercio = :id"};
-    for (const char* comando : comandos) {
+    const auto executa = [&](const QString& comando) {
         q.close();
-        q.setSql(QString::fromLatin1(comando));
+        q.setSql(comando);
         q.paramByName("id").setAsInteger(id);
+        if (comando.contains(QLatin1String(":motivo")))
+            q.paramByName("motivo").setValue(como.motivo != 0 ? fb::Value(como.motivo)
+                                                                : fb::Value());
         q.execSQL();
-    }
+    };
+    executa(QStringLiteral("delete from mov_nf_comercio_item where id_nf_comercio = :id"));
+    executa(QStringLiteral(
+        "update mov_nf_comercio set vl_total_nf = 0, vl_liquido = 0, vl_retencao_csll = 0, "
+        "vl_retencao_cofins = 0, vl_retencao_pis = 0, vl_retencao_ir = 0, vl_iss = 0, "
+        "vl_servico = 0, vl_comissao = 0, vl_icms_subst = 0, vl_base_icms_subst = 0, vl_icms = 0, "
+        "vl_base_icms = 0, vl_desconto = 0, vl_ipi = 0, vl_out_despesas = 0, vl_seguro = 0, "
+        "vl_frete = 0, vl_produtos = 0, id_st_nf = 4, id_motivo_cancel_nfe = "
+        "coalesce(:motivo, id_motivo_cancel_nfe) where id_nf_comercio = :id"));
+    // O número reservado para um cupom que não saiu volta a ser de ninguém: a operação
+    // cancelada não pode aparecer com o número que outro documento da impressora levou.
+    if (como.liberaNumeroReservado)
+        executa(QStringLiteral("update mov_nf_comercio set nr_nota_fiscal = 0, no_pdv_serie = "
+                               "null where id_nf_comercio = :id"));
+    // As já baixadas ficam para a retaguarda.
+    executa(QStringLiteral(
+        "delete from mov_financeiro where id_nf_comercio = :id and dt_baixa is null"));
     unidade.confirma();
+    // a memória da operação não pode voltar por cima do cancelamento
+    if (dm.operacao.id() == id)
+        dm.operacao.cancela();
+    dm.EncerraCaminho();
+    qCInfo(lcCaixa) << "operação" << id << "cancelada"
+                    << (como.liberaNumeroReservado ? "(número reservado liberado)" : "");
 }
 
 QString ClassificaICMS(const ServicosCaixa& caixa, int produto)
@@ -208,6 +200,8 @@ void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela)
 {
     EstadoVenda& venda = caixa.venda;
+    if (venda.idNFComercio != 0)
+        venda.ultimoidNFComercio = venda.idNFComercio;
     caixa.dm.operacao.cancela();
     venda.idNFComercio = 0;
     venda.itematual = 0;
@@ -220,4 +214,6 @@ void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela)
     tela.LimpaEntrada();
     tela.mostraTotal();
     tela.limpaBobina();
+    tela.ExibeFotoProduto(QString());
+    caixa.protocolo.fechaAguarde();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 struct ServicosCaixa;
 class Tdm;
@@ -17,14 +18,26 @@ void GravaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao);
 // operações do dia (F5, F8, F12) e que a operação guarda em DS_PEDIDO_CLIENTE.
 QString CodigoCurtoDaOperacao(int id);
 
-// Cancela no banco a operação em curso (itens e contas a receber apagados, situação 4) e fecha
-// as transações de vez; a janela de espera do protocolo mostra cada passo. A venda do caixa não
-// muda: quem chama limpa a tela.
-void CancelaOperacaoNoBanco(const ServicosCaixa& caixa);
+// O evento da operação incluído na transação de trabalho, sem confirmar: para um caminho que o
+// grava junto com o resto, numa unidade só.
+void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao);
 
-// Cancela no banco uma operação que não é a da tela (itens e contas a receber apagados,
-// situação 4), numa unidade: os três passos ou nenhum.
-void CancelaOperacaoGravada(Tdm& dm, int id);
+// Como uma operação é cancelada.
+struct ComoCancelar {
+    int motivo = 0; // ID_MOTIVO_CANCEL_NFE; 0: o que a operação já tinha
+    // O número do cupom reservado no fechamento não chegou ao papel: a operação o devolve.
+    bool liberaNumeroReservado = false;
+    // Conferência feita dentro da mesma unidade, antes de tudo (a linha travada e ainda deste
+    // caixa); lança para não cancelar.
+    std::function<void()> confere;
+};
+
+// O único cancelamento de uma operação, para quem pedir (F7, o cancelamento do cupom, "Sair do
+// Sistema", a recuperação de um fechamento, o cupom interrompido): os itens apagados, os valores
+// zerados, a situação 4, as contas a receber não baixadas apagadas e o evento 5 no log, numa
+// unidade de trabalho só (tudo ou nada), com o commit de verdade no fim. Não toca a impressora
+// nem a tela.
+void CancelaOperacao(const ServicosCaixa& caixa, int id, const ComoCancelar& como = {});
 
 // O código de tributação da impressora para o produto, pela natureza e pelo estado do caixa no
 // dia do relógio; guarda a regra e o CSOSN achados na venda (iRegraICMS, sCodigoCSOSN).
@@ -52,6 +65,7 @@ QString TextoDaRecusa(RecusaDaOperacao recusa);
 // A operação da tela ainda é deste caixa, ou: o aviso, a venda retirada da tela (sem gravar
 // nada nela) e ParadaSilenciosa.
 void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela);
-// A tela de venda vazia: nenhuma operação, nenhum item, total zero, bobina limpa; a edição não
-// gravada da operação é descartada.
+// A única forma de esvaziar a tela de venda: nenhuma operação (a que estava passa a ser a
+// última), nenhum item, total zero, bobina e foto limpas, a janela de espera fechada; a edição
+// não gravada da operação é descartada.
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela);

@@ -38,15 +38,15 @@ const Caso Casos[] = {
     {"QuedaEntreOBancoEODiario",
      {pend(7, 15, std::nullopt)},
      {14, false},
-     {{T::CancelaVenda, 7, 15}}},
+     {{T::CancelaVenda, 7, 15, true}}},
     {"QuedaComONumeroReservado",
      {pend(7, 15, E::NadaImpresso)},
      {14, false},
-     {{T::CancelaVenda, 7, 15}, {T::ApagaDoDiario, 7, 15}}},
+     {{T::CancelaVenda, 7, 15, true}, {T::ApagaDoDiario, 7, 15}}},
     {"QuedaAntesDeAbrirOCupom",
      {pend(7, 15, E::Imprimindo)},
      {14, false},
-     {{T::CancelaVenda, 7, 15}, {T::ApagaDoDiario, 7, 15}}},
+     {{T::CancelaVenda, 7, 15, true}, {T::ApagaDoDiario, 7, 15}}},
     {"QuedaComOCupomAberto",
      {pend(7, 15, E::Imprimindo)},
      {15, true},
@@ -85,7 +85,7 @@ const Caso Casos[] = {
     {"ReducaoZTomouONumeroReservado",
      {pend(7, 15, E::NadaImpresso)},
      {16, false},
-     {{T::CancelaVenda, 7, 15}, {T::ApagaDoDiario, 7, 15}}},
+     {{T::CancelaVenda, 7, 15, true}, {T::ApagaDoDiario, 7, 15}}},
     {"LeituraXDepoisDoCupomImpresso",
      {pend(7, 15, E::Impresso)},
      {16, false},
@@ -111,9 +111,9 @@ const Caso Casos[] = {
     {"DuasVendasReservaramOMesmoNumeroAntesDaReducao",
      {pend(45, 15, E::NadaImpresso), pend(46, 15, E::NadaImpresso)},
      {15, false},
-     {{T::CancelaVenda, 45, 15},
+     {{T::CancelaVenda, 45, 15, true},
       {T::ApagaDoDiario, 45, 15},
-      {T::CancelaVenda, 46, 15},
+      {T::CancelaVenda, 46, 15, true},
       {T::ApagaDoDiario, 46, 15}}},
     // --- cupom aberto sem a sua operação
     {"CupomAbertoDeNinguem", {}, {20, true}, {{T::CancelaCupomAberto, 0, 20}}},
@@ -148,6 +148,7 @@ TEST_P(PlanoDeRecuperacaoTeste, AcoesNaOrdem)
         EXPECT_EQ(static_cast<int>(acoes[i].tipo), static_cast<int>(c.esperado[i].tipo)) << i;
         EXPECT_EQ(acoes[i].operacao, c.esperado[i].operacao) << i;
         EXPECT_EQ(acoes[i].coo, c.esperado[i].coo) << i;
+        EXPECT_EQ(acoes[i].liberaNumero, c.esperado[i].liberaNumero) << i;
     }
 }
 

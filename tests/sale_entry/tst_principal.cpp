@@ -250,7 +250,7 @@ TEST_F(TelaVenda, CancelaNFApagaItensEFinanceiroEMarcaCancelada)
     EXPECT_EQ(dm->IBQ_FINANCEIRO.sql(), "select * from mov_financeiro"); // texto restaurado
 }
 
-TEST_F(TelaVenda, CancelaNFComPassoQueFalhaLimpaATelaEMostraDepois)
+TEST_F(TelaVenda, CancelaNFComPassoQueFalhaNaoGravaNadaLimpaATelaEMostraDepois)
 {
     abreOperacao();
     dm->ExecutaSQL(dm->IBQ_GEN, "create exception NAO_APAGA 'financeiro protegido'", true);
@@ -267,19 +267,12 @@ TEST_F(TelaVenda, CancelaNFComPassoQueFalhaLimpaATelaEMostraDepois)
     EXPECT_EQ(principal->estado.idNFComercio, 0);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
-    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
-    EXPECT_EQ(valor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
-}
-
-TEST_F(TelaVenda, CancelaCupomSemOperacaoAbertaCancelaAUltimaFechada)
-{
-    abreOperacao();
-    principal->estado.idNFComercio = 0;
-    principal->estado.ultimoidNFComercio = 777;
-    principal->CancelaCupom();
-    EXPECT_EQ(principal->estado.idNFComercio, 0);
-    EXPECT_EQ(principal->estado.sSubTotal, "0");
-    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "4");
+    // o cancelamento é tudo ou nada: a operação fica aberta e inteira para a conferência
+    EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 777"), "1");
+    EXPECT_NE(valor("select count(*) from mov_nf_comercio_item where id_nf_comercio = 777"), "0");
+    EXPECT_EQ(valor("select count(*) from mov_log_controle where id_log_registro = 777 and "
+                    "id_log_evento = 5"),
+              "0");
 }
 
 TEST_F(TelaVenda, FotoDoProdutoOuFiguraPadrao)

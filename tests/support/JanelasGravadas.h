@@ -31,6 +31,11 @@ public:
         falhasDoBanco << mensagem;
         return proxima(QStringLiteral("falha do banco: ") + mensagem);
     }
+    Resposta cupomInterrompido(const QString& mensagem) override
+    {
+        cuponsInterrompidos << mensagem;
+        return proxima(QStringLiteral("cupom interrompido: ") + mensagem);
+    }
     void mostraAguarde(const QString& texto) override
     {
         esperas << texto;
@@ -45,6 +50,7 @@ public:
     QStringList errosDaImpressora;
     QStringList errosDoBanco;  // o texto do botão de cancelar de cada tela de falha do banco
     QStringList falhasDoBanco; // a mensagem de cada tela de conexão perdida ou registro preso
+    QStringList cuponsInterrompidos; // a mensagem de cada cupom que parou no meio
     QStringList esperas;
     bool aberta = false;
 

@@ -55,6 +55,13 @@ JanelasDaImpressora::Resposta JanelasDaImpressoraQt::falhaDoBanco(const QString&
     return mostraErro(tela);
 }
 
+JanelasDaImpressora::Resposta JanelasDaImpressoraQt::cupomInterrompido(const QString& mensagem)
+{
+    TfrmErroSistema tela(janelaAtiva(m_aguarde.data()));
+    tela.modoCupomInterrompido(mensagem);
+    return mostraErro(tela);
+}
+
 void JanelasDaImpressoraQt::mostraAguarde(const QString& texto)
 {
     if (!m_aguarde)

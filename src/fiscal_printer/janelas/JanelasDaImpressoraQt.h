@@ -21,6 +21,7 @@ public:
     Resposta erroDaImpressora(const QString& mensagem) override;
     Resposta erroDoBanco(const QString& textoCancelar) override;
     Resposta falhaDoBanco(const QString& mensagem) override;
+    Resposta cupomInterrompido(const QString& mensagem) override;
     void mostraAguarde(const QString& texto) override;
     void fechaAguarde() override;
 

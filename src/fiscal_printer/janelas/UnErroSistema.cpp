@@ -62,6 +62,13 @@ void TfrmErroSistema::modoFalhaDoBanco(const QString& mensagem)
     lbMensagem->setText(texto.replace(u'\r', u'\n'));
 }
 
+void TfrmErroSistema::modoCupomInterrompido(const QString& mensagem)
+{
+    QString texto = mensagem;
+    lbMensagem->setText(texto.replace(u'\r', u'\n'));
+    BitBtn2->setText(QStringLiteral("&Cancelar Cupom"));
+}
+
 bool TfrmErroSistema::emModoImpressora() const
 {
     return BitBtn2->text() == QLatin1String("&Sair do Sistema");

@@ -24,6 +24,8 @@ public:
     // A falha do banco que tem volta (conexão perdida, registro preso): "Aviso do Sistema", a
     // mensagem dada, "&Repetir" e "&Sair do Sistema".
     void modoFalhaDoBanco(const QString& mensagem);
+    // O cupom que parou no meio: a mensagem dada, "&Repetir" e "&Cancelar Cupom".
+    void modoCupomInterrompido(const QString& mensagem);
     bool emModoImpressora() const;
     void defineMensagem(const QString& mensagem);
     Resposta resposta() const { return m_resposta; }

@@ -588,30 +588,20 @@ void TfrmPrincipal::GravaLog(int iEventoLog)
 
 void TfrmPrincipal::CancelaNF()
 {
-    if (estado.idNFComercio <= 0)
+    const int id = estado.idNFComercio;
+    if (id <= 0)
         return;
     std::exception_ptr falha;
     try {
-        CancelaOperacaoNoBanco(m_servicos);
+        CancelaOperacao(m_servicos, id, {.liberaNumeroReservado = true});
     } catch (...) {
         falha = std::current_exception();
     }
-    // a tela fica limpa mesmo quando um passo falhou; a falha é mostrada depois
-    estado.idNFComercio = 0;
-    estado.limpaEntrada();
-    LimpaEntrada();
-    estado.total = Currency();
-    mostraTotal();
-    estado.sSubTotal = QStringLiteral("0");
-    mmBobina->clear();
-    estado.CupomInternoAberto = false;
+    // a tela fica limpa mesmo quando o cancelamento falhou: a operação aberta fica para a
+    // conferência da próxima abertura, e a falha é mostrada depois
+    LimpaVendaDaTela(m_servicos, *this);
     if (falha)
         std::rethrow_exception(falha);
-}
-
-void TfrmPrincipal::CancelaOperacaoGravada(int id)
-{
-    ::CancelaOperacaoGravada(dm(), id);
 }
 
 // ---------------------------------------------------------------- registro de itens
@@ -652,26 +642,6 @@ void TfrmPrincipal::Calcular()
 double TfrmPrincipal::Arredondar(double Valor, int Dec)
 {
     return ArredondaValor(Valor, Dec);
-}
-
-void TfrmPrincipal::CancelaCupom()
-{
-    const QString traco(ColunasBobina, u'-');
-    mmBobina->appendPlainText(traco);
-    mmBobina->appendPlainText(QStringLiteral("CUPOM FISCAL CANCELADO"));
-    mmBobina->appendPlainText(traco);
-    for (int i = 0; i < 4; ++i)
-        mmBobina->appendPlainText(QString());
-    estado.sSubTotal = QStringLiteral("0");
-    if (estado.idNFComercio == 0)
-        estado.idNFComercio = estado.ultimoidNFComercio;
-    try {
-        CancelaNF();
-    } catch (...) {
-        estado.idNFComercio = 0;
-        throw;
-    }
-    estado.idNFComercio = 0;
 }
 
 void TfrmPrincipal::mostraPainel(const QString& texto)

@@ -62,7 +62,6 @@ public:
     void CancelaNF() override;
     // Cancela no banco uma operação que não é a da tela (itens e contas a receber apagados,
     // situação 4), sem mexer na venda em curso.
-    void CancelaOperacaoGravada(int id);
 
     // ---- registro de itens (o caminho é o RegistroDeItem)
     // Enter: acha o produto digitado, dá o preço, valida e grava o item.
@@ -79,7 +78,6 @@ public:
     void Calcular();
     CalculoICMS& calculoICMS() { return m_servicos.calculoICMS; }
     static double Arredondar(double Valor, int Dec);
-    void CancelaCupom();
 
     // ---- TelaDeVenda
     void escreveBobina(const QString& linha) override;
