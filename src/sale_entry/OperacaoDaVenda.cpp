@@ -99,9 +99,10 @@ void CancelaOperacao(const ServicosCaixa& caixa, int id, const ComoCancelar& com
     if (como.liberaNumeroReservado)
         executa(QStringLiteral("update mov_nf_comercio set nr_nota_fiscal = 0, no_pdv_serie = "
                                "null where id_nf_comercio = :id"));
-    // As já baixadas ficam para a retaguarda.
-    executa(QStringLiteral(
-        "delete from mov_financeiro where id_nf_comercio = :id and dt_baixa is null"));
+    // Todas as contas da operação são deste caixa: a abertura de uma operação gravada (F5)
+    // recusa a que tem parcelas baixadas pela retaguarda, e a baixa à vista que o fechamento
+    // gravou não pode ficar como dinheiro recebido de uma venda cancelada.
+    executa(QStringLiteral("delete from mov_financeiro where id_nf_comercio = :id"));
     unidade.confirma();
     // a memória da operação não pode voltar por cima do cancelamento
     if (dm.operacao.id() == id)

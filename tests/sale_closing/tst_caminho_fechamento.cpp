@@ -363,36 +363,61 @@ TEST_F(CaminhoFechamento, ImpressoraDesligadaESairDoSistemaResolvidoNaAberturaSe
               "0");
 }
 
-TEST_F(CaminhoFechamento, PapelAcabaNoMeioDoCupomAConferenciaCancelaOCupomComAVenda)
+TEST_F(CaminhoFechamento, PapelAcabaNoMeioDoCupomRepetirContinuaOMesmoCupom)
 {
     ecf::Falhas falha;
     falha.papelAcabaEm = "VendeItem";
     falha.papelAcabaNaChamada = 2; // o café sai; o arroz encontra o papel no fim
     ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
-    EXPECT_FALSE(fecha(dados()));
-    // o estado da impressora para o caminho com o aviso; a venda sai da tela com o que houve
+    // o operador troca a bobina e tecla Repetir
+    p.janelasGravadas.antesDeResponder = [&] { ecf::Motor(p.pastaImpressora.path()).defineFalhas({}); };
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Repetir);
+    ASSERT_TRUE(fecha(dados()));
+    ASSERT_EQ(p.janelasGravadas.cuponsInterrompidos.size(), 1);
+    EXPECT_TRUE(p.janelasGravadas.cuponsInterrompidos[0].startsWith(
+        QString::fromUtf8("Fim de papel: troque a bobina e tecle Repetir.")));
+    // um cupom só, com cada item uma vez, e a venda fechada com o número dele
+    const QString bobina = p.bobinaDaImpressora();
+    EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString();
+    EXPECT_EQ(bobina.count("ARROZ TIPO 1"), 1) << bobina.toStdString();
+    EXPECT_FALSE(bobina.contains("CANCELADO")) << bobina.toStdString();
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    QString numero(6, ' ');
+    caixa().biblioteca()->NumeroCupom(numero);
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), numero.trimmed().toInt());
     EXPECT_EQ(caixa().venda.idNFComercio, 0);
-    EXPECT_TRUE(tela.bobina.isEmpty());
-    EXPECT_TRUE(p.mensagens.textos().join('|').contains(QString::fromUtf8("O cupom não chegou ao fim na impressora")))
-        << p.mensagens.textos().join('|').toStdString();
+}
 
-    // papel trocado: a conferência seguinte cancela o cupom aberto junto com a sua operação
-    ecf::Motor(p.pastaImpressora.path()).defineFalhas({});
-    p.mensagens.limpa();
-    FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
+TEST_F(CaminhoFechamento, PapelAcabaECancelarCupomCancelaOCupomEAVendaNaHora)
+{
+    ecf::Falhas falha;
+    falha.papelAcabaEm = "VendeItem";
+    falha.papelAcabaNaChamada = 2;
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
+    // sem papel o cancelamento também não sai: a pergunta volta até a bobina ser trocada
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Cancelar);
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Cancelar);
+    int respostas = 0;
+    p.janelasGravadas.antesDeResponder = [&] {
+        if (++respostas == 2)
+            ecf::Motor(p.pastaImpressora.path()).defineFalhas({});
+    };
+    EXPECT_FALSE(fecha(dados()));
+    EXPECT_EQ(p.janelasGravadas.cuponsInterrompidos.size(), 2);
     EXPECT_EQ(daOperacao("id_st_nf"), "4");
-    ASSERT_FALSE(p.mensagens.textos().isEmpty());
-    EXPECT_TRUE(p.mensagens.textos().first().startsWith(QString::fromUtf8("Falha no registro do último Cupom Fiscal")));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "0");
+    EXPECT_EQ(caixa().venda.idNFComercio, 0);
     caixa().servicos().protocolo.FlagsBematech();
     EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
 
-    // a venda registrada de novo fecha com um cupom só
+    // a venda registrada de novo fecha com um cupom só, e nada mais é cancelado
     RegistroDeItem registro(servicos(), tela);
     registro.RegistraItem(CodigoDeBarrasDemo(1));
     registro.RegistraItem(CodigoDeBarrasDemo(3));
     id = caixa().venda.idNFComercio;
     p.mensagens.limpa();
     ASSERT_TRUE(fecha(dados()));
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_EQ(p.bobinaDaImpressora().count("ARROZ TIPO 1"), 1); // o do cupom cancelado nunca saiu
 }
