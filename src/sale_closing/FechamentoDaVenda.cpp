@@ -506,6 +506,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         IniciaImpressora();
         throw ParadaSilenciosa();
     }
+    m_caixa.venda.ultimoidNFComercio = id;
     LimpaVendaDaTela(m_caixa, m_tela);
     // A venda está gravada e fora da tela: o carnê ou o pedido que não sair não a desfaz.
     if (carne && imprimeCarne) {

@@ -201,8 +201,6 @@ void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela)
 {
     EstadoVenda& venda = caixa.venda;
-    if (venda.idNFComercio != 0)
-        venda.ultimoidNFComercio = venda.idNFComercio;
     caixa.dm.operacao.cancela();
     venda.idNFComercio = 0;
     venda.itematual = 0;

@@ -7,6 +7,8 @@
 #include "Guarda.h"
 #include "ImpressaoDoPedido.h"
 #include "IniLocal.h"
+#include "Tdm.h"
+#include "Value.h"
 #include "Mensagens.h"
 #include "ProtocoloImpressora.h"
 #include "RotuloNegrito.h"
@@ -134,7 +136,17 @@ void TfrmOutrasFuncoes::ImprimePedidoDeNovo()
                                   "aberto."));
         return;
     }
-    ImprimePedidoDaVenda(m_caixa, m_caixa.venda.ultimoidNFComercio);
+    // o pedido de uma venda cancelada depois (o último cupom cancelado) não sai de novo
+    const int id = m_caixa.venda.ultimoidNFComercio;
+    const fb::Value situacao = m_caixa.dm.UmValor(
+        QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1").arg(id));
+    if (situacao.toInt() != 3) {
+        m.aviso(QString::fromUtf8("A última venda (operação %1) foi cancelada: não há pedido a "
+                                  "imprimir.")
+                    .arg(id));
+        return;
+    }
+    ImprimePedidoDaVenda(m_caixa, id);
 }
 
 void TfrmOutrasFuncoes::SairDoSistema()
