@@ -2,6 +2,8 @@
 // componente, modelo 88): venda no dia D, leitura X, redução Z com o registro do dia conferido
 // com os números da impressora emulada; o dia seguinte vende de novo e tem a sua redução.
 #include "CaixaTeste.h"
+#include "CancelamentoDoCupom.h"
+#include "DiarioDoFechamento.h"
 #include "DadosDemo.h"
 #include "DiaFiscal.h"
 #include "FechamentoSimples.h"
@@ -136,6 +138,98 @@ TEST_P(DiaFiscalNaImpressora, FalhaNoRegistroNaoDeixaLinhaNenhuma)
     fiscal.GravaReducaoZ();
     EXPECT_EQ(valor("select count(*) from mov_pdv_resumo"), "1");
     EXPECT_NE(valor("select count(*) from mov_pdv_tributos"), "0");
+}
+
+// O dia fiscal antes do cupom: com a redução Z de ontem esquecida, ou a de hoje já feita, o
+// operador lê o que fazer e nada é numerado nem impresso; a venda fica na tela.
+TEST_P(DiaFiscalNaImpressora, ReducaoEsquecidaOuJaFeitaAvisaAntesDeNumerarEAVendaFica)
+{
+    const QDate ontem = p.relogio.hoje();
+    vende();
+    amanhece(); // sem a redução Z de ontem
+    DiaFiscal fiscal(servicos());
+    RegistroDeItem registro(servicos(), tela);
+    ASSERT_TRUE(teste::Registra(registro, CodigoDeBarrasDemo(1)));
+    const int id = caixa().venda.idNFComercio;
+    const auto fecha = [&] {
+        return teste::Fecha(servicos(), tela,
+                            teste::FechamentoSimples(servicos(), Currency::fromDouble(18.90)));
+    };
+    const int cooAntes = impressora().coo;
+    p.mensagens.limpa();
+    EXPECT_FALSE(fecha());
+    ASSERT_FALSE(p.mensagens.textos().isEmpty());
+    EXPECT_TRUE(p.mensagens.textos().last().startsWith(
+        QString::fromUtf8("A Redução Z de %1 está pendente: faça-a em Outras Funções (F9, 2).")
+            .arg(ontem.toString("dd/MM/yyyy"))))
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(impressora().coo, cooAntes); // nada impresso
+    EXPECT_EQ(caixa().venda.idNFComercio, id); // a venda fica na tela
+    EXPECT_EQ(valor(QStringLiteral("select coalesce(nr_nota_fiscal, 0) || '/' || id_st_nf from "
+                                   "mov_nf_comercio where id_nf_comercio = %1")
+                        .arg(id)),
+              "0/1"); // nada numerado
+
+    fiscal.ReducaoZ(); // a de ontem: a venda de hoje fecha
+    p.mensagens.limpa();
+    ASSERT_TRUE(fecha()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
+                        .arg(id)),
+              "3");
+
+    // a redução de hoje feita: a impressora só vende amanhã
+    fiscal.ReducaoZ();
+    ASSERT_TRUE(teste::Registra(registro, CodigoDeBarrasDemo(1)));
+    const int outra = caixa().venda.idNFComercio;
+    p.mensagens.limpa();
+    EXPECT_FALSE(fecha());
+    ASSERT_FALSE(p.mensagens.textos().isEmpty());
+    EXPECT_TRUE(p.mensagens.textos().last().startsWith(QString::fromUtf8(
+        "A Redução Z de hoje já foi emitida: esta impressora só vende amanhã.")))
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(caixa().venda.idNFComercio, outra);
+    EXPECT_EQ(valor(QStringLiteral("select coalesce(nr_nota_fiscal, 0) from mov_nf_comercio "
+                                   "where id_nf_comercio = %1")
+                        .arg(outra)),
+              "0");
+}
+
+// O cancelamento do último cupom: a impressora primeiro; recusado por ela (outro documento veio
+// depois), a venda continua fechada com os seus valores; feito, a operação é cancelada como
+// qualquer outra, com o evento 5.
+TEST_P(DiaFiscalNaImpressora, CancelamentoDoUltimoCupomSoCancelaNoBancoOQueAImpressoraCancelou)
+{
+    vende();
+    const QString ultima = valor("select max(id_nf_comercio) from mov_nf_comercio where id_st_nf = 3");
+    const auto daUltima = [&](const char* coluna) {
+        return valor(QStringLiteral("select %1 from mov_nf_comercio where id_nf_comercio = %2")
+                         .arg(QLatin1String(coluna), ultima));
+    };
+    const QString total = daUltima("vl_total_nf");
+    DiaFiscal(servicos()).LeituraX(); // um documento depois do cupom
+    EXPECT_THROW(CancelamentoDoCupom(servicos()).Cancela(), std::exception);
+    EXPECT_EQ(daUltima("id_st_nf"), "3");
+    EXPECT_EQ(daUltima("vl_total_nf"), total);
+    EXPECT_TRUE(DiarioDoFechamento(DiarioDoFechamento::pastaAoLadoDe(p.caminhoExecutavel()))
+                    .entradas()
+                    .empty());
+
+    vende();
+    const QString segunda = valor("select max(id_nf_comercio) from mov_nf_comercio where id_st_nf = 3");
+    const ecf::Centavos cancelamentosAntes = impressora().cancelamentosDia;
+    CancelamentoDoCupom(servicos()).Cancela();
+    EXPECT_GT(impressora().cancelamentosDia, cancelamentosAntes);
+    EXPECT_EQ(valor(QStringLiteral("select id_st_nf || '/' || vl_total_nf || '/' || vl_icms from "
+                                   "mov_nf_comercio where id_nf_comercio = %1")
+                        .arg(segunda)),
+              "4/0.00/0.00");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_evento = 5 "
+                                   "and id_log_registro = %1")
+                        .arg(segunda)),
+              "1");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(segunda)),
+              "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminhos, DiaFiscalNaImpressora,
