@@ -2,6 +2,8 @@
 // centavo, menos o desconto do item) é o total gravado menos o desconto gravado.
 #include "ItemParaCupom.h"
 
+#include <gtest/gtest.h>
+
 namespace
 {
 
@@ -21,7 +23,7 @@ qint64 ImpressoNaImpressora(const ItemDoCupom& i)
 
 } // namespace
 
-TEST(ItemParaCupom, TotalImpressoIgualAoGravado)
+TEST(ItemGravadoNoCupom, TotalImpressoIgualAoGravado)
 {
     struct Caso {
         const char* nome;

@@ -201,7 +201,7 @@ TEST_F(CalculoDoICMS, SubstituicaoSemRegraGeralUsaARegraDoProdutoComST)
     confereSubstituicao(5009);
 }
 
-TEST(ICMSSubstituicao, SoOICMSProprioDosSubstituidosENuncaNegativo)
+TEST(IcmsDaSubstituicao, SoOICMSProprioDosSubstituidosENuncaNegativo)
 {
     struct Caso {
         double aliquota, base, proprio, esperado;
