@@ -330,30 +330,30 @@ RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composi
 
 bool RegistroDeItem::gravaKit(Currency precoKit)
 {
+    // O kit entra inteiro ou não entra: a composição e os componentes numa unidade só,
+    // confirmada depois do último. "Repetir" lê e grava tudo de novo com os mesmos números;
+    // "Cancelar Item" não deixa nenhum componente, e a tela tira o kit inteiro do total.
     fb::Query qryComposicaoProduto(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    m_caixa.falhas.repete([&] {
-        m_caixa.dm.AbreSQL(
-            qryComposicaoProduto,
-            QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
-                           "tpmp.id_materia_prima, tpmp.qt_utilizada, "
-                           "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
-                           "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
-                           "tab_produto_materia_prima tpmp inner join cad_produto cp on "
-                           "(cp.id_produto = tpmp.id_materia_prima) where "
-                           "tpmp.id_produto = :produto"),
-            {{"produto", m_caixa.venda.idProduto}});
-    });
-    if (qryComposicaoProduto.isEmpty())
-        return false;
-    // O kit entra inteiro ou não entra: os componentes numa unidade só, confirmada depois do
-    // último. "Repetir" grava todos de novo com os mesmos números; "Cancelar Item" não deixa
-    // nenhum, e a tela tira o kit inteiro do total.
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     const int anterior = m_caixa.venda.itematual;
+    bool temComposicao = false;
     comRepeticao(
         QStringLiteral("&Cancelar Item"),
         [&] {
             m_caixa.venda.itematual = anterior;
+            m_caixa.dm.AbreSQL(
+                qryComposicaoProduto,
+                QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
+                               "tpmp.id_materia_prima, tpmp.qt_utilizada, "
+                               "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
+                               "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
+                               "tab_produto_materia_prima tpmp inner join cad_produto cp on "
+                               "(cp.id_produto = tpmp.id_materia_prima) where "
+                               "tpmp.id_produto = :produto"),
+                {{"produto", m_caixa.venda.idProduto}});
+            temComposicao = !qryComposicaoProduto.isEmpty();
+            if (!temComposicao)
+                return;
             ExigeOperacaoAberta(m_caixa, m_tela);
             UnidadeDeTrabalho unidade(item.transaction());
             std::vector<LinhaDaBobina> linhas;
@@ -373,7 +373,8 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
             item.close();
             item.transaction().rollbackRetaining();
         });
-    return true;
+    // cancelado antes de saber: o kit sai do total como um item
+    return temComposicao || m_caixa.protocolo.iRespostaErro == 1;
 }
 
 void RegistroDeItem::GravaRegistroBanco()
