@@ -9,7 +9,8 @@
 
 ErroACBrECF::ErroACBrECF(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
 
-namespace {
+namespace
+{
 
 qint64 centavos(double valor)
 {
@@ -54,9 +55,8 @@ void TACBrECF::confere(int codigo)
         throw ErroACBrECF(texto.isEmpty() ? leitura.painel : texto);
     }
     const QString mensagem = MensagemRetorno(codigo);
-    throw ErroACBrECF(mensagem.isEmpty()
-                          ? QStringLiteral("Erro %1 na impressora fiscal").arg(codigo)
-                          : mensagem);
+    throw ErroACBrECF(
+        mensagem.isEmpty() ? QStringLiteral("Erro %1 na impressora fiscal").arg(codigo) : mensagem);
 }
 
 void TACBrECF::Ativar()
@@ -99,14 +99,19 @@ void TACBrECF::VendeItem(const QString& codigo, const QString& descricao,
     const qint64 milesimos = std::llround(quantidade * 1000.0);
     const bool inteira = milesimos % 1000 == 0;
     const QString qt = inteira ? QString::number(milesimos / 1000)
-                               : QStringLiteral("%1,%2").arg(milesimos / 1000).arg(
-                                     milesimos % 1000, 3, 10, QLatin1Char('0'));
+                               : QStringLiteral("%1,%2")
+                                     .arg(milesimos / 1000)
+                                     .arg(milesimos % 1000, 3, 10, QLatin1Char('0'));
     const QString desconto = tipoDescontoAcrescimo == u"%"
                                  ? QString::number(std::llround(valorDescontoAcrescimo * 100))
                                  : centavosTexto(valorDescontoAcrescimo);
-    confere(m_motor->vendeItem(codigo, descricao, aliquota, inteira ? "I" : "F", qt, 2,
-                               centavosTexto(valorUnitario), tipoDescontoAcrescimo, desconto,
-                               unidade));
+    // O unitário com três casas quando ele as tem (o componente pede as casas do preço à
+    // impressora como o valor vem); com duas, em centavos.
+    const qint64 milesimosPreco = std::llround(valorUnitario * 1000.0);
+    const bool tresCasas = milesimosPreco % 10 != 0;
+    const QString preco = QString::number(tresCasas ? milesimosPreco : milesimosPreco / 10);
+    confere(m_motor->vendeItem(codigo, descricao, aliquota, inteira ? "I" : "F", qt,
+                               tresCasas ? 3 : 2, preco, tipoDescontoAcrescimo, desconto, unidade));
 }
 
 void TACBrECF::SubtotalizaCupom(double descontoAcrescimo, const QString& mensagemRodape)
@@ -119,8 +124,8 @@ void DriverECF::FechaCupom(const QByteArray& observacao, int)
 {
     m_componente.exigeAtivo();
     QStringDecoder cp1252("windows-1252");
-    QString texto = cp1252.isValid() ? QString(cp1252.decode(observacao))
-                                     : QString::fromLatin1(observacao);
+    QString texto =
+        cp1252.isValid() ? QString(cp1252.decode(observacao)) : QString::fromLatin1(observacao);
     const ImpostoRodapeECF& imposto = m_componente.InfoRodapeCupom.Imposto;
     if (imposto.ValorAproximado > 0)
         texto += QStringLiteral("\nVal Aprox Tributos R$ %1 Fonte: %2")
@@ -173,8 +178,8 @@ void TACBrECF::ProgramaAliquota(double aliquota, char tipo, const QString&)
 {
     exigeAtivo();
     const int valor = static_cast<int>(std::llround(aliquota * 100));
-    confere(m_motor->programaAliquota(
-        QStringLiteral("%1").arg(valor, 4, 10, QLatin1Char('0')), tipo == 'S' ? 1 : 0));
+    confere(m_motor->programaAliquota(QStringLiteral("%1").arg(valor, 4, 10, QLatin1Char('0')),
+                                      tipo == 'S' ? 1 : 0));
 }
 
 bool TACBrECF::HorarioVerao()

@@ -14,6 +14,7 @@
 #include "ImpressaoDoPedido.h"
 #include "ImpressoraDoFechamento.h"
 #include "IniLocal.h"
+#include "ItemParaCupom.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "OperacaoDaVenda.h"
@@ -294,17 +295,17 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
         m_caixa.venda.ValorDesconto = Currency();
         const auto achado = produtos.find(itens.fieldByName("ID_PRODUTO").asInteger());
         const Produto dados = achado != produtos.end() ? achado->second : Produto();
-        ItemDoCupom item;
+        // Quantidade, unitário e desconto como a impressora os recebe para imprimir o total
+        // gravado do item, centavo por centavo.
+        ItemDoCupom item = ItemParaCupom({itens.fieldByName("QT_PRODUTO").asCurrency(),
+                                          itens.fieldByName("VL_UNITARIO").asCurrency(),
+                                          itens.fieldByName("VL_TOTAL").asCurrency(),
+                                          itens.fieldByName("VL_DESCONTO").asCurrency()});
         item.codigo = dados.codigo;
         item.descricao = dados.descricao;
         item.unidade = dados.unidade;
-        item.quantidade = itens.fieldByName("QT_PRODUTO").asDouble();
-        item.unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
         // Cada item vai com a sua própria tributação, a que a conferência achou para ele.
         item.aliquota = n < aliquotas.size() ? aliquotas[n] : m_caixa.venda.Aliquota;
-        item.casas = m_caixa.venda.Decimal;
-        item.tipoDesconto = m_caixa.venda.TipoDesconto;
-        item.desconto = m_caixa.venda.ValorDesconto;
         impressora.vendeItem(item);
         ++vendidos;
         cVALOR_OUTROS_TRIBUTOS += itens.fieldByName("VL_OUTROS_TRIBUTOS").asCurrency();
@@ -779,9 +780,8 @@ void FechamentoDaVenda::executa(const Acao& acao, ImpressoraDoFechamento& impres
         break;
     }
     case TipoDeAcao::ConcluiVenda: {
-        const QDate dia = entrada && entrada->diaDosTributos.isValid()
-                              ? entrada->diaDosTributos
-                              : m_caixa.relogio.hoje();
+        // sem o diário, o cálculo toma o dia de emissão da operação
+        const QDate dia = entrada ? entrada->diaDosTributos : QDate();
         if (entrada)
             m_diario.marca(acao.operacao, EstadoDoFechamento::Impresso);
         m_caixa.falhas.repete([&] { concluiOperacao(acao.operacao, true, dia); });

@@ -8,22 +8,54 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // Todas as colunas de MOV_FINANCEIRO que o caixa conhece.
-const QStringList ColunasFinanceiro = {
-    "ID_FINANCEIRO", "ID_NF_COMERCIO", "ID_EMPRESA", "ID_PESSOA", "NO_DOCUMENTO", "DT_EMISSAO",
-    "DT_VENCTO", "VL_DOCUMENTO", "DT_BAIXA", "VL_BAIXA", "ID_TP_PAGTO", "ID_TP_MOV_FINANC",
-    "ID_MOTIVO_FINANC", "ID_CENTRO_CUSTO", "DS_HISTORICO", "ID_CONTA", "NO_CHEQUE",
-    "CD_EDI_BANCO", "ID_SITUACAO_COBRANCA", "VL_OUTRAS_REDUCOES", "VL_IRRF", "VL_PIS_RETIDO",
-    "VL_COFINS_RETIDO", "VL_CS_RETIDO", "VL_DESCONTO", "VL_JUROS", "VL_MULTA", "VL_MONETARIA",
-    "VL_ABATIMENTO", "VL_OUTROS", "VL_OUTROS_ACRESCIMOS", "VL_BASE_CALCULO", "VL_COMISS_REPRE",
-    "VL_COMISS_SUPER", "DS_OBSERVACAO", "ID_TP_COBRANCA", "NO_DOC_COBRANCA", "ID_MOV_CONTA"};
+const QStringList ColunasFinanceiro = {"ID_FINANCEIRO",
+                                       "ID_NF_COMERCIO",
+                                       "ID_EMPRESA",
+                                       "ID_PESSOA",
+                                       "NO_DOCUMENTO",
+                                       "DT_EMISSAO",
+                                       "DT_VENCTO",
+                                       "VL_DOCUMENTO",
+                                       "DT_BAIXA",
+                                       "VL_BAIXA",
+                                       "ID_TP_PAGTO",
+                                       "ID_TP_MOV_FINANC",
+                                       "ID_MOTIVO_FINANC",
+                                       "ID_CENTRO_CUSTO",
+                                       "DS_HISTORICO",
+                                       "ID_CONTA",
+                                       "NO_CHEQUE",
+                                       "CD_EDI_BANCO",
+                                       "ID_SITUACAO_COBRANCA",
+                                       "VL_OUTRAS_REDUCOES",
+                                       "VL_IRRF",
+                                       "VL_PIS_RETIDO",
+                                       "VL_COFINS_RETIDO",
+                                       "VL_CS_RETIDO",
+                                       "VL_DESCONTO",
+                                       "VL_JUROS",
+                                       "VL_MULTA",
+                                       "VL_MONETARIA",
+                                       "VL_ABATIMENTO",
+                                       "VL_OUTROS",
+                                       "VL_OUTROS_ACRESCIMOS",
+                                       "VL_BASE_CALCULO",
+                                       "VL_COMISS_REPRE",
+                                       "VL_COMISS_SUPER",
+                                       "DS_OBSERVACAO",
+                                       "ID_TP_COBRANCA",
+                                       "NO_DOC_COBRANCA",
+                                       "ID_MOV_CONTA"};
 
-const char* const ValoresZerados[] = {
-    "vl_irrf", "vl_desconto", "vl_multa", "vl_juros", "vl_comiss_repre", "vl_comiss_super",
-    "vl_pis_retido", "vl_cofins_retido", "vl_cs_retido", "vl_outros", "vl_abatimento",
-    "vl_outras_reducoes", "vl_monetaria", "vl_outros_acrescimos", "vl_base_calculo"};
+const char* const ValoresZerados[] = {"vl_irrf",       "vl_desconto",          "vl_multa",
+                                      "vl_juros",      "vl_comiss_repre",      "vl_comiss_super",
+                                      "vl_pis_retido", "vl_cofins_retido",     "vl_cs_retido",
+                                      "vl_outros",     "vl_abatimento",        "vl_outras_reducoes",
+                                      "vl_monetaria",  "vl_outros_acrescimos", "vl_base_calculo"};
 
 Currency porcentagem(Currency valor, double percentual)
 {
@@ -62,7 +94,8 @@ OperacaoFinanceira OperacaoFinanceira::doBanco(fb::Database& banco, fb::Transact
     q.paramByName("id").setAsInteger(id);
     q.open();
     if (q.isEmpty())
-        throw std::runtime_error(QStringLiteral("Operação %1 não encontrada").arg(id).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Operação %1 não encontrada").arg(id).toStdString());
     OperacaoFinanceira o;
     o.id = id;
     o.totalNF = q.fieldByName("VL_TOTAL_NF").asCurrency();
@@ -83,13 +116,22 @@ OperacaoFinanceira OperacaoFinanceira::doBanco(fb::Database& banco, fb::Transact
 
 GeracaoParcelas::GeracaoParcelas(fb::Database& banco, fb::Transaction& transacao)
     : IBQ_Financeiro_NF(banco, transacao),
-      IBU_Financeiro_NF(fb::UpdateSql::forTable("mov_financeiro", "ID_FINANCEIRO", ColunasFinanceiro)),
+      IBU_Financeiro_NF(
+          fb::UpdateSql::forTable("mov_financeiro", "ID_FINANCEIRO", ColunasFinanceiro)),
       m_banco(banco), m_transacao(transacao)
 {
     IBQ_Financeiro_NF.setSql(QStringList{"select * from MOV_FINANCEIRO",
                                          "where id_nf_comercio = :id_nf_comercio",
                                          "order by no_documento"});
     IBQ_Financeiro_NF.setUpdateObject(&IBU_Financeiro_NF);
+}
+
+void GeracaoParcelas::apagaContasDaOperacao(int id)
+{
+    fb::Query apaga(m_banco, m_transacao);
+    apaga.setSql("delete from mov_financeiro where id_nf_comercio = :id");
+    apaga.paramByName("id").setAsInteger(id);
+    apaga.execSQL();
 }
 
 void GeracaoParcelas::abre(int id)
@@ -157,15 +199,13 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
                                          .arg(k)
                                          .toStdString());
 
-    fb::Query apaga(m_banco, m_transacao);
-    apaga.setSql("delete from mov_financeiro where id_nf_comercio = :id");
-    apaga.paramByName("id").setAsInteger(op.id);
-    UnidadeDeTrabalho unidade(m_transacao);
-    apaga.execSQL();
-    unidade.confirma();
+    UnidadeDeTrabalho unidade(m_transacao); // as de antes saem e as novas entram juntas
+    apagaContasDaOperacao(op.id);
     abre(op.id);
-    if (n <= 0)
+    if (n <= 0) {
+        unidade.confirma();
         return;
+    }
 
     fb::Query natureza(m_banco, m_transacao);
     natureza.setSql("select id_motivo_financ, st_baixa_a_vista from tab_nat_operacao  where "
@@ -192,17 +232,19 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
             forma = formaEscolhida;
         f.fieldByName("ID_TP_PAGTO").setAsInteger(forma);
         if (!motivoFinanc.isEmpty())
-            f.fieldByName("DS_HISTORICO").setAsString(motivoFinanc.fieldByName("ds_historico").asString());
-        f.fieldByName("ID_CENTRO_CUSTO").setValue(motivoFinanc.fieldByName("id_centro_custo").value());
-        f.fieldByName("NO_DOCUMENTO").setAsString(QString::number(op.numero) + u'/' + LetraDaSequencia(k));
+            f.fieldByName("DS_HISTORICO")
+                .setAsString(motivoFinanc.fieldByName("ds_historico").asString());
+        f.fieldByName("ID_CENTRO_CUSTO")
+            .setValue(motivoFinanc.fieldByName("id_centro_custo").value());
+        f.fieldByName("NO_DOCUMENTO")
+            .setAsString(QString::number(op.numero) + u'/' + LetraDaSequencia(k));
 
         Currency documento = k == 1 ? valores.primeira : valores.cada;
         if (k == n) {
             documento += valores.diferenca;
             valores.diferenca = Currency();
         }
-        const QDate vencimento =
-            op.emissao.addDays(plano.fieldByName(prazos[k - 1]).asInteger());
+        const QDate vencimento = op.emissao.addDays(plano.fieldByName(prazos[k - 1]).asInteger());
         f.fieldByName("DT_VENCTO").setAsDate(vencimento);
         const Currency reducoes = porcentagem(documento, cobranca);
         Currency baixa = documento - reducoes;
@@ -221,8 +263,10 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
         f.fieldByName("VL_DOCUMENTO").setAsCurrency(documento);
         f.fieldByName("VL_OUTRAS_REDUCOES").setAsCurrency(reducoes);
         f.fieldByName("VL_BAIXA").setAsCurrency(baixa);
-        GravaEConfirma(f);
+        f.post();
     }
+    unidade.grava(f);
+    unidade.confirma();
 }
 
 void GeracaoParcelas::GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& op,
@@ -235,23 +279,22 @@ void GeracaoParcelas::GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& o
                   " where id_motivo_financ = :motivo");
     motivo.paramByName("motivo").setAsInteger(motivoCaixa);
     motivo.open();
-    abre(op.id);
     novaLinha(op, motivoCaixa, motivo.fieldByName("ID_TP_MOV_FINANC").asInteger());
     fb::Query& f = IBQ_Financeiro_NF;
     f.fieldByName("DT_VENCTO").setAsDate(vencimento);
     f.fieldByName("VL_DOCUMENTO").setAsCurrency(troco - dinheiro);
     f.fieldByName("VL_BAIXA").setAsCurrency(troco - dinheiro);
     f.fieldByName("ID_TP_PAGTO").setAsInteger(0);
-    f.fieldByName("DS_HISTORICO").setAsString(QString::fromUtf8("Devolução de valor recebido a maior"));
+    f.fieldByName("DS_HISTORICO")
+        .setAsString(QString::fromUtf8("Devolução de valor recebido a maior"));
     f.fieldByName("DT_BAIXA").setAsDate(agora.date());
     f.fieldByName("NO_DOCUMENTO").setAsString(QString::number(op.numero) + QStringLiteral("/A"));
-    GravaEConfirma(f);
+    f.post();
 }
 
-void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(const OperacaoFinanceira& op,
-                                                          const std::vector<EntradaPagamento>& formas,
-                                                          Currency troco, Currency dinheiro,
-                                                          int motivoCaixa, const QDateTime& agora)
+void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(
+    const OperacaoFinanceira& op, const std::vector<EntradaPagamento>& formas, Currency troco,
+    Currency dinheiro, int motivoCaixa, const QDateTime& agora)
 {
     fb::Query natureza(m_banco, m_transacao);
     natureza.setSql("select id_motivo_financ, st_baixa_a_vista from tab_nat_operacao  where "
@@ -264,15 +307,19 @@ void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(const OperacaoFinancei
                   " where id_motivo_financ = :motivo");
     motivo.paramByName("motivo").setAsInteger(m);
     motivo.open();
-    const QString historico = motivo.isEmpty() ? QString() : motivo.fieldByName("ds_historico").asString();
+    const QString historico =
+        motivo.isEmpty() ? QString() : motivo.fieldByName("ds_historico").asString();
     const int k = motivo.fieldByName("ID_TP_MOV_FINANC").asInteger();
 
-    if (troco > dinheiro)
-        GerarParcelaValorMaiorRecebido(op, formas.empty() ? op.emissao : formas.front().dtVencimento,
-                                       troco, dinheiro, motivoCaixa, agora);
+    // A devolução e as formas todas ou nada, no lugar das que uma tentativa anterior gravou.
+    UnidadeDeTrabalho unidade(m_transacao);
+    apagaContasDaOperacao(op.id);
     abre(op.id);
+    if (troco > dinheiro)
+        GerarParcelaValorMaiorRecebido(op,
+                                       formas.empty() ? op.emissao : formas.front().dtVencimento,
+                                       troco, dinheiro, motivoCaixa, agora);
     fb::Query& f = IBQ_Financeiro_NF;
-    UnidadeDeTrabalho unidade(m_transacao); // as formas todas ou nenhuma
     for (const EntradaPagamento& e : formas) {
         const bool ehDinheiro = e.idForma == -4;
         if (ehDinheiro && !(troco < dinheiro))
@@ -286,7 +333,8 @@ void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(const OperacaoFinancei
         f.fieldByName("NO_CHEQUE").setAsString(e.NumeroCheque);
         f.fieldByName("CD_EDI_BANCO").setAsString(e.codBanco);
         f.fieldByName("DT_BAIXA").setAsDate(agora.date());
-        f.fieldByName("NO_DOCUMENTO").setAsString(QString::number(op.numero) + QStringLiteral("/A"));
+        f.fieldByName("NO_DOCUMENTO")
+            .setAsString(QString::number(op.numero) + QStringLiteral("/A"));
         f.fieldByName("DS_HISTORICO").setAsString(historico);
         f.post();
     }

@@ -50,29 +50,37 @@ struct EntradaPagamento {
 // A geração das contas a receber de uma venda fechada (MOV_FINANCEIRO), pela consulta de
 // atualizações em cache IBQ_Financeiro_NF. Cada linha tem a chave do procedimento
 // SP_GEN_MOV_FINANCEIRO_ID_PRY e o documento "número/letra".
-class GeracaoParcelas {
+class GeracaoParcelas
+{
 public:
     GeracaoParcelas(fb::Database& banco, fb::Transaction& transacao);
 
-    // Uma linha por parcela do plano da operação (as contas a receber que ela tinha são
-    // apagadas antes). formaEscolhida é a forma do fechamento: quando não é negativa, vale nas
-    // parcelas. Um plano de mais de 24 parcelas, ou sem o prazo de uma delas, é recusado antes
-    // de qualquer gravação.
+    // Gerar as contas de uma operação pode ser repetido (a repetição depois de uma conexão
+    // perdida): cada geração apaga as contas a receber que a operação tinha e grava as suas numa
+    // unidade só; uma falha no meio não deixa nem as novas pela metade nem as antigas apagadas.
+    // Só uma operação ainda aberta no caixa passa por aqui (uma com conta baixada na retaguarda
+    // não se abre no caixa): as contas dela são as que uma geração anterior gravou.
+
+    // Uma linha por parcela do plano da operação. formaEscolhida é a forma do fechamento:
+    // quando não é negativa, vale nas parcelas. Um plano de mais de 24 parcelas, ou sem o prazo
+    // de uma delas, é recusado antes de qualquer gravação.
     void GerarParcelas(const OperacaoFinanceira& op, Currency primeiraParcela, int formaEscolhida);
-    // Uma linha já baixada por forma de pagamento, com um commit no fim; antes, a devolução do
-    // que passou do dinheiro recebido, quando o troco passa dele.
+    // Uma linha já baixada por forma de pagamento; antes, a devolução do que passou do dinheiro
+    // recebido, quando o troco passa dele.
     void GerarParcelasDiversaFormasPagamento(const OperacaoFinanceira& op,
                                              const std::vector<EntradaPagamento>& formas,
                                              Currency troco, Currency dinheiro, int motivoCaixa,
                                              const QDateTime& agora);
-    void GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& op, const QDate& vencimento,
-                                        Currency troco, Currency dinheiro, int motivoCaixa,
-                                        const QDateTime& agora);
 
     fb::Query IBQ_Financeiro_NF;
     const fb::UpdateSql IBU_Financeiro_NF;
 
 private:
+    // A linha da devolução, pendente na consulta até a unidade de quem chama gravar.
+    void GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& op, const QDate& vencimento,
+                                        Currency troco, Currency dinheiro, int motivoCaixa,
+                                        const QDateTime& agora);
+    void apagaContasDaOperacao(int id);
     void abre(int id);
     void novaLinha(const OperacaoFinanceira& op, int motivo, int tipoMovimento);
     int tipoMovimento(int motivo);

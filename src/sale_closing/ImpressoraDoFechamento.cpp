@@ -12,7 +12,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // "SS" (outras situações, CST 51 e 90) não existe em impressora fiscal nenhuma: o item sai como
 // não tributado ("NN"), e a classificação guardada no item continua "SS".
@@ -30,8 +31,21 @@ QString Centavos(Currency valor)
 // O bit das flags fiscais da redução Z já feita hoje.
 constexpr int FlagReducaoZDeHoje = 32;
 
+// A quantidade como a biblioteca a recebe: inteira só com dígitos ("6"); com fração, com a
+// vírgula e três casas ("0,735").
+QString QuantidadeNaBiblioteca(const ItemDoCupom& item)
+{
+    const qint64 milesimos = item.quantidade.escalado() / 10;
+    if (item.tipoQuantidade != u"F")
+        return QString::number(milesimos / 1000);
+    return QStringLiteral("%1,%2")
+        .arg(milesimos / 1000)
+        .arg(milesimos % 1000, 3, 10, QLatin1Char('0'));
+}
+
 // Modelos 38 e 39: a biblioteca do fabricante, cada chamada pelo protocolo.
-class ImpressoraBematech : public ImpressoraDoFechamento {
+class ImpressoraBematech : public ImpressoraDoFechamento
+{
 public:
     explicit ImpressoraBematech(ProtocoloImpressora& protocolo) : m_protocolo(protocolo) {}
 
@@ -60,14 +74,16 @@ public:
     }
     void vendeItem(const ItemDoCupom& item) override
     {
-        const QString qt = DoubleParaTexto(item.quantidade);
-        const QString preco = Centavos(item.unitario);
+        const QString qt = QuantidadeNaBiblioteca(item);
+        // o unitário só com dígitos: centavos com duas casas, milésimos com três
+        const QString preco =
+            QString::number(item.unitario.escalado() / (item.casas == 3 ? 10 : 100));
         const QString desconto = FormatFloat(QStringLiteral("#0.00"), item.desconto);
         m_protocolo.chama(
             [&] {
-                return bib().VendeItem(item.codigo, item.descricao, CodigoNaImpressora(item.aliquota),
-                                       QStringLiteral("I"), qt, item.casas, preco,
-                                       item.tipoDesconto, desconto);
+                return bib().VendeItem(item.codigo, item.descricao,
+                                       CodigoNaImpressora(item.aliquota), item.tipoQuantidade, qt,
+                                       item.casas, preco, item.tipoDesconto, desconto);
             },
             ProtocoloImpressora::Espera::SemJanela);
     }
@@ -129,12 +145,11 @@ private:
 };
 
 // Modelo 88: o componente, que avisa os próprios erros.
-class ImpressoraACBr : public ImpressoraDoFechamento {
+class ImpressoraACBr : public ImpressoraDoFechamento
+{
 public:
-    ImpressoraACBr(TACBrECF& componente, ProtocoloImpressora& protocolo, Tdm& dm,
-                   QString mascaraQuantidade, QString mascaraValor)
-        : m_componente(componente), m_protocolo(protocolo), m_dm(dm), m_mascaraQuantidade(std::move(mascaraQuantidade)),
-          m_mascaraValor(std::move(mascaraValor))
+    ImpressoraACBr(TACBrECF& componente, ProtocoloImpressora& protocolo, Tdm& dm)
+        : m_componente(componente), m_protocolo(protocolo), m_dm(dm)
     {
     }
 
@@ -151,12 +166,12 @@ public:
         QString codigo = CodigoNaImpressora(item.aliquota);
         if (codigo != u"II" && codigo != u"NN" && codigo != u"FF")
             codigo = ConverteValorSQL(DoubleParaTexto(TextoParaDouble(codigo)));
-        m_componente.VendeItem(
-            item.codigo.trimmed(), item.descricao, codigo,
-            TextoParaDouble(RetiraPontos(FormatFloat(m_mascaraQuantidade, item.quantidade))),
-            TextoParaDouble(RetiraPontos(FormatFloat(m_mascaraValor, item.unitario))),
-            item.desconto.toDouble(),
-            item.unidade.trimmed(), QStringLiteral("$"), QStringLiteral("D"), -1);
+        // A quantidade e o unitário vão como o item os traz, sem passar pelas máscaras da loja:
+        // uma máscara de menos casas mudaria o total impresso do item.
+        m_componente.VendeItem(item.codigo.trimmed(), item.descricao, codigo,
+                               item.quantidade.toDouble(), item.unitario.toDouble(),
+                               item.desconto.toDouble(), item.unidade.trimmed(),
+                               QStringLiteral("$"), QStringLiteral("D"), -1);
     }
     QString numeroDoCupom() override
     {
@@ -196,13 +211,14 @@ public:
             (f.tributosFederais + f.tributosEstaduais).toDouble();
         m_componente.InfoRodapeCupom.Imposto.Fonte = QStringLiteral("IBPT");
         fb::Query q(m_dm.banco(), m_dm.transacao());
-        m_dm.AbreSQL(q, QStringLiteral(" select CD_CHAVE_IBPT from tab_parametro where id_parametro = 1"));
-        const QString texto =
-            QStringLiteral("Trib aprox R$: ") +
-            FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosFederais) + QStringLiteral(" Fed, ") +
-            FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosEstaduais) + QStringLiteral(" Est ") +
-            QStringLiteral("Fonte: IBPT ") +
-            (q.isEmpty() ? QString() : q.fieldByName("CD_CHAVE_IBPT").asString());
+        m_dm.AbreSQL(
+            q, QStringLiteral(" select CD_CHAVE_IBPT from tab_parametro where id_parametro = 1"));
+        const QString texto = QStringLiteral("Trib aprox R$: ") +
+                              FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosFederais) +
+                              QStringLiteral(" Fed, ") +
+                              FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosEstaduais) +
+                              QStringLiteral(" Est ") + QStringLiteral("Fonte: IBPT ") +
+                              (q.isEmpty() ? QString() : q.fieldByName("CD_CHAVE_IBPT").asString());
         m_componente.ECF().FechaCupom(texto.toLatin1(), 0);
         return texto;
     }
@@ -221,12 +237,11 @@ private:
     TACBrECF& m_componente;
     ProtocoloImpressora& m_protocolo; // só as janelas de espera
     Tdm& m_dm;
-    QString m_mascaraQuantidade;
-    QString m_mascaraValor;
 };
 
 // Os outros modelos: nenhuma impressora fiscal.
-class SemImpressoraFiscal : public ImpressoraDoFechamento {
+class SemImpressoraFiscal : public ImpressoraDoFechamento
+{
 public:
     bool fiscal() const override { return false; }
     CupomAberto abreCupom(const QString&, bool) override { return {}; }
@@ -240,14 +255,14 @@ public:
 
 } // namespace
 
-std::unique_ptr<ImpressoraDoFechamento> ImpressoraDoModelo(int modelo, ProtocoloImpressora& protocolo,
-                                                          TACBrECF& componente, Tdm& dm,
-                                                          const QString& mascaraQuantidade,
-                                                          const QString& mascaraValor)
+std::unique_ptr<ImpressoraDoFechamento> ImpressoraDoModelo(int modelo,
+                                                           ProtocoloImpressora& protocolo,
+                                                           TACBrECF& componente, Tdm& dm,
+                                                           const QString&, const QString&)
 {
     if (modelo == 38 || modelo == 39)
         return std::make_unique<ImpressoraBematech>(protocolo);
     if (modelo == 88)
-        return std::make_unique<ImpressoraACBr>(componente, protocolo, dm, mascaraQuantidade, mascaraValor);
+        return std::make_unique<ImpressoraACBr>(componente, protocolo, dm);
     return std::make_unique<SemImpressoraFiscal>();
 }

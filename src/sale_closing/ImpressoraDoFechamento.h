@@ -11,16 +11,17 @@ class ProtocoloImpressora;
 class TACBrECF;
 class Tdm;
 
-// Um item como o cupom o recebe.
+// Um item como o cupom o recebe (ItemParaCupom o monta do item gravado).
 struct ItemDoCupom {
     QString codigo;
     QString descricao;
     QString aliquota; // o código de tributação da classificação ("18,00", "II", "FF", "0000"...)
     QString unidade;
-    double quantidade = 0;
-    Currency unitario;
-    int casas = 2;                          // decimais do preço unitário
-    QString tipoDesconto = QStringLiteral("$"); // desconto do item em valor
+    Currency quantidade;                          // até três casas
+    QString tipoQuantidade = QStringLiteral("I"); // "I" inteira, "F" com fração
+    Currency unitario;                            // com as casas abaixo, nem uma a mais
+    int casas = 2;                                // decimais do preço unitário: 2 ou 3
+    QString tipoDesconto = QStringLiteral("$");   // desconto do item em valor
     Currency desconto;
 };
 
@@ -49,7 +50,8 @@ struct DiaDaImpressora {
 // A impressora do caminho de fechamento: o caminho é escrito uma vez e fala só com esta
 // interface. Há três: a biblioteca do fabricante sob o protocolo (modelos 38 e 39), o componente
 // (modelo 88) e nenhuma (os outros modelos: o documento é numerado pela tabela e nada se imprime).
-class ImpressoraDoFechamento {
+class ImpressoraDoFechamento
+{
 public:
     virtual ~ImpressoraDoFechamento() = default;
 
@@ -90,8 +92,8 @@ public:
 };
 
 // A impressora do modelo configurado no caixa. O protocolo, o componente e o módulo de dados
-// devem viver mais que ela; as máscaras são as de quantidade e valor do parâmetro da loja.
-std::unique_ptr<ImpressoraDoFechamento> ImpressoraDoModelo(int modelo, ProtocoloImpressora& protocolo,
-                                                          TACBrECF& componente, Tdm& dm,
-                                                          const QString& mascaraQuantidade,
-                                                          const QString& mascaraValor);
+// devem viver mais que ela. As máscaras de quantidade e valor da loja não valem para os itens do
+// cupom (o item vai exato, como ItemParaCupom o monta); ficam na assinatura de quem a pede.
+std::unique_ptr<ImpressoraDoFechamento>
+ImpressoraDoModelo(int modelo, ProtocoloImpressora& protocolo, TACBrECF& componente, Tdm& dm,
+                   const QString& mascaraQuantidade, const QString& mascaraValor);

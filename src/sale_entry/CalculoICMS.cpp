@@ -1,10 +1,12 @@
 #include "CalculoICMS.h"
 
+#include "ArquivoDeLog.h"
 #include "Arredondamento.h"
 #include "ComandosEmBloco.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "Query.h"
+#include "RegraICMSVigente.h"
 #include "Tdm.h"
 #include "Texto.h"
 #include "Transaction.h"
@@ -13,7 +15,8 @@
 #include <map>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 Currency Arredondar(double valor, int casas)
 {
@@ -22,78 +25,44 @@ Currency Arredondar(double valor, int casas)
 
 } // namespace
 
+Currency ICMSSubstituicao(Currency aliquotaDestino, Currency baseSubstituicao,
+                          Currency icmsProprioSubstituidos)
+{
+    const Currency devido =
+        Currency::fromDouble(aliquotaDestino.toDouble() / 100 * baseSubstituicao.toDouble());
+    const Currency st = devido - icmsProprioSubstituidos;
+    return st < Currency() ? Currency() : st;
+}
+
 // ---------------------------------------------------------------- regra
 
-QString CalculoICMS::RegraICMS(int idProduto, int /*idNatOperacao*/, const QString& sEstadoDestinatario,
+QString CalculoICMS::RegraICMS(int idProduto, int idNatOperacao, const QString& sEstadoDestinatario,
                                const QDate& DataEmissao)
 {
-    QString resultado;
     iGrupoICMS = 0;
     iRegraICMS = 0;
     nAliquotaICMS = nRedutorICMS = nMVA = Currency();
     sTXTRegraIcms.clear();
     sTipoTributacao.clear();
-
-    m_dm.AbreSQL(m_dm.IBQ_CodigoProduto,
-                 QStringLiteral(" SELECT CD_PRODUTO FROM CAD_PRODUTO  WHERE ID_PRODUTO = :produto"),
-                 {{"produto", fb::Value(int64_t(idProduto))}});
-    const QString codigo = m_dm.IBQ_CodigoProduto.isEmpty()
-                               ? QString()
-                               : m_dm.IBQ_CodigoProduto.fieldByName("CD_PRODUTO").asString();
-    fb::Query& regra = m_dm.IBQRegra;
-    m_dm.AbreSQL(regra,
-                 QStringLiteral(" SELECT tab_grupo_icms.id_grupo_icms FROM tab_grupo_icms  INNER JOIN "
-                                "cad_produto ON (cad_produto.id_grupo_icms = "
-                                "tab_grupo_icms.id_grupo_icms)  WHERE id_produto = :produto"),
-                 {{"produto", fb::Value(int64_t(idProduto))}});
-    if (regra.isEmpty() && idProduto != -1) {
-        resultado = QStringLiteral("O Produto ") + codigo +
-                    QStringLiteral(" não possui Grupo de ICMS cadastrado");
-    } else {
-        iGrupoICMS = idProduto == -1 ? -1 : regra.fieldByName("id_grupo_icms").asInteger();
-        // A natureza é a do caixa (iTipoOPeracao), não a do argumento: as regras seguem o caixa.
-        m_dm.AbreSQL(
-            regra,
-            QStringLiteral(" SELECT trg.id_regra_icms FROM tab_regra_grupo trg  inner join "
-                           "tab_nat_operacao tno on tno.id_nat_operacao = :natureza"
-                           " WHERE ((id_grupo_icms = :grupo) or (id_grupo_icms is null))"
-                           " and ((trg.cd_sg_estado like '%' || :estado || '%') or (trg.cd_sg_estado is null))"
-                           " AND ((ct_consumidor_revendedor = 'C') or (ct_consumidor_revendedor = 'T' ))"
-                           " AND (((cast(:data as date) >= dt_validade_inicial) or (dt_validade_inicial is null))"
-                           " AND ((trg.cd_nat_operacao like  '%'||tno.cd_interno||';%') or (trg.cd_nat_operacao is null))"
-                           " and ((cast(:data as date) <= dt_validade_final) or (dt_validade_final is null)))"
-                           " ORDER BY no_prioridade asc"),
-            {{"natureza", fb::Value(int64_t(m_op.iTipoOPeracao))},
-             {"grupo", fb::Value(int64_t(iGrupoICMS))},
-             {"estado", fb::Value(sEstadoDestinatario)},
-             {"data", fb::Value(DataEmissao)}});
-        if (!regra.isEmpty())
-            iRegraICMS = regra.fieldByName("id_regra_icms").asInteger();
-        else
-            resultado = QStringLiteral("O Produto ") + codigo +
-                        QStringLiteral(" não possui Regra de ICMS cadastrado");
-    }
-    if (!resultado.isEmpty())
-        return resultado;
-
-    m_dm.AbreSQL(regra,
-                 QStringLiteral(" SELECT tab_regra_icms.*, fix_tribut_icms.ds_tribut_icms  FROM "
-                                "tab_regra_icms  LEFT JOIN fix_tribut_icms ON "
-                                "(fix_tribut_icms.id_tribut_icms = tab_regra_icms.id_tribut_icms)  "
-                                "WHERE id_regra_icms = :regra"),
-                 {{"regra", fb::Value(int64_t(iRegraICMS))}});
-    const QString tributacao = regra.fieldByName("ds_tribut_icms").asString();
-    if (!tributacao.trimmed().isEmpty())
-        sTipoTributacao = tributacao.left(2);
-    nAliquotaICMS = regra.fieldByName("po_aliq_icms").asCurrency();
-    nRedutorICMS = regra.fieldByName("po_reducao_icms").asCurrency();
-    nMVA = regra.fieldByName("po_val_agregado").asCurrency();
-    iTributICMS = regra.fieldByName("id_tribut_icms").asInteger();
-    sTXTRegraIcms = regra.fieldByName("tx_msg_fisco").asString();
+    // A natureza e o dia são os que quem calcula escolheu: a mesma regra do cupom, em qualquer
+    // processo.
+    const RegraICMSVigente regra =
+        ResolveRegraICMS(m_dm, idProduto, idNatOperacao, sEstadoDestinatario, DataEmissao);
+    if (regra.falta != RegraICMSVigente::Falta::Grupo)
+        iGrupoICMS = regra.grupo;
+    if (!regra.achada())
+        return regra.aviso();
+    iRegraICMS = regra.regra;
+    sTipoTributacao = regra.tipoTributacao;
+    nAliquotaICMS = regra.aliquota;
+    nRedutorICMS = regra.reducao;
+    nMVA = regra.mva;
+    iTributICMS = regra.tributacao;
+    sTXTRegraIcms = regra.mensagemFisco;
     sCodigoRegra = procuraMsgFisco(sTXTRegraIcms);
     if (!sCodigoRegra.trimmed().isEmpty())
         sCodigoRegra = QStringLiteral("%1").arg(sCodigoRegra.toInt(), 2, 10, QLatin1Char('0'));
-    return resultado;
+    return QString();
 }
 
 QString CalculoICMS::procuraMsgFisco(const QString& Msg) const
@@ -133,13 +102,15 @@ void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
     sEmpresaTributaICMS = QStringLiteral("S");
     sOperacaoTributaICMS = QStringLiteral("S");
     fb::Query& q = m_dm.IBQ_GEN;
-    m_dm.AbreSQL(q, QStringLiteral(" SELECT ct_tributacao_ipi, ct_tributacao_icms FROM cad_pessoa  "
-                                   "WHERE id_pessoa = :id"),
+    m_dm.AbreSQL(q,
+                 QStringLiteral(" SELECT ct_tributacao_ipi, ct_tributacao_icms FROM cad_pessoa  "
+                                "WHERE id_pessoa = :id"),
                  {{"id", fb::Value(int64_t(idEmpresa))}});
     if (!q.isEmpty())
         sEmpresaTributaICMS = q.fieldByName("ct_tributacao_icms").asString();
-    m_dm.AbreSQL(q, QStringLiteral(" SELECT st_trib_ipi,st_trib_icms FROM tab_nat_operacao  "
-                                   "WHERE id_nat_operacao = :id"),
+    m_dm.AbreSQL(q,
+                 QStringLiteral(" SELECT st_trib_ipi,st_trib_icms FROM tab_nat_operacao  "
+                                "WHERE id_nat_operacao = :id"),
                  {{"id", fb::Value(int64_t(idNatOperacao))}});
     if (!q.isEmpty())
         sOperacaoTributaICMS = q.fieldByName("st_trib_icms").asString();
@@ -151,9 +122,25 @@ void CalculoICMS::Calcular(const Operacao& operacao)
 {
     m_op = operacao;
     if (!m_dm.operacao.carrega(m_op.idNFComercio))
-        throw std::runtime_error(QStringLiteral("A operação %1 não está no banco para o cálculo do ICMS")
-                                     .arg(m_op.idNFComercio)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("A operação %1 não está no banco para o cálculo do ICMS")
+                .arg(m_op.idNFComercio)
+                .toStdString());
+    OperacaoCorrente& nf = m_dm.operacao;
+    // A natureza é a da própria operação (a que o fechamento gravou e o cupom usou), a mesma em
+    // qualquer processo; a do caixa vale só para uma operação gravada sem natureza.
+    if (!nf.campo("ID_NAT_OPERACAO").isNull())
+        m_op.iTipoOPeracao = nf.campo("ID_NAT_OPERACAO").asInteger();
+    // O dia das regras é o dado por quem calcula. Sem ele (uma conferência que não sabe o dia do
+    // cupom), vale o dia gravado com a operação, nunca um dia vazio: com ele as regras com
+    // validade sumiriam e o item ficaria sem ICMS.
+    if (!m_op.DataAberturaCupom.isValid()) {
+        m_op.DataAberturaCupom = nf.campo("DT_EMISSAO").asDate();
+        qCWarning(lcCaixa).noquote()
+            << "o ICMS da operação" << m_op.idNFComercio
+            << "foi calculado sem o dia do cupom: vale o da emissão gravada,"
+            << m_op.DataAberturaCupom.toString(QStringLiteral("dd/MM/yyyy"));
+    }
     nVl_Base_Sub = nVl_ICMS_Sub = nFreteSubst = nDepesasSubst = nBase_ICMSCalc = nVl_ICMS =
         nBase_ICMS = Currency();
     CarregaParametros(m_op.iNossaEmpresa, m_op.iTipoOPeracao);
@@ -164,7 +151,6 @@ void CalculoICMS::Calcular(const Operacao& operacao)
         if (bSubstTributaria)
             CalculaICMSSubst();
     }
-    OperacaoCorrente& nf = m_dm.operacao;
     const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
     CustoReal(total - nf.campo("VL_DESCONTO").asCurrency(), total);
     // as escritas dos itens ficam juntas num ponto só: o fechamento refaz o cálculo inteiro se
@@ -221,7 +207,8 @@ void CalculoICMS::CalculaICMS()
         auto achada = regras.find(produto);
         if (achada == regras.end()) {
             RegraDoProduto r;
-            r.retorno = RegraICMS(produto, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
+            r.retorno =
+                RegraICMS(produto, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
             r.tipoTributacao = sTipoTributacao;
             r.txtRegra = sTXTRegraIcms;
             r.codigoRegra = sCodigoRegra;
@@ -247,18 +234,19 @@ void CalculoICMS::CalculaICMS()
     };
 
     fb::Query& itens = m_dm.IBQItensNF;
-    m_dm.AbreSQL(itens,
-                 QStringLiteral(" select mov_nf_comercio_item.id_nf_comercio_item,  "
-                                "mov_nf_comercio_item.vl_unitario, mov_nf_comercio_item.qt_produto,  "
-                                "mov_nf_comercio_item.vl_ipi, mov_nf_comercio_item.id_produto,  "
-                                "mov_nf_comercio_item.id_tribut_icms, cad_produto.ds_codigo_ipi,  "
-                                "mov_nf_comercio_item.po_aliq_icms,  fix_origem_merc.ds_origem_merc, "
-                                "cad_produto.cd_produto  from mov_nf_comercio_item  left join "
-                                "cad_produto on (cad_produto.id_produto = "
-                                "mov_nf_comercio_item.id_produto)  left join fix_origem_merc on "
-                                "(cad_produto.id_origem_merc = fix_origem_merc.id_origem_merc)  "
-                                "where id_nf_comercio = :id"),
-                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    m_dm.AbreSQL(
+        itens,
+        QStringLiteral(" select mov_nf_comercio_item.id_nf_comercio_item,  "
+                       "mov_nf_comercio_item.vl_unitario, mov_nf_comercio_item.qt_produto,  "
+                       "mov_nf_comercio_item.vl_ipi, mov_nf_comercio_item.id_produto,  "
+                       "mov_nf_comercio_item.id_tribut_icms, cad_produto.ds_codigo_ipi,  "
+                       "mov_nf_comercio_item.po_aliq_icms,  fix_origem_merc.ds_origem_merc, "
+                       "cad_produto.cd_produto  from mov_nf_comercio_item  left join "
+                       "cad_produto on (cad_produto.id_produto = "
+                       "mov_nf_comercio_item.id_produto)  left join fix_origem_merc on "
+                       "(cad_produto.id_origem_merc = fix_origem_merc.id_origem_merc)  "
+                       "where id_nf_comercio = :id"),
+        {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
     for (itens.first(); !itens.eof(); itens.next()) {
         const double Q = itens.fieldByName("qt_produto").asDouble();
         const double P = itens.fieldByName("vl_unitario").asDouble();
@@ -297,9 +285,10 @@ void CalculoICMS::CalculaICMS()
 
         const auto L = [](const fb::Value& v) { return ComandosEmBloco::Literal(v); };
         bloco.acrescenta(
-            QStringLiteral("UPDATE mov_nf_comercio_item SET po_aliq_icms = %1, po_reducao_icms = %2, "
-                           "id_tribut_icms = %3, vl_icms = %4, cd_ipi = %5, cd_regra = %6, "
-                           "cd_situacao_tributaria = %7 WHERE id_nf_comercio_item = %8")
+            QStringLiteral(
+                "UPDATE mov_nf_comercio_item SET po_aliq_icms = %1, po_reducao_icms = %2, "
+                "id_tribut_icms = %3, vl_icms = %4, cd_ipi = %5, cd_regra = %6, "
+                "cd_situacao_tributaria = %7 WHERE id_nf_comercio_item = %8")
                 .arg(L(nAliquotaICMS), L(nRedutorICMS), L(int64_t(iTributICMS)), L(V), L(sCodigo),
                      L(sCodigoRegra), L(situacao),
                      L(int64_t(itens.fieldByName("id_nf_comercio_item").asInteger()))));
@@ -315,13 +304,15 @@ double CalculoICMS::AliquotaEstado(int idPessoa)
     if (idPessoa == 0)
         return 0;
     fb::Query& q = m_dm.IBQPesquisa;
-    m_dm.AbreSQL(q, QStringLiteral("SELECT cad_pessoa.id_pessoa, tab_estado.po_aliq_icms FROM cad_pessoa "
-                                   "INNER JOIN cad_end_pessoa ON (cad_pessoa.id_pessoa = "
-                                   "cad_end_pessoa.id_pessoa) INNER JOIN tab_cidade ON "
-                                   "(tab_cidade.id_cidade = cad_end_pessoa.id_cidade) INNER JOIN "
-                                   "tab_estado ON (tab_estado.sg_estado = tab_cidade.sg_estado) WHERE "
-                                   "cad_pessoa.id_pessoa = :id"),
-                 {{"id", fb::Value(int64_t(idPessoa))}});
+    m_dm.AbreSQL(
+        q,
+        QStringLiteral("SELECT cad_pessoa.id_pessoa, tab_estado.po_aliq_icms FROM cad_pessoa "
+                       "INNER JOIN cad_end_pessoa ON (cad_pessoa.id_pessoa = "
+                       "cad_end_pessoa.id_pessoa) INNER JOIN tab_cidade ON "
+                       "(tab_cidade.id_cidade = cad_end_pessoa.id_cidade) INNER JOIN "
+                       "tab_estado ON (tab_estado.sg_estado = tab_cidade.sg_estado) WHERE "
+                       "cad_pessoa.id_pessoa = :id"),
+        {{"id", fb::Value(int64_t(idPessoa))}});
     if (q.isEmpty()) {
         m_mensagens.erro(QStringLiteral("Estado de origem não cadastrado"));
         return 0;
@@ -338,15 +329,17 @@ void CalculoICMS::CalculaICMSSubst()
     const double despesas = nf.campo("VL_OUT_DESPESAS").asDouble();
 
     fb::Query& itens = m_dm.IBQItensNF;
-    m_dm.AbreSQL(itens, QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
-                                       "id_produto, id_tribut_icms FROM mov_nf_comercio_item  WHERE "
-                                       "id_nf_comercio = :id"),
+    m_dm.AbreSQL(itens,
+                 QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
+                                "id_produto, id_tribut_icms, vl_icms FROM mov_nf_comercio_item  "
+                                "WHERE id_nf_comercio = :id"),
                  {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
     const int empresa = nf.campo("ID_EMPRESA").asInteger();
     // a alíquota do estado da empresa é a mesma para todos os itens: lida uma vez
     const Currency aliquotaDaEmpresa =
         itens.isEmpty() ? nAliquotaICMS : Currency::fromDouble(AliquotaEstado(empresa));
     int produtoComST = 0;
+    Currency icmsProprioST; // o ICMS próprio só dos itens substituídos
     for (itens.first(); !itens.eof(); itens.next()) {
         const double Q = itens.fieldByName("qt_produto").asDouble();
         const double P = itens.fieldByName("vl_unitario").asDouble();
@@ -356,6 +349,7 @@ void CalculoICMS::CalculaICMSSubst()
         nBase_ICMS += Arredondar(Q * P * (1 - R / 100), 2);
         if (itens.fieldByName("id_tribut_icms").asInteger() == 10) {
             produtoComST = itens.fieldByName("id_produto").asInteger();
+            icmsProprioST += itens.fieldByName("vl_icms").asCurrency();
             nBase_ICMSCalc += Arredondar((Q * P - I) * (1 - R / 100), 2);
             // Produtos zerados não dão parte: sem esta guarda a divisão daria infinito.
             nPercentual = produtos != 0 ? Arredondar(Q * P * 100 / produtos, 3) : Currency();
@@ -367,16 +361,18 @@ void CalculoICMS::CalculaICMSSubst()
     // Sem regra geral (seletor sem grupo) a substituição usaria uma regra que não existe e ficaria
     // zerada com um aviso sem produto: vale então a regra do produto que tem a substituição.
     if (!sRetorno.isEmpty() && produtoComST != 0)
-        sRetorno = RegraICMS(produtoComST, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
+        sRetorno =
+            RegraICMS(produtoComST, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
     if (!sRetorno.isEmpty()) {
         m_mensagens.erro(sRetorno);
         return;
     }
-    nAliquotaICMS = Currency::fromDouble(AliquotaEstado(nf.campo("ID_DESTINATARIO_REMETENTE").asInteger()));
+    nAliquotaICMS =
+        Currency::fromDouble(AliquotaEstado(nf.campo("ID_DESTINATARIO_REMETENTE").asInteger()));
     const Currency soma = nBase_ICMSCalc + nFreteSubst + nDepesasSubst;
     nValorAgreg = Currency::fromDouble(soma.toDouble() * nMVA.toDouble() / 100);
     nVl_Base_Sub = soma + nValorAgreg;
-    nVl_ICMS_Sub = Currency::fromDouble(nAliquotaICMS.toDouble() / 100 * nVl_Base_Sub.toDouble()) - nVl_ICMS;
+    nVl_ICMS_Sub = ICMSSubstituicao(nAliquotaICMS, nVl_Base_Sub, icmsProprioST);
     GravaNF();
 }
 
@@ -386,13 +382,15 @@ void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)
     if (TotalVenda == Currency())
         return;
     fb::Query& itens = m_dm.IBQ_GEN;
-    m_dm.AbreSQL(itens, QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
-                                       "vl_icms, id_produto, id_tribut_icms FROM mov_nf_comercio_item  "
-                                       "WHERE id_nf_comercio = :id"),
+    m_dm.AbreSQL(itens,
+                 QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
+                                "vl_icms, id_produto, id_tribut_icms FROM mov_nf_comercio_item  "
+                                "WHERE id_nf_comercio = :id"),
                  {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
     ComandosEmBloco bloco(m_dm.banco(), transacaoDosItens());
     for (itens.first(); !itens.eof(); itens.next()) {
-        const double QP = itens.fieldByName("qt_produto").asDouble() * itens.fieldByName("vl_unitario").asDouble();
+        const double QP = itens.fieldByName("qt_produto").asDouble() *
+                          itens.fieldByName("vl_unitario").asDouble();
         const Currency parte = Currency::fromDouble(QP / TotalVenda.toDouble());
         const Currency parteDesconto =
             Currency::fromDouble((TotalVenda - TotalProdutos).toDouble() * parte.toDouble());

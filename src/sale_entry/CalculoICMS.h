@@ -8,17 +8,24 @@
 #include <array>
 
 class Mensagens;
-namespace fb {
+namespace fb
+{
 class Transaction;
 }
 class Tdm;
+
+// O ICMS da substituição: o devido pela alíquota do destino sobre a base da substituição, menos
+// o ICMS próprio dos itens substituídos (o dos outros itens não entra); nunca negativo.
+Currency ICMSSubstituicao(Currency aliquotaDestino, Currency baseSubstituicao,
+                          Currency icmsProprioSubstituidos);
 
 // O ICMS de uma operação fechada, refeito dos itens gravados e das regras do banco: alíquota,
 // redução, valor, CST e letra do NCM de cada item; bases e valores de ICMS e de ICMS-ST da
 // operação; custo real dos itens. Os campos de trabalho sobrevivem entre operações, como na tela
 // principal que é dona deste objeto: a lista de NCMs só cresce, e os valores da última regra
 // ficam para a substituição tributária.
-class CalculoICMS {
+class CalculoICMS
+{
 public:
     // O que a tela principal sabe da operação que está sendo fechada.
     struct Operacao {
@@ -32,7 +39,9 @@ public:
     CalculoICMS(Tdm& dm, Mensagens& mensagens) : m_dm(dm), m_mensagens(mensagens) {}
 
     // Torna corrente a operação dada no módulo de dados e a deixa em edição com VL_LIQUIDO;
-    // lança se o banco não a tem.
+    // lança se o banco não a tem. As regras são as da natureza gravada na operação (a do caixa
+    // só quando ela não tem) no dia DataAberturaCupom dado; sem dia, no da emissão gravada.
+    // Nada vem do que ficou de um cálculo anterior: o mesmo resultado em qualquer processo.
     void Calcular(const Operacao& operacao);
 
     QString RegraICMS(int idProduto, int idNatOperacao, const QString& sEstadoDestinatario,

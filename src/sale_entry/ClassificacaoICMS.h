@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegraICMSVigente.h"
+
 #include <QDate>
 #include <QString>
 
@@ -10,15 +12,14 @@ class Tdm;
 // 51 e 90; "FF" para 60 e 70; vazio sem regra ou com CST fora da tabela.
 struct ClassificacaoICMS {
     QString codigo;
-    int regra = 0;     // iRegraICMS: sem regra encontrada, mantém o valor que tinha
-    QString csosn;     // sCodigoCSOSN
+    int regra = 0;      // iRegraICMS: sem regra encontrada, mantém o valor que tinha
+    QString csosn;      // sCodigoCSOSN
     int tributacao = 0; // a situação tributária (ID_TRIBUT_ICMS) da regra; 0 sem regra
 };
 
-// A regra vem de TAB_REGRA_GRUPO (grupo do produto, estado, consumidor, natureza, validade, pela
-// prioridade) e TAB_REGRA_ICMS. Um produto sem grupo de ICMS não tem regra (código vazio).
-ClassificacaoICMS ClassificaICMS(Tdm& dm, int produto, int naturezaOperacao,
-                                 const QString& estado, const QDate& hoje, int regraAnterior);
-
-// O código da impressora para um CST e a alíquota da regra.
-QString CodigoImpressora(int cst, double aliquota);
+// A regra de ResolveRegraICMS na natureza e no dia dados. Um produto sem grupo de ICMS não tem
+// regra (código vazio).
+ClassificacaoICMS ClassificaICMS(Tdm& dm, int produto, int naturezaOperacao, const QString& estado,
+                                 const QDate& dia, int regraAnterior);
+// O mesmo a partir de uma regra já resolvida.
+ClassificacaoICMS ClassificacaoDaRegra(const RegraICMSVigente& regra, int regraAnterior);

@@ -10,10 +10,10 @@
 
 class Tdm;
 
-// Tudo o que o registro de um item precisa do banco, lido de uma vez (uma ida e volta pelo
-// servidor): o produto com o estoque, o preço pelo tipo de preço da natureza, se é um kit a
-// converter, a regra de ICMS da natureza da venda e as alíquotas do IBPT do NCM dele. Lido a
-// cada item, nada guardado de um item para o outro.
+// Tudo o que o registro de um item precisa do banco: numa leitura, o produto com o estoque, o
+// preço pelo tipo de preço da natureza, se é um kit a converter e as alíquotas do IBPT do NCM
+// dele; noutra, a regra de ICMS (ResolveRegraICMS, a mesma do cupom e do cálculo). Lido a cada
+// item, nada guardado de um item para o outro.
 struct DadosDoItem {
     int idProduto = 0;
     QString cdProduto;
@@ -32,9 +32,9 @@ struct DadosDoItem {
 
 struct ChaveDoItem {
     int naturezaPreco = 0; // a natureza do caixa, que dá o tipo de preço
-    int naturezaICMS = 0;  // a natureza da venda, que escolhe a regra de ICMS
+    int naturezaICMS = 0;  // a natureza da operação, que escolhe a regra de ICMS
     QString estado;
-    QDate hoje;
+    QDate hoje; // o dia da regra de ICMS
     double quantidade = 1;
 };
 

@@ -3,6 +3,7 @@
 #include "ArquivoDeLog.h"
 #include "Arredondamento.h"
 #include "BobinaDaVenda.h"
+#include "ClassificacaoICMS.h"
 #include "ConversaoBr.h"
 #include "EstadoVenda.h"
 #include "FalhasDoBanco.h"
@@ -17,8 +18,8 @@
 #include "Tdm.h"
 #include "TelaDeVenda.h"
 #include "Texto.h"
-#include "TributosDoItem.h"
 #include "Transaction.h"
+#include "TributosDoItem.h"
 #include "UnidadeDeTrabalho.h"
 
 RegistroDeItem::RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela)
@@ -83,7 +84,9 @@ void RegistroDeItem::paraComLimpeza(const char* mensagem)
 
 ChaveDoItem RegistroDeItem::chaveDoItem() const
 {
-    return {m_caixa.configuracoes.iTipoOPeracao, m_caixa.venda.iNaturezaOperacao,
+    // A regra de ICMS é a da natureza com que a operação é aberta (a do caixa), no dia do
+    // relógio; o fechamento refaz a do item pela natureza escolhida nele.
+    return {m_caixa.configuracoes.iTipoOPeracao, m_caixa.configuracoes.iTipoOPeracao,
             m_caixa.configuracoes.sEstado, m_caixa.relogio.hoje(), m_caixa.venda.dQuantidade};
 }
 
@@ -123,7 +126,8 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
         throw ParadaSilenciosa();
     }
     const DadosDoItem& item = *m_lido;
-    if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" || m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") {
+    if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S" ||
+        m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S") {
         if (item.estoque < Currency::fromDouble(m_caixa.venda.dQuantidade)) {
             m_caixa.mensagens.aviso(QStringLiteral("Não Existe estoque suficiente deste produto."));
             if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S")
@@ -221,7 +225,6 @@ void RegistroDeItem::abreOperacao()
                                        m_caixa.venda.cNumeroCupom);
 }
 
-
 void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
 {
     // Outro caixa pode ter aberto a mesma operação (F5) e fechado ou cancelado: nenhum item entra
@@ -276,9 +279,10 @@ void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
-void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
+RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composicao,
+                                                              Currency precoKit,
+                                                              UnidadeDeTrabalho& unidade)
 {
-    ExigeOperacaoAberta(m_caixa, m_tela);
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
         item.open();
@@ -291,10 +295,15 @@ void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
     const Currency unitario = quantidade == Currency()
                                   ? Currency()
                                   : Currency::fromDouble(total.toDouble() / quantidade.toDouble());
+    const int componente = composicao.fieldByName("id_materia_prima").asInteger();
+    // O componente vai no cupom e no cálculo pela regra dele: a mesma aqui.
+    const ChaveDoItem chave = chaveDoItem();
+    const ClassificacaoICMS icms = ClassificacaoDaRegra(
+        ResolveRegraICMS(m_caixa.dm, componente, chave.naturezaICMS, chave.estado, chave.hoje),
+        m_caixa.venda.iRegraICMS);
     item.append();
     item.fieldByName("ID_NF_COMERCIO").setAsInteger(m_caixa.venda.idNFComercio);
-    item.fieldByName("ID_PRODUTO")
-        .setAsInteger(composicao.fieldByName("id_materia_prima").asInteger());
+    item.fieldByName("ID_PRODUTO").setAsInteger(componente);
     item.fieldByName("QT_PRODUTO").setAsCurrency(quantidade);
     item.fieldByName("VL_TOTAL").setAsCurrency(total);
     item.fieldByName("VL_UNITARIO").setAsCurrency(unitario);
@@ -306,46 +315,66 @@ void RegistroDeItem::gravaComponente(fb::Query& composicao, Currency precoKit)
     item.fieldByName("NM_PRODUTO")
         .setAsString(composicao.fieldByName("nm_produto_reduzido").asString());
     item.fieldByName("PO_COMISSAO").setAsInteger(0);
-    item.fieldByName("PO_ALIQ_ICMS")
-        .setValue(AliquotaDoCodigoImpressora(ClassificaICMS(m_caixa, m_caixa.venda.idProduto)));
+    item.fieldByName("PO_ALIQ_ICMS").setValue(AliquotaDoCodigoImpressora(icms.codigo));
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
-    GravaEConfirma(item);
-    EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual,
-                      composicao.fieldByName("cd_produto").asString(),
-                      item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
+    unidade.grava(item);
+    return {m_caixa.venda.itematual,
+            composicao.fieldByName("cd_produto").asString(),
+            item.fieldByName("NM_PRODUTO").asString(),
+            quantidade,
+            unitario,
+            total};
 }
 
 bool RegistroDeItem::gravaKit(Currency precoKit)
 {
+    // O kit entra inteiro ou não entra: a composição e os componentes numa unidade só,
+    // confirmada depois do último. "Repetir" lê e grava tudo de novo com os mesmos números;
+    // "Cancelar Item" não deixa nenhum componente, e a tela tira o kit inteiro do total.
     fb::Query qryComposicaoProduto(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    m_caixa.dm.AbreSQL(
-        qryComposicaoProduto,
-        QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
-                       "tpmp.id_materia_prima, tpmp.qt_utilizada, "
-                       "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
-                       "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
-                       "tab_produto_materia_prima tpmp inner join cad_produto cp on "
-                       "(cp.id_produto = tpmp.id_materia_prima) where "
-                       "tpmp.id_produto = :produto"),
-        {{"produto", m_caixa.venda.idProduto}});
-    if (qryComposicaoProduto.isEmpty())
-        return false;
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
-    for (qryComposicaoProduto.first(); !qryComposicaoProduto.eof(); qryComposicaoProduto.next()) {
-        ++m_caixa.venda.itematual;
-        comRepeticao(
-            QStringLiteral("&Cancelar Item"),
-            [&] { gravaComponente(qryComposicaoProduto, precoKit); },
-            [&] {
-                item.cancelUpdates();
-                item.transaction().rollbackRetaining();
-            });
-        if (m_caixa.protocolo.iRespostaErro == 1)
-            break;
-    }
-    return true;
+    const int anterior = m_caixa.venda.itematual;
+    bool temComposicao = false;
+    comRepeticao(
+        QStringLiteral("&Cancelar Item"),
+        [&] {
+            m_caixa.venda.itematual = anterior;
+            m_caixa.dm.AbreSQL(
+                qryComposicaoProduto,
+                QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
+                               "tpmp.id_materia_prima, tpmp.qt_utilizada, "
+                               "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
+                               "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
+                               "tab_produto_materia_prima tpmp inner join cad_produto cp on "
+                               "(cp.id_produto = tpmp.id_materia_prima) where "
+                               "tpmp.id_produto = :produto"),
+                {{"produto", m_caixa.venda.idProduto}});
+            temComposicao = !qryComposicaoProduto.isEmpty();
+            if (!temComposicao)
+                return;
+            ExigeOperacaoAberta(m_caixa, m_tela);
+            UnidadeDeTrabalho unidade(item.transaction());
+            std::vector<LinhaDaBobina> linhas;
+            for (qryComposicaoProduto.first(); !qryComposicaoProduto.eof();
+                 qryComposicaoProduto.next()) {
+                ++m_caixa.venda.itematual;
+                linhas.push_back(gravaComponente(qryComposicaoProduto, precoKit, unidade));
+            }
+            unidade.confirma();
+            for (const LinhaDaBobina& l : linhas)
+                EscreveItemBobina(m_tela, m_caixa.venda, l.numero, l.codigo, l.descricao,
+                                  l.quantidade, l.unitario, l.total);
+        },
+        [&] {
+            // as linhas dos componentes já aplicadas saem da memória com o desfazer
+            item.cancelUpdates();
+            item.close();
+            item.transaction().rollbackRetaining();
+        });
+    // cancelado antes de saber: o kit sai do total como um item
+    return temComposicao || m_caixa.protocolo.iRespostaErro == 1;
 }
 
 void RegistroDeItem::GravaRegistroBanco()

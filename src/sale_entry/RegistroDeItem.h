@@ -11,6 +11,7 @@
 #include <optional>
 
 class TelaDeVenda;
+class UnidadeDeTrabalho;
 
 // O caminho do registro de um item, sem tela: achar o produto digitado (pelo código ou pelo do
 // fabricante), o preço pelo tipo da natureza, validar, abrir a operação no primeiro item e gravar
@@ -19,7 +20,8 @@ class TelaDeVenda;
 // o operador e termina com ParadaSilenciosa.
 //
 // Vida útil: a da tela de venda que o usa; o caixa dos serviços e a tela vivem mais que ele.
-class RegistroDeItem {
+class RegistroDeItem
+{
 public:
     RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela);
     RegistroDeItem(const RegistroDeItem&) = delete;
@@ -41,7 +43,14 @@ private:
     ChaveDoItem chaveDoItem() const;
     void gravaItemSimples(const std::optional<DadosDoItem>& lido);
     bool gravaKit(Currency precoKit); // false quando não há composição
-    void gravaComponente(fb::Query& composicao, Currency precoKit);
+    // As linhas da bobina de um componente: escritas só depois de o kit inteiro gravado.
+    struct LinhaDaBobina {
+        int numero;
+        QString codigo, descricao;
+        Currency quantidade, unitario, total;
+    };
+    LinhaDaBobina gravaComponente(fb::Query& composicao, Currency precoKit,
+                                  UnidadeDeTrabalho& unidade);
     void comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
                       const std::function<void()>& desfaz);
 

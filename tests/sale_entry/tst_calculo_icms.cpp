@@ -1,19 +1,21 @@
 // O ICMS da operação fechada: bases e valores por item e da operação, redução, alíquota zero,
 // prioridade das regras, letras dos NCMs entre operações, substituição tributária e custo real.
+#include "CaixaTeste.h"
 #include "CalculoICMS.h"
 #include "Query.h"
-#include "CaixaTeste.h"
 
 using teste::CaixaTeste;
 
-namespace {
+namespace
+{
 
 struct Item {
     int produto;
     double quantidade, unitario;
 };
 
-class CalculoDoICMS : public CaixaTeste {
+class CalculoDoICMS : public CaixaTeste
+{
 protected:
     void SetUp() override
     {
@@ -23,13 +25,16 @@ protected:
         caixa().configuracoes.sEstado = "SP";
         caixa().venda.DataAberturaCupom = p.relogio.hoje();
         // produtos 1 a 4 em grupos conhecidos: 18 %, base reduzida 33,33 %, isento, ST com MVA 40 %
-        const char* grupos[][3] = {{"1", "1", "22021000"}, {"2", "2", "10063021"},
-                                   {"3", "3", "22021000"}, {"4", "6", "22030000"}};
+        const char* grupos[][3] = {{"1", "1", "22021000"},
+                                   {"2", "2", "10063021"},
+                                   {"3", "3", "22021000"},
+                                   {"4", "6", "22030000"}};
         for (const auto& g : grupos)
-            executa(QStringLiteral("update cad_produto set id_grupo_icms = %1, ds_codigo_ipi = '%2', "
-                                   "id_origem_merc = (select min(id_origem_merc) from fix_origem_merc "
-                                   "where ds_origem_merc starting with '0') where id_produto = %3")
-                        .arg(g[1], g[2], g[0]));
+            executa(
+                QStringLiteral("update cad_produto set id_grupo_icms = %1, ds_codigo_ipi = '%2', "
+                               "id_origem_merc = (select min(id_origem_merc) from fix_origem_merc "
+                               "where ds_origem_merc starting with '0') where id_produto = %3")
+                    .arg(g[1], g[2], g[0]));
         p.mensagens.limpa();
     }
 
@@ -41,7 +46,8 @@ protected:
             total += i.quantidade * i.unitario;
         executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, "
                                "id_destinatario_remetente, id_st_nf, vl_produtos, vl_desconto, "
-                               "vl_total_nf, vl_frete, vl_out_despesas, vl_seguro, dt_emissao, id_nat_operacao) values "
+                               "vl_total_nf, vl_frete, vl_out_despesas, vl_seguro, dt_emissao, "
+                               "id_nat_operacao) values "
                                "(%1, 1, 3, 3, %2, %3, %2, %4, 0, 0, '%5', 1)")
                     .arg(id)
                     .arg(total, 0, 'f', 2)
@@ -77,10 +83,15 @@ protected:
         EXPECT_EQ(c.nBase_ICMSCalc, Currency::fromDouble(100));
         EXPECT_EQ(c.nFreteSubst, Currency::fromDouble(10));
         EXPECT_EQ(c.nVl_Base_Sub, Currency::fromDouble(154)); // (100 + 10) × 1,4
-        const double aliquotaCliente = valor(
-            "select e.po_aliq_icms from cad_end_pessoa ep join tab_cidade c on c.id_cidade = ep.id_cidade "
-            "join tab_estado e on e.sg_estado = c.sg_estado where ep.id_pessoa = 3").toDouble();
-        EXPECT_EQ(c.nVl_ICMS_Sub, Currency::fromDouble(aliquotaCliente / 100 * 154) - Currency::fromDouble(36));
+        const double aliquotaCliente =
+            valor("select e.po_aliq_icms from cad_end_pessoa ep join tab_cidade c on c.id_cidade = "
+                  "ep.id_cidade "
+                  "join tab_estado e on e.sg_estado = c.sg_estado where ep.id_pessoa = 3")
+                .toDouble();
+        // só o ICMS próprio do item substituído (10 × 10,00 × 18 % = 18,00) sai do devido; o do
+        // item tributado (18,00) não é da substituição
+        EXPECT_EQ(c.nVl_ICMS_Sub,
+                  Currency::fromDouble(aliquotaCliente / 100 * 154) - Currency::fromDouble(18));
         EXPECT_EQ(nota(id, "vl_base_icms_subst"), "154");
         EXPECT_EQ(nota(id, "vl_icms"), "36");
     }
@@ -93,9 +104,10 @@ protected:
     }
     QString item(int id, int n, const char* coluna)
     {
-        return valor(QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio_item = %2")
-                         .arg(QLatin1String(coluna))
-                         .arg(id * 10 + n));
+        return valor(
+            QStringLiteral("select %1 from mov_nf_comercio_item where id_nf_comercio_item = %2")
+                .arg(QLatin1String(coluna))
+                .arg(id * 10 + n));
     }
     QString nota(int id, const char* coluna)
     {
@@ -136,7 +148,8 @@ TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
 
 TEST_F(CalculoDoICMS, RegraDePrioridadeUmNaFrenteDaDois)
 {
-    caixa().configuracoes.sEstado = "RJ"; // a regra do RJ (prioridade 1, 20 %) passa a geral (prioridade 2, 18 %)
+    caixa().configuracoes.sEstado =
+        "RJ"; // a regra do RJ (prioridade 1, 20 %) passa a geral (prioridade 2, 18 %)
     operacao(5002, {{1, 2, 10.00}});
     calcula();
     EXPECT_EQ(item(5002, 1, "po_aliq_icms"), "20");
@@ -186,6 +199,45 @@ TEST_F(CalculoDoICMS, SubstituicaoSemRegraGeralUsaARegraDoProdutoComST)
 {
     // sem seletor sem grupo (o caso do banco de demonstração) a substituição não fica zerada
     confereSubstituicao(5009);
+}
+
+TEST(IcmsDaSubstituicao, SoOICMSProprioDosSubstituidosENuncaNegativo)
+{
+    struct Caso {
+        double aliquota, base, proprio, esperado;
+    } casos[] = {
+        {18, 154, 18, 9.72}, // 27,72 devidos menos o próprio
+        {18, 154, 0, 27.72}, // substituído sem ICMS próprio
+        {18, 100, 18, 0},    // o próprio cobre o devido
+        {12, 100, 18, 0},    // passaria a −6,00: fica zero
+        {0, 154, 18, 0},     // destino sem alíquota
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ICMSSubstituicao(Currency::fromDouble(c.aliquota), Currency::fromDouble(c.base),
+                                   Currency::fromDouble(c.proprio)),
+                  Currency::fromDouble(c.esperado))
+            << c.aliquota << " " << c.base << " " << c.proprio;
+}
+
+TEST_F(CalculoDoICMS, SubstituicaoNaoTiraOICMSDosOutrosItens)
+{
+    // um substituído de 10,00 e um tributado de 500,00: tirar os 90,00 do tributado deixaria a
+    // substituição negativa
+    operacao(5010, {{4, 1, 10.00}, {1, 1, 500.00}});
+    calcula();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    const double aliquotaCliente =
+        valor("select e.po_aliq_icms from cad_end_pessoa ep join tab_cidade c on c.id_cidade = "
+              "ep.id_cidade "
+              "join tab_estado e on e.sg_estado = c.sg_estado where ep.id_pessoa = 3")
+            .toDouble();
+    ASSERT_GT(aliquotaCliente, 0);
+    EXPECT_EQ(nota(5010, "vl_icms"), "91,8");
+    EXPECT_EQ(nota(5010, "vl_base_icms_subst"), "14"); // 10,00 × 1,4
+    const Currency esperado =
+        Currency::fromDouble(aliquotaCliente / 100 * 14) - Currency::fromDouble(1.80);
+    EXPECT_EQ(caixa().calculoICMS.nVl_ICMS_Sub, esperado);
+    EXPECT_GT(nota(5010, "vl_icms_subst").replace(',', '.').toDouble(), 0);
 }
 
 TEST_F(CalculoDoICMS, CustoRealRepartidoODesconto)

@@ -82,15 +82,16 @@ TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaAntesDoItemVoltaComRepetirEOItemEnt
 // A gravação do item tem a sua própria tela ("Repetir" / "Cancelar Item"): a conexão que cai
 // entre dois componentes de um kit passa por ela, o desfazer não a atropela e "Repetir" grava o
 // componente que faltou, uma vez.
-TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaNaGravacaoDoKitRepeteOComponenteQueFaltou)
+TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaNaGravacaoDoKitRepeteOKitInteiro)
 {
     executa("update tab_parametro set st_converter_produto_composto = 'S'");
     ASSERT_TRUE(digita(CodigoDeBarrasDemo(1)));
     const int id = caixa().venda.idNFComercio;
     bool derrubada = false;
-    tela.aoEscreverBobina = [&](const QString& linha) {
-        // a primeira linha do primeiro componente do kit (o café, item 2) já gravado
-        if (!derrubada && linha.startsWith(QStringLiteral("002 "))) {
+    // o kit é gravado numa unidade só: a conexão cai quando ele começa a ser gravado (o total
+    // do kit acaba de ser mostrado), e "Repetir" grava os três componentes uma vez
+    tela.aoMostrarTotal = [&] {
+        if (!derrubada) {
             derrubada = true;
             derrubaConexaoDoCaixa();
         }

@@ -241,3 +241,45 @@ TEST_F(Registro, CodigoMaiorQueOProdutoVaiAoCodigoDoFabricante)
     EXPECT_EQ(p.mensagens.textos(),
               QStringList{QString::fromUtf8("Código do produto não encontrado.")});
 }
+
+TEST_F(Registro, KitInteiroOuNadaQuandoOBancoRecusaUmComponente)
+{
+    executa("update tab_parametro set st_converter_produto_composto = 'S'");
+    digita(CodigoDeBarrasDemo(1));
+    // o segundo componente do kit é recusado pelo banco
+    executa("create exception RECUSA 'componente recusado'");
+    executa("create generator GEN_RECUSA");
+    executa("create trigger componente_recusa for mov_nf_comercio_item before insert as begin "
+            "if (gen_id(GEN_RECUSA, 1) = 2) then exception RECUSA; end");
+    const auto itens = [&] {
+        return valor(QStringLiteral("select count(*) from mov_nf_comercio_item where "
+                                    "id_nf_comercio = %1")
+                         .arg(venda().idNFComercio));
+    };
+    const int linhasDaBobina = tela.bobina.size();
+
+    // "Cancelar Item": nenhum componente fica, e o kit inteiro sai do total
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Cancelar);
+    EXPECT_FALSE(digita(CodigoDeBarrasDemo(30)));
+    EXPECT_EQ(p.janelasGravadas.errosDoBanco, QStringList{"&Cancelar Item"});
+    EXPECT_EQ(itens(), "1");
+    EXPECT_EQ(venda().total, Currency::fromDouble(18.90));
+    EXPECT_EQ(tela.bobina.size(), linhasDaBobina); // nenhum componente na bobina
+
+    // "Repetir": o kit todo entra uma vez, numerado em sequência
+    executa("set generator GEN_RECUSA to 0");
+    p.janelasGravadas.errosDoBanco.clear();
+    p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Repetir);
+    venda().limpaEntrada();
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(30)));
+    EXPECT_EQ(p.janelasGravadas.errosDoBanco, QStringList{"&Cancelar Item"});
+    EXPECT_EQ(itens(), "4");
+    const int primeiro = venda().itematual - 2;
+    EXPECT_EQ(item(primeiro, "id_produto"), "1");
+    EXPECT_EQ(item(primeiro + 1, "id_produto"), "25");
+    EXPECT_EQ(item(primeiro + 2, "nm_produto"), "LEITE INTEGRAL 1L");
+    EXPECT_EQ(valor(QStringLiteral("select count(distinct no_item) from mov_nf_comercio_item "
+                                   "where id_nf_comercio = %1")
+                        .arg(venda().idNFComercio)),
+              "4");
+}

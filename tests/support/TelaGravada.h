@@ -20,7 +20,12 @@ public:
     }
     void limpaBobina() override { bobina.clear(); }
     void mostraItem() override { ++itensMostrados; }
-    void mostraTotal() override { ++totaisMostrados; }
+    void mostraTotal() override
+    {
+        ++totaisMostrados;
+        if (aoMostrarTotal)
+            aoMostrarTotal();
+    }
     void LimpaEntrada() override { ++limpezas; }
     void ExibeFotoProduto(const QString& codigo) override { fotos << codigo; }
     void mostraQuantidade(const QString& texto) override { quantidade = texto; }
@@ -29,6 +34,8 @@ public:
 
     // O que o teste faz a cada linha da bobina (derrubar a conexão num ponto exato do caminho).
     std::function<void(const QString&)> aoEscreverBobina;
+    // O mesmo a cada total mostrado (o registro o mostra logo antes de gravar o item).
+    std::function<void()> aoMostrarTotal;
     QStringList bobina;
     QStringList fotos;
     int itensMostrados = 0;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Currency.h"
+
+#include <QDate>
+#include <QString>
+
+class Tdm;
+
+// A regra de ICMS que vale para um produto numa natureza de operação, num estado e num dia: a
+// mesma para o código do item no registro, para o código do cupom e para o ICMS da operação
+// fechada. Quem pergunta escolhe a natureza e o dia; nada vem de campos da tela.
+struct RegraICMSVigente {
+    enum class Falta { Nenhuma, Grupo, Regra };
+
+    // O "produto" da regra geral da substituição: só os seletores sem grupo valem para ele.
+    static constexpr int Geral = -1;
+
+    Falta falta = Falta::Regra;
+    QString cdProduto; // vazio na regra geral ou para um produto que não existe
+    int grupo = 0;     // ID_GRUPO_ICMS do produto; Geral na regra geral
+    int regra = 0;     // ID_REGRA_ICMS; 0 sem regra
+    QString csosn;
+    bool temTributacao = false; // a regra tem CST
+    int tributacao = 0;         // ID_TRIBUT_ICMS (CST)
+    QString tipoTributacao;     // os dois dígitos do CST pelo texto de FIX_TRIBUT_ICMS
+    Currency aliquota, reducao, mva;
+    QString mensagemFisco;    // TX_MSG_FISCO
+    QString codigoImpressora; // "18,00", "II", "SS", "FF"; vazio sem regra ou CST fora da tabela
+
+    bool achada() const { return falta == Falta::Nenhuma; }
+    // O aviso do cálculo para a regra que faltou (vazio quando achada).
+    QString aviso() const;
+};
+
+// Uma consulta só: o grupo do produto e, pelos seletores de TAB_REGRA_GRUPO que casam com ele (ou
+// sem grupo), com o estado, com o consumidor, com a natureza e com o dia (datas inclusivas), o
+// de menor prioridade; prioridades iguais desempatam pelo id da regra.
+RegraICMSVigente ResolveRegraICMS(Tdm& dm, int produto, int natureza, const QString& estado,
+                                  const QDate& dia);
+
+// O código da impressora para um CST e a alíquota da regra.
+QString CodigoImpressora(int cst, double aliquota);
