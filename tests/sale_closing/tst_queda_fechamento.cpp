@@ -172,3 +172,55 @@ TEST_P(QuedaNoFechamento, AProximaAberturaResolveEAVendaSeguinteFecha)
 
 INSTANTIATE_TEST_SUITE_P(Pontos, QuedaNoFechamento, ::testing::ValuesIn(Pontos),
                          [](const ::testing::TestParamInfo<PontoDeQueda>& i) { return std::string(i.param.nome); });
+
+namespace {
+
+class QuedaComTributosDoDia : public QuedaNoFechamento {
+protected:
+    // Alíquota, situação, regra e ICMS de cada item, e os totais de ICMS da operação.
+    QString tributos(int id)
+    {
+        return valor(QStringLiteral("select list(po_aliq_icms || '/' || cd_situacao_tributaria || "
+                                    "'/' || id_regra_icms || '/' || vl_icms, ' ') from (select * "
+                                    "from mov_nf_comercio_item where id_nf_comercio = %1 order "
+                                    "by no_item)")
+                         .arg(id)) +
+               QStringLiteral(" | ") +
+               valor(QStringLiteral("select vl_base_icms || '/' || vl_icms || '/' || "
+                                    "vl_total_nf from mov_nf_comercio where id_nf_comercio = %1")
+                         .arg(id));
+    }
+};
+
+} // namespace
+
+// O produto 18 tem a regra do ICMS pelo dia (12 % hoje; 7 % só até ontem). A venda concluída
+// pela conferência, num caixa novo depois da queda com o cupom já fechado, tem os mesmos
+// tributos que a mesma venda fechada sem queda: os do dia do cupom, guardado no diário.
+TEST_F(QuedaComTributosDoDia, VendaConcluidaDepoisDaQuedaTemOsTributosDaVendaNormal)
+{
+    caixa().configuracoes.iModeloImpressora = 38;
+    for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
+        caixa().biblioteca()->ProgramaAliquota(a, 0);
+    const int normal = registraVenda({18, 1});
+    ASSERT_GT(normal, 0);
+    const Currency total = caixa()
+                               .dm.UmValor(QStringLiteral("select sum(vl_total) from "
+                                                          "mov_nf_comercio_item where "
+                                                          "id_nf_comercio = %1")
+                                               .arg(normal))
+                               .toCurrency();
+    FechamentoDaVenda fechamento(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
+    ASSERT_NO_THROW(fechamento.FechaOperacao(teste::FechamentoSimples(servicos(), total)));
+    const QString esperado = tributos(normal);
+    ASSERT_TRUE(esperado.startsWith("12.00/000 /7/")) << esperado.toStdString();
+
+    const int id = registraVenda({18, 1});
+    ASSERT_NO_FATAL_FAILURE(
+        fechaEMorreNaQueda(id, {"CupomFechado", "FechaCupom", true, 1, Desfecho::Concluida}));
+    FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
+    EXPECT_EQ(daOperacao(id, "id_st_nf"), "3");
+    EXPECT_EQ(tributos(id), esperado);
+    for (const QString& texto : p.mensagens.textos())
+        EXPECT_FALSE(texto.contains(QString::fromUtf8("não possui Regra"))) << texto.toStdString();
+}
