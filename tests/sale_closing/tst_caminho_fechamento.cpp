@@ -2,6 +2,7 @@
 // biblioteca emulada, o componente, nenhuma), gravação da operação, ICMS, contas a receber, a
 // recuperação do cupom esquecido aberto e as recusas antes do cupom.
 #include "CaixaTeste.h"
+#include "CancelamentoDoDocumento.h"
 #include "DadosDemo.h"
 #include "FechamentoDaVenda.h"
 #include "FechamentoSimples.h"
@@ -469,4 +470,44 @@ TEST_F(CaminhoFechamento, EscolhasDaTelaNaoSePerdemQuandoAConferenciaConcluiOutr
     EXPECT_EQ(valor("select id_st_nf from mov_nf_comercio where id_nf_comercio = 9002"), "3");
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_EQ(daOperacao("id_canal_divulgacao"), "2");
+}
+
+// Um cancelamento só, por qualquer caminho: a operação que a conferência cancela (o cupom não
+// saiu) e a que o operador cancela (F7) ficam com as mesmas linhas.
+TEST_F(CaminhoFechamento, CancelamentosPorCaminhosDiferentesDeixamAsMesmasLinhas)
+{
+    const auto linha = [&](int operacao) {
+        return valor(QStringLiteral(
+                         "select id_st_nf || '/' || coalesce(nr_nota_fiscal, 0) || '/' || "
+                         "coalesce(no_pdv_serie, '-') || '/' || vl_total_nf || '/' || vl_produtos "
+                         "|| '/' || vl_icms || '/' || vl_desconto || '/' || (select count(*) from "
+                         "mov_nf_comercio_item i where i.id_nf_comercio = n.id_nf_comercio) || "
+                         "'/' || (select count(*) from mov_financeiro f where f.id_nf_comercio = "
+                         "n.id_nf_comercio) || '/' || (select count(*) from mov_log_controle l "
+                         "where l.id_log_registro = n.id_nf_comercio and l.id_log_evento = 5) "
+                         "from mov_nf_comercio n where id_nf_comercio = %1")
+                         .arg(operacao));
+    };
+    // a primeira venda: o fechamento reservou o número do cupom e a queda veio antes do papel
+    QString serie(19, ' '), numero(6, ' ');
+    caixa().biblioteca()->NumeroSerie(serie);
+    caixa().biblioteca()->NumeroCupom(numero);
+    executa(QStringLiteral("update mov_nf_comercio set nr_nota_fiscal = %1, no_pdv_serie = '%2' "
+                           "where id_nf_comercio = %3")
+                .arg(numero.trimmed().toInt() + 1)
+                .arg(serie.trimmed())
+                .arg(id));
+    const int pelaConferencia = id;
+    caixa().venda.idNFComercio = 0; // o caixa aberto de novo
+    FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
+
+    // a segunda, com os mesmos itens, cancelada pelo operador
+    RegistroDeItem registro(servicos(), tela);
+    registro.RegistraItem(CodigoDeBarrasDemo(1));
+    registro.RegistraItem(CodigoDeBarrasDemo(3));
+    const int peloOperador = caixa().venda.idNFComercio;
+    CancelamentoDoDocumento(servicos(), tela).cancela(1);
+
+    EXPECT_EQ(linha(pelaConferencia), "4/0/-/0.00/0.00/0.00/0.00/0/0/1");
+    EXPECT_EQ(linha(peloOperador), linha(pelaConferencia));
 }
