@@ -8,11 +8,19 @@
 // o mesmo tipo "Currency" com que o programa sempre fez contas de dinheiro.
 // Soma e subtração são exatas; multiplicação e divisão passam por double e voltam,
 // arredondando para o décimo-milésimo mais próximo com empate para o par.
-class Currency {
+class Currency
+{
 public:
     static constexpr int64_t Escala = 10000;
 
     constexpr Currency() = default;
+    // Só o 0 literal, que é zero em qualquer unidade: `valor = 0` zera um valor sem passar por
+    // double. Qualquer outro número não compila; use fromInteiro ou fromEscalado.
+    consteval Currency(int zero)
+    {
+        if (zero != 0)
+            throw "um valor em dinheiro vem de fromInteiro, fromEscalado ou fromDouble";
+    }
     // Converte um double: arredonda para o décimo-milésimo mais próximo, empate para o par.
     static Currency fromDouble(double valor);
     // Constrói a partir do inteiro escalado por 10 000 (1,2345 = 12345).
@@ -22,7 +30,10 @@ public:
         c.m_valor = escalado;
         return c;
     }
-    static constexpr Currency fromInteiro(int64_t inteiro) { return fromEscalado(inteiro * Escala); }
+    static constexpr Currency fromInteiro(int64_t inteiro)
+    {
+        return fromEscalado(inteiro * Escala);
+    }
 
     constexpr int64_t escalado() const { return m_valor; }
     double toDouble() const { return static_cast<double>(m_valor) / Escala; }

@@ -1,13 +1,41 @@
 #include "Mensagens.h"
 
+#include "ArquivoDeLog.h"
+
 #include <stdexcept>
 
-void MensagensGravadas::mostra(Icone icone, const QString& texto, const QString& titulo)
+QString Mensagens::TextoDeUmaLinha(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(u'\r', u' ');
+    t.replace(u'\n', u' ');
+    return t;
+}
+
+void Mensagens::mostra(Icone icone, const QString& texto, const QString& titulo)
+{
+    qCInfo(lcCaixa).noquote()
+        << QStringLiteral("mensagem ao operador (%1): %2").arg(titulo, TextoDeUmaLinha(texto));
+    exibe(icone, texto, titulo);
+}
+
+bool Mensagens::pergunta(const QString& texto, const QString& titulo)
+{
+    qCInfo(lcCaixa).noquote()
+        << QStringLiteral("pergunta ao operador (%1): %2").arg(titulo, TextoDeUmaLinha(texto));
+    const bool sim = perguntaAoOperador(texto, titulo);
+    qCInfo(lcCaixa).noquote() << QStringLiteral("resposta do operador: %1")
+                                     .arg(sim ? QStringLiteral("Sim") : QStringLiteral("Não"));
+    return sim;
+}
+
+void MensagensGravadas::exibe(Icone icone, const QString& texto, const QString& titulo)
 {
     m_registros.push_back({icone, texto, titulo});
 }
 
-bool MensagensGravadas::pergunta(const QString& texto, const QString& titulo)
+bool MensagensGravadas::perguntaAoOperador(const QString& texto, const QString& titulo)
 {
     m_registros.push_back({Icone::Pergunta, texto, titulo});
     if (m_respostas.empty())

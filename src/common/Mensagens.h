@@ -9,7 +9,11 @@
 // Todas as caixas de mensagem do programa passam por aqui: a produção mostra diálogos Qt
 // (MensagensQt), os testes instalam MensagensGravadas, que guarda cada mensagem e responde às
 // perguntas de um roteiro. O título é "Aviso do Sistema" quando quem chama não dá outro.
-class Mensagens {
+//
+// Toda mensagem e toda pergunta, com a resposta do operador, vão para o log antes e depois de
+// aparecer, qualquer que seja a implementação: quem mantém o caixa lê ali o que o operador leu.
+class Mensagens
+{
 public:
     enum class Icone { Nenhum, Informacao, Aviso, Erro, Pergunta };
 
@@ -17,9 +21,9 @@ public:
 
     virtual ~Mensagens() = default;
 
-    virtual void mostra(Icone icone, const QString& texto, const QString& titulo) = 0;
+    void mostra(Icone icone, const QString& texto, const QString& titulo);
     // Pergunta com "Sim" e "Não"; verdadeiro para "Sim".
-    virtual bool pergunta(const QString& texto, const QString& titulo) = 0;
+    bool pergunta(const QString& texto, const QString& titulo);
     // Diálogo de abrir arquivo; filtro no formato "Descrição|*.ext|Outra|*"; vazio se cancelado.
     virtual QString abreArquivo(const QString& titulo, const QString& pasta,
                                 const QString& filtro) = 0;
@@ -44,22 +48,29 @@ public:
         mostra(Icone::Nenhum, texto, titulo);
     }
     bool pergunta(const QString& texto) { return pergunta(texto, TituloPadrao); }
+
+    // Uma linha de log para um texto de mensagem: as quebras do Windows ("\r", "\r\n") viram
+    // espaços.
+    static QString TextoDeUmaLinha(const QString& texto);
+
+protected:
+    // O que cada implementação faz para mostrar e perguntar; o registro no log já foi feito.
+    virtual void exibe(Icone icone, const QString& texto, const QString& titulo) = 0;
+    virtual bool perguntaAoOperador(const QString& texto, const QString& titulo) = 0;
 };
 
 // Implementação dos testes: grava tudo e responde de um roteiro. Uma pergunta, um arquivo ou
 // uma entrada sem resposta no roteiro é falha do teste: lança std::logic_error em vez de
 // inventar uma resposta.
-class MensagensGravadas : public Mensagens {
+class MensagensGravadas : public Mensagens
+{
 public:
-    using Mensagens::pergunta;
     struct Registro {
         Icone icone;
         QString texto;
         QString titulo;
     };
 
-    void mostra(Icone icone, const QString& texto, const QString& titulo) override;
-    bool pergunta(const QString& texto, const QString& titulo) override;
     QString abreArquivo(const QString& titulo, const QString& pasta,
                         const QString& filtro) override;
     std::optional<QString> entrada(const QString& titulo, const QString& rotulo,
@@ -72,6 +83,10 @@ public:
     const std::vector<Registro>& registros() const { return m_registros; }
     QStringList textos() const;
     void limpa() { m_registros.clear(); }
+
+protected:
+    void exibe(Icone icone, const QString& texto, const QString& titulo) override;
+    bool perguntaAoOperador(const QString& texto, const QString& titulo) override;
 
 private:
     std::vector<Registro> m_registros;

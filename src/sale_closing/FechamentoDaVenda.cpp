@@ -417,10 +417,10 @@ bool FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
     }
     std::vector<EntradaPagamento> formas;
     for (const FormaPagamento& f : m_caixa.venda.cdsFormas)
-        formas.push_back({f.idForma, f.dtVencimento, Currency::fromDouble(f.VlrRecebido),
+        formas.push_back({f.idForma, f.dtVencimento, f.VlrRecebido,
                           f.codBanco, f.NumeroCheque});
     parcelas.GerarParcelasDiversaFormasPagamento(
-        op, formas, d.trocoDasFormas, Currency::fromDouble(m_caixa.venda.itValorTotalDinheiro),
+        op, formas, d.trocoDasFormas, m_caixa.venda.itValorTotalDinheiro,
         m_caixa.configuracoes.iMotivoFinanc, m_caixa.relogio.agora());
     return true;
 }

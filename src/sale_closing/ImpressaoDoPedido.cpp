@@ -12,6 +12,12 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
 namespace
 {
 
@@ -155,6 +161,35 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     return d;
 }
 
+namespace
+{
+
+// A escrita na porta numa linha própria: uma impressora desligada ou fora de linha prende a
+// abertura ou a escrita do dispositivo por tempo indeterminado, e o caixa não pode parar com ela.
+// A linha fica com a sua cópia dos bytes e do resultado; se o prazo vence, ela segue presa
+// sozinha até a porta responder (ou o programa terminar), sem tocar em nada do caixa. Devolve o
+// motivo da falha, ou vazio quando tudo foi aceito; nada quando o prazo venceu.
+std::optional<QString> EscreveNaPorta(const QString& dispositivo, const QByteArray& bytes,
+                                      std::chrono::milliseconds prazo)
+{
+    auto resultado = std::make_shared<std::promise<QString>>();
+    std::future<QString> futuro = resultado->get_future();
+    std::thread([dispositivo, bytes, resultado] {
+        QFile saida(dispositivo);
+        QString motivo;
+        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            saida.write(bytes) != bytes.size() || !saida.flush())
+            motivo = saida.errorString();
+        saida.close();
+        resultado->set_value(motivo);
+    }).detach();
+    if (futuro.wait_for(prazo) != std::future_status::ready)
+        return std::nullopt;
+    return futuro.get();
+}
+
+} // namespace
+
 void ImprimePedido(Tdm& dm, const IniLocal& ini, int porta, int idOperacao, const QDateTime& agora)
 {
     if (porta != 1 && porta != 2)
@@ -163,17 +198,21 @@ void ImprimePedido(Tdm& dm, const IniLocal& ini, int porta, int idOperacao, cons
     const QByteArray bytes =
         ReciboParaAPorta(LeDadosDoRecibo(dm, idOperacao, agora), ini.paginaDeCodigoPortas());
     const QString dispositivo = ini.dispositivoPorta(nomeDaPorta);
-    QFile saida(dispositivo);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        saida.write(bytes) != bytes.size() || !saida.flush()) {
-        const QString motivo = saida.errorString();
-        throw FalhaDaImpressoraDePedidos(
-            QString::fromUtf8("O pedido não foi impresso: a impressora de pedidos (%1, %2) não "
-                              "respondeu (%3).\rA venda está gravada. Para imprimir o pedido de "
-                              "novo, use a tecla 6 de \"Outras Funções\" (F9).")
-                .arg(nomeDaPorta, dispositivo, motivo)
-                .toStdString());
-    }
+    const int prazo = ini.prazoPortasSegundos();
+    const std::optional<QString> motivo =
+        EscreveNaPorta(dispositivo, bytes, std::chrono::seconds(prazo));
+    if (motivo && motivo->isEmpty())
+        return;
+    const QString porque =
+        motivo ? *motivo
+               : QString::fromUtf8("nada foi aceito em %1 s: desligada, sem papel ou fora de linha")
+                     .arg(prazo);
+    throw FalhaDaImpressoraDePedidos(
+        QString::fromUtf8("O pedido não foi impresso: a impressora de pedidos (%1, %2) não "
+                          "respondeu (%3).\rA venda está gravada. Para imprimir o pedido de "
+                          "novo, use a tecla 6 de \"Outras Funções\" (F9).")
+            .arg(nomeDaPorta, dispositivo, porque)
+            .toStdString());
 }
 
 void ImprimePedidoDaVenda(const ServicosCaixa& caixa, int idOperacao)

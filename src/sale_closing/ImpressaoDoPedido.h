@@ -23,8 +23,9 @@ public:
 DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora);
 
 // O pedido da operação na porta do caixa (ImprimePedido 1: LPT1, 2: LPT2, como o INI local as
-// mapeia; outro valor: nada). A porta que não abre ou não aceita tudo lança
-// FalhaDaImpressoraDePedidos.
+// mapeia; outro valor: nada). A escrita corre fora da linha das telas e espera no máximo o
+// prazo das portas do INI local. A porta que não abre, não aceita tudo ou não responde no prazo
+// lança FalhaDaImpressoraDePedidos.
 void ImprimePedido(Tdm& dm, const IniLocal& ini, int porta, int idOperacao, const QDateTime& agora);
 
 // O pedido da venda fechada na impressora de pedidos do caixa, quando ele tem uma. Uma falha é

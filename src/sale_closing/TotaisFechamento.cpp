@@ -23,7 +23,8 @@ Totais RecalculaTotais(const EntradaTotais& e)
     } else {
         t.valorAPagar = total;
     }
-    const Currency diferenca = e.valorPago - total; // P − T
+    t.valorPago = e.valorPago.value_or(t.valorAPagar);
+    const Currency diferenca = t.valorPago - total; // P − T
     if (!e.usaSaldoAnterior) {
         t.troco = diferenca;
         t.saldoRestante = e.guardaSaldoRestante ? s : Currency();
@@ -38,6 +39,8 @@ Totais RecalculaTotais(const EntradaTotais& e)
         t.troco = s + diferenca;
         t.saldoRestante = Currency();
     }
+    if (t.troco < 0)
+        t.troco = Currency();
     return t;
 }
 

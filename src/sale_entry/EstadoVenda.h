@@ -11,7 +11,7 @@ struct FormaPagamento {
     int idForma = 0;
     QString DesForma;
     QDate dtVencimento;
-    double VlrRecebido = 0;
+    Currency VlrRecebido;
     QString codBanco;
     QString NumeroCheque;
 };
@@ -47,8 +47,8 @@ struct EstadoVenda {
     double dQuantidade = 1;
     Currency unitario; // o preço unitário que vale, como lbUnitario o mostra
     QString unitarioFormatado = QStringLiteral("0,00"); // o texto de lbUnitario
-    QString descricao;  // a descrição do item (lbDescricao)
-    Currency totalItem; // quantidade × unitário (lbTotal1)
+    QString descricao;                                  // a descrição do item (lbDescricao)
+    Currency totalItem;                                 // quantidade × unitário (lbTotal1)
     bool bExibeImage = false;
 
     // ---- o cupom e a impressora
@@ -63,7 +63,7 @@ struct EstadoVenda {
 
     // ---- o fechamento
     std::vector<FormaPagamento> cdsFormas;
-    double itValorTotalDinheiro = 0;
+    Currency itValorTotalDinheiro; // o valor da entrada em dinheiro de cdsFormas
 
     // ---- campos de trabalho dos tributos
     int iRegraICMS = 0;
@@ -76,10 +76,19 @@ struct EstadoVenda {
     QString sMascaraQtde;
     QString sMascaraValor;
 
-    // O item registrado entra no total da operação.
+    // O total da operação como lbTotal2 o mostra: em centavos, meio centavo para longe do zero.
+    Currency totalMostrado() const
+    {
+        const int64_t e = total.escalado();
+        return Currency::fromEscalado((e >= 0 ? e + 50 : e - 50) / 100 * 100);
+    }
+    // O total do item sendo registrado: quantidade × unitário (lbTotal1). Não mexe no total da
+    // operação: a quantidade mudada (F4) antes de um Enter não é um item vendido.
+    void calculaItem() { totalItem = Currency::fromDouble(unitario.toDouble() * dQuantidade); }
+    // O item que vai ser gravado entra no total da operação.
     void AtualizaValores()
     {
-        totalItem = Currency::fromDouble(unitario.toDouble() * dQuantidade);
+        calculaItem();
         total = total + totalItem;
     }
     // A "limpeza da entrada": quantidade 1, sem preço nem descrição.

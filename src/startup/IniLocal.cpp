@@ -1,5 +1,7 @@
 #include "IniLocal.h"
 
+#include <algorithm>
+
 namespace
 {
 const QString SecaoServidor = QStringLiteral("IniServidor");
@@ -104,6 +106,11 @@ QString IniLocal::paginaDeCodigoPortas() const
 {
     return m_ini.readString(SecaoPortas, QStringLiteral("PaginaDeCodigo"),
                             QStringLiteral("windows-1252"));
+}
+
+int IniLocal::prazoPortasSegundos() const
+{
+    return std::max(1, m_ini.readInteger(SecaoPortas, QStringLiteral("PrazoSegundos"), 10));
 }
 
 QString IniLocal::enderecoAtualizador() const

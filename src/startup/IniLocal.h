@@ -58,6 +58,9 @@ public:
     // [Portas] PaginaDeCodigo: a página de código do texto enviado às portas (padrão
     // windows-1252).
     QString paginaDeCodigoPortas() const;
+    // [Portas] PrazoSegundos: quanto o fechamento espera a impressora de pedidos aceitar o pedido
+    // antes de avisar o operador (padrão 10; no mínimo 1).
+    int prazoPortasSegundos() const;
 
     // [Atualizacao] EnderecoAtualizador: de onde baixar o atualizador da tarmeli quando ele falta
     // na pasta de atualização (vazio: o endereço padrão, por https).

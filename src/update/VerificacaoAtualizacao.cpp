@@ -1,24 +1,25 @@
 #include "VerificacaoAtualizacao.h"
 
-#include "AtalhoDesktop.h"
 #include "ArquivoDeLog.h"
 #include "ArquivoIni.h"
+#include "AtalhoDesktop.h"
 #include "BaixaArquivo.h"
 #include "Caminhos.h"
 #include "DataArquivo.h"
 #include "FimDaAplicacao.h"
 #include "Mensagens.h"
+#include "ProcessoSolto.h"
 #include "VersaoDoBanco.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 const QString EnderecoAtualizadorPadrao = QStringLiteral(
     "https://atualizacao.tarmeli.com.br/update/Atualizacao/tarmeli%20Empresa/tarmeliAtualizador");
 
-namespace {
+namespace
+{
 
 const QString Marcador = QStringLiteral("DebugarAmbiente.tmp");
 
@@ -30,7 +31,8 @@ bool maisNovo(const QString& copia, const QString& programa)
 bool programaDaRetaguarda(const QString& arquivo)
 {
     for (const char* nome : {"tarmeliEmpresa", "tarmeliEmpresa4"})
-        if (arquivo == QLatin1String(nome) || arquivo == QLatin1String(nome) + QLatin1String(".exe"))
+        if (arquivo == QLatin1String(nome) ||
+            arquivo == QLatin1String(nome) + QLatin1String(".exe"))
             return true;
     return false;
 }
@@ -47,8 +49,8 @@ VerificacaoAtualizacao::VerificacaoAtualizacao(PastasAtualizacao pastas,
                                                const QString& enderecoAtualizador,
                                                Mensagens& mensagens, FimDaAplicacao& fim)
     : m_pastas(std::move(pastas)),
-      m_enderecoAtualizador(QUrl(enderecoAtualizador.isEmpty() ? EnderecoAtualizadorPadrao
-                                                                : enderecoAtualizador)),
+      m_enderecoAtualizador(
+          QUrl(enderecoAtualizador.isEmpty() ? EnderecoAtualizadorPadrao : enderecoAtualizador)),
       m_mensagens(mensagens), m_fim(fim)
 {
 }
@@ -62,12 +64,13 @@ void VerificacaoAtualizacao::VerificaAtualizacao(fb::Database& banco, fb::Transa
                                                  int modo)
 {
     if (ambienteDeDesenvolvimento()) {
-        qCInfo(lcCaixa).noquote() << "ambiente de desenvolvimento (" + Marcador + "): sem atualização";
+        qCInfo(lcCaixa).noquote() << "ambiente de desenvolvimento (" + Marcador +
+                                         "): sem atualização";
         return;
     }
     if (!QDir(m_pastas.pastaAtualizacao).exists() && !QDir().mkdir(m_pastas.pastaAtualizacao))
-        qCWarning(lcCaixa).noquote() << "a pasta de atualização" << m_pastas.pastaAtualizacao
-                                     << "não foi criada";
+        qCWarning(lcCaixa).noquote()
+            << "a pasta de atualização" << m_pastas.pastaAtualizacao << "não foi criada";
     TrataArquivoExec();
     if (!atualizadorPresente())
         return;
@@ -86,9 +89,11 @@ void VerificacaoAtualizacao::VerificaAtualizacao(fb::Database& banco, fb::Transa
 void VerificacaoAtualizacao::TrataArquivoExec()
 {
     const QString iniExec = NomeIniExec(m_pastas.caminhoPrograma());
-    const QString copiaExec = m_pastas.pastaPrograma + QStringLiteral("/Exec-") + m_pastas.arquivoPrograma;
+    const QString copiaExec =
+        m_pastas.pastaPrograma + QStringLiteral("/Exec-") + m_pastas.arquivoPrograma;
     if (QFile::exists(iniExec)) {
-        const QString atalho = CriaAtalhoDesktop(m_pastas.nomePrograma(), m_pastas.caminhoPrograma());
+        const QString atalho =
+            CriaAtalhoDesktop(m_pastas.nomePrograma(), m_pastas.caminhoPrograma());
         qCInfo(lcCaixa).noquote() << "instalação anunciada por" << iniExec << "- atalho:" << atalho;
         apaga(copiaExec);
         if (programaDaRetaguarda(m_pastas.arquivoPrograma))
@@ -110,7 +115,8 @@ void VerificacaoAtualizacao::CopiaProgramasMestre(const QString& iniExec)
     for (const QFileInfo& programa : programas) {
         const QString destino = m_pastas.pastaAtualizacao + u'/' + programa.fileName();
         if (!QFile::exists(destino) && !QFile::copy(programa.absoluteFilePath(), destino))
-            qCWarning(lcCaixa).noquote() << "não foi possível copiar" << programa.absoluteFilePath();
+            qCWarning(lcCaixa).noquote()
+                << "não foi possível copiar" << programa.absoluteFilePath();
     }
 }
 
@@ -121,7 +127,8 @@ bool VerificacaoAtualizacao::atualizadorPresente()
         return true;
     const QString baixando = m_pastas.atualizadorBaixando();
     QString motivo;
-    qCInfo(lcCaixa).noquote() << "baixando o atualizador de" << m_enderecoAtualizador.toString(QUrl::FullyEncoded);
+    qCInfo(lcCaixa).noquote() << "baixando o atualizador de"
+                              << m_enderecoAtualizador.toString(QUrl::FullyEncoded);
     if (BaixaArquivo(m_enderecoAtualizador, baixando, &motivo)) {
         QFile::setPermissions(baixando, QFile::permissions(baixando) | QFile::ExeOwner |
                                             QFile::ExeGroup | QFile::ExeOther);
@@ -133,7 +140,8 @@ bool VerificacaoAtualizacao::atualizadorPresente()
         motivo = QStringLiteral("não foi possível renomear %1 para %2").arg(baixando, atualizador);
     }
     qCWarning(lcCaixa).noquote() << "o atualizador não foi baixado de"
-                                 << m_enderecoAtualizador.toString(QUrl::FullyEncoded) << ":" << motivo;
+                                 << m_enderecoAtualizador.toString(QUrl::FullyEncoded) << ":"
+                                 << motivo;
     m_mensagens.simples(QStringLiteral(
         "Não foi possível baixar o aplicativo para atualização inicial do seu sistema. Tente "
         "novamente mais tarde ou entre em contato com o suporte técnico da tarmeli."));
@@ -147,19 +155,21 @@ void VerificacaoAtualizacao::comparaComCopiaPublicada()
     const QString publicada = m_pastas.copiaPublicada();
     const QString fimDoTexto = QStringLiteral(".\rO Sistema será finalizado.");
     if (!QFile::exists(publicada))
-        return fim(QStringLiteral("Falha na atualização do aplicativo. Não foi encontrado o arquivo ") +
-                   m_pastas.arquivoPrograma + QStringLiteral(" na pasta ") +
-                   m_pastas.pastaAtualizacao + fimDoTexto);
+        return fim(
+            QStringLiteral("Falha na atualização do aplicativo. Não foi encontrado o arquivo ") +
+            m_pastas.arquivoPrograma + QStringLiteral(" na pasta ") + m_pastas.pastaAtualizacao +
+            fimDoTexto);
     if (MomentoDataArquivo(DataArquivo(publicada)) ==
         MomentoDataArquivo(DataArquivo(m_pastas.caminhoPrograma())))
         return;
     const QString atualizador = m_pastas.atualizador();
     if (!QFile::exists(atualizador))
-        return fim(QStringLiteral("Falha na atualização do aplicativo. Não foi encontrado o arquivo "
-                                  "tarmeliAtualizador na pasta ") +
-                   m_pastas.pastaAtualizacao + fimDoTexto);
-    m_mensagens.aviso(QStringLiteral(
-        "Este aplicativo será atualizado automaticamente com uma nova versão que existe no servidor."));
+        return fim(
+            QStringLiteral("Falha na atualização do aplicativo. Não foi encontrado o arquivo "
+                           "tarmeliAtualizador na pasta ") +
+            m_pastas.pastaAtualizacao + fimDoTexto);
+    m_mensagens.aviso(QStringLiteral("Este aplicativo será atualizado automaticamente com uma nova "
+                                     "versão que existe no servidor."));
     IniciaPrograma(atualizador, m_pastas.parametrosAtualizador(), m_mensagens);
     m_fim.pede();
 }
@@ -174,7 +184,8 @@ void VerificacaoAtualizacao::fim(const QString& aviso)
 bool VerificaCopiaDoCliente(const QString& caminhoExecutavel, const QString& localiniservidor,
                             Mensagens& mensagens)
 {
-    const QString pastaIni = localiniservidor.isEmpty() ? QString() : PastaComBarra(localiniservidor);
+    const QString pastaIni =
+        localiniservidor.isEmpty() ? QString() : PastaComBarra(localiniservidor);
     const QFileInfo executavel(caminhoExecutavel);
     const QString copia = pastaIni + executavel.fileName();
     if (!QFile::exists(copia) || !maisNovo(copia, caminhoExecutavel))
@@ -189,8 +200,10 @@ bool VerificaCopiaDoCliente(const QString& caminhoExecutavel, const QString& loc
                 QStringLiteral("%1: %2").arg(entrega, vazio.errorString()).toStdString());
     }
     ArquivoIni ini(entrega);
-    ini.writeString(QStringLiteral("Parametros"), QStringLiteral("Path"), PastaComBarra(caminhoExecutavel));
-    ini.writeString(QStringLiteral("Parametros"), QStringLiteral("Programa"), executavel.fileName());
+    ini.writeString(QStringLiteral("Parametros"), QStringLiteral("Path"),
+                    PastaComBarra(caminhoExecutavel));
+    ini.writeString(QStringLiteral("Parametros"), QStringLiteral("Programa"),
+                    executavel.fileName());
     IniciaPrograma(pastaIni + QStringLiteral("AtualizaVersaoCliente"), QString(), mensagens);
     return true;
 }
@@ -199,10 +212,11 @@ bool IniciaPrograma(const QString& programa, const QString& parametros, Mensagen
 {
     const QStringList argumentos = parametros.split(u' ', Qt::SkipEmptyParts);
     qCInfo(lcCaixa).noquote() << "iniciando" << programa << parametros;
-    if (QProcess::startDetached(programa, argumentos, QString()))
+    if (IniciaProcessoSolto(programa, argumentos) > 0)
         return true;
     qCWarning(lcCaixa).noquote() << "o programa" << programa << "não pôde ser iniciado";
     mensagens.erro(QStringLiteral("Não foi possível iniciar o programa %1. Confira se ele existe e "
-                                  "pode ser executado.").arg(programa));
+                                  "pode ser executado.")
+                       .arg(programa));
     return false;
 }

@@ -1,7 +1,7 @@
 // As contas do fechamento (totais, troco e saldo, desconto) e a procura do cliente.
 #include "AberturaImpressora.h"
-#include "ComissoesVenda.h"
 #include "BancoTeste.h"
+#include "ComissoesVenda.h"
 #include "LocalizaCliente.h"
 #include "Mensagens.h"
 #include "MomentoTeste.h"
@@ -13,7 +13,8 @@
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 Currency c(double v)
 {
     return Currency::fromDouble(v);
@@ -27,10 +28,16 @@ TEST(TotaisFechamento, TrocoESaldoPelasTresCaixas)
         bool anterior, restante, troco;
         double pago, trocoEsperado, saldoEsperado;
     } casos[] = {
-        {false, true, true, 120, 20, 30},  {false, false, true, 120, 20, 0},
-        {true, true, true, 120, 20, 30},   {true, true, true, 80, 0, 10},
-        {true, false, true, 80, 10, 0},    {true, true, false, 120, 0, 50},
-        {true, false, false, 80, 0, 10},   {false, true, false, 90, -10, 30},
+        {false, true, true, 120, 20, 30},
+        {false, false, true, 120, 20, 0},
+        {true, true, true, 120, 20, 30},
+        {true, true, true, 80, 0, 10},
+        {true, false, true, 80, 10, 0},
+        {true, true, false, 120, 0, 50},
+        {true, false, false, 80, 0, 10},
+        // pago abaixo do total sem usar o saldo: o troco não fica negativo
+        {false, true, false, 90, 0, 30},
+        {false, false, true, 0.01, 0, 0},
     };
     for (const Caso& k : casos) {
         EntradaTotais e;
@@ -41,10 +48,28 @@ TEST(TotaisFechamento, TrocoESaldoPelasTresCaixas)
         e.guardaSaldoRestante = k.restante;
         e.daTroco = k.troco;
         const Totais t = RecalculaTotais(e);
-        EXPECT_EQ(t.troco, c(k.trocoEsperado)) << k.anterior << k.restante << k.troco << " " << k.pago;
-        EXPECT_EQ(t.saldoRestante, c(k.saldoEsperado)) << k.anterior << k.restante << k.troco << " " << k.pago;
+        EXPECT_EQ(t.troco, c(k.trocoEsperado))
+            << k.anterior << k.restante << k.troco << " " << k.pago;
+        EXPECT_EQ(t.saldoRestante, c(k.saldoEsperado))
+            << k.anterior << k.restante << k.troco << " " << k.pago;
         EXPECT_EQ(t.valorAPagar, k.anterior ? c(70) : c(100));
     }
+}
+
+TEST(TotaisFechamento, ValorPagoVazioEOValorAPagarComTrocoZero)
+{
+    // T = 100, S = 30, nada informado em "Valor Pago": o cliente pagou o que devia
+    for (const bool anterior : {false, true})
+        for (const bool restante : {false, true}) {
+            EntradaTotais e;
+            e.preco = c(100);
+            e.saldoAnterior = c(30);
+            e.usaSaldoAnterior = anterior;
+            e.guardaSaldoRestante = restante;
+            const Totais t = RecalculaTotais(e);
+            EXPECT_EQ(t.valorPago, t.valorAPagar) << anterior << restante;
+            EXPECT_EQ(t.troco, Currency()) << anterior << restante;
+        }
 }
 
 TEST(TotaisFechamento, PlanoDespesaFinanceiraEParcela)
@@ -61,7 +86,8 @@ TEST(TotaisFechamento, PlanoDespesaFinanceiraEParcela)
     e.despesaFinanceira = 2.5;
     e.parcelas = 3;
     const Totais com = RecalculaTotais(e);
-    EXPECT_EQ(com.despesaFinanceira, c(2.38)); // 95 × 2,5% = 2,375: corta em 2,375 e empata para o par
+    EXPECT_EQ(com.despesaFinanceira,
+              c(2.38)); // 95 × 2,5% = 2,375: corta em 2,375 e empata para o par
     EXPECT_EQ(com.totalOperacao, c(97.38));
     EXPECT_EQ(com.valorParcela, c(32.46));
     EXPECT_TRUE(com.primeiraParcelaHabilitada);
@@ -82,9 +108,11 @@ TEST(TotaisFechamento, DescontoEmValorEPercentualIdaEVolta)
     EXPECT_EQ(PercentualDoDesconto(c(5), Currency()), Currency());
 }
 
-namespace {
+namespace
+{
 
-class Cliente : public ComBanco {
+class Cliente : public ComBanco
+{
 protected:
     void SetUp() override
     {
@@ -100,12 +128,14 @@ protected:
     }
     ProcuraCliente procura()
     {
-        return ProcuraCliente{*dm, mensagens,
+        return ProcuraCliente{*dm,
+                              mensagens,
                               [this](const QString&, const QString& texto) {
                                   escolhas << texto;
                                   return escolhido;
                               },
-                              {}, relogio.hoje()};
+                              {},
+                              relogio.hoje()};
     }
     RelogioFixo relogio{teste::Agora()};
     std::unique_ptr<fb::Transaction> geral;
@@ -146,7 +176,8 @@ TEST_F(Cliente, NenhumaLinhaCriaDoCpfValidoOuRecusa)
     ProcuraCliente p = procura();
     EXPECT_EQ(p.LocalizaCliente("zzz", false), 0);
     EXPECT_THROW(p.LocalizaCliente("12345678900", true), ParadaSilenciosa);
-    EXPECT_EQ(mensagens.textos(), QStringList{QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido")});
+    EXPECT_EQ(mensagens.textos(),
+              QStringList{QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido")});
     EXPECT_EQ(mensagens.registros().at(0).icone, Mensagens::Icone::Nenhum);
     const int id = p.LocalizaCliente("52998224725", true);
     EXPECT_EQ(id, 33);
@@ -170,9 +201,11 @@ TEST_F(Cliente, AspasNoTextoNaoQuebramAProcura)
     EXPECT_EQ(p.LocalizaCliente("d'avila' or '1'='1", false), 0);
 }
 
-namespace {
+namespace
+{
 
-class Naturezas : public Cliente {
+class Naturezas : public Cliente
+{
 protected:
     void executa(const QString& sql)
     {
@@ -198,17 +231,25 @@ protected:
 
 TEST_F(Naturezas, PeloModeloDaImpressoraEPelasClassesDoUsuario)
 {
-    executa("update tab_nat_operacao set st_comercial = 'S', st_operacional = 'N', st_compra = 'N'");
-    executa("update tab_nat_operacao set st_comercial = 'N', st_operacional = 'S' where id_nat_operacao = 6");
-    executa("update tab_nat_operacao set st_comercial = 'N', st_compra = 'S' where id_nat_operacao = 7");
+    executa(
+        "update tab_nat_operacao set st_comercial = 'S', st_operacional = 'N', st_compra = 'N'");
+    executa("update tab_nat_operacao set st_comercial = 'N', st_operacional = 'S' where "
+            "id_nat_operacao = 6");
+    executa("update tab_nat_operacao set st_comercial = 'N', st_compra = 'S' where id_nat_operacao "
+            "= 7");
     // usuários: 1 administrativo, 2 comercial, 4 operacional e compra, 5 nenhuma classe
     struct Caso {
         int usuario, modelo;
         QList<int> esperadas;
     } casos[] = {
-        {1, 38, {1, 4, 5, 6, 7, 8, 10}}, {2, 38, {1, 4, 5, 8, 10}}, {4, 38, {6, 7}}, {5, 38, {}},
-        {1, 39, {2, 4, 5, 6, 7, 8}}, {2, 39, {2, 4, 5, 8}},
-        {1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 10}}, {4, 0, {6, 7}},
+        {1, 38, {1, 4, 5, 6, 7, 8, 10}},
+        {2, 38, {1, 4, 5, 8, 10}},
+        {4, 38, {6, 7}},
+        {5, 38, {}},
+        {1, 39, {2, 4, 5, 6, 7, 8}},
+        {2, 39, {2, 4, 5, 8}},
+        {1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 10}},
+        {4, 0, {6, 7}},
     };
     for (const Caso& k : casos)
         EXPECT_EQ(carregadas(k.usuario, k.modelo), k.esperadas) << k.usuario << " / " << k.modelo;
@@ -220,11 +261,13 @@ TEST_F(Naturezas, PeloModeloDaImpressoraEPelasClassesDoUsuario)
     EXPECT_EQ(proprio.IBQ_TAB_NAT_OPERACAO.sql(), doModulo);
 }
 
-namespace {
+namespace
+{
 
 // Uma operação gravada (empresa 1, vendedor 20, total 100,00) com os itens dados, a corrente do
 // módulo de dados.
-class VendaGravada : public Naturezas {
+class VendaGravada : public Naturezas
+{
 protected:
     struct Item {
         int produto;
@@ -286,21 +329,25 @@ protected:
 
 TEST_F(VendaGravada, ComissoesDespesaNoSimplesEResultado)
 {
-    executa("update cad_pessoa set id_regime_tributario = -158, po_aliquota_simples = 6 where id_pessoa = 1");
+    executa("update cad_pessoa set id_regime_tributario = -158, po_aliquota_simples = 6 where "
+            "id_pessoa = 1");
     executa("update cad_pessoa set id_representante = 0, po_comiss_super = 1.5, po_comissao = 3, "
             "id_comissionado3 = 21, st_credito_fat = 'S' where id_pessoa = 20");
     executa("update tab_parametro set po_despesa_extra_venda = 2");
     executa("update cad_produto set vl_minimo = 16 where id_produto = 1");
     grava({{1, 1, 100.00}});
     GravaComissoes(*dm);
-    EXPECT_EQ(lido("select vl_despesa_imposto from mov_nf_comercio where id_nf_comercio = 6001"), "6");
+    EXPECT_EQ(lido("select vl_despesa_imposto from mov_nf_comercio where id_nf_comercio = 6001"),
+              "6");
     EXPECT_EQ(lido("select id_vendedor2 from mov_nf_comercio where id_nf_comercio = 6001"), "22");
     EXPECT_EQ(lido("select po_comissao2 from mov_nf_comercio where id_nf_comercio = 6001"), "1,5");
     EXPECT_EQ(lido("select id_vendedor3 from mov_nf_comercio where id_nf_comercio = 6001"), "21");
     EXPECT_EQ(lido("select st_credito_fat from mov_nf_comercio where id_nf_comercio = 6001"), "S");
-    EXPECT_EQ(lido("select vl_base_comissao from mov_nf_comercio where id_nf_comercio = 6001"), "100");
+    EXPECT_EQ(lido("select vl_base_comissao from mov_nf_comercio where id_nf_comercio = 6001"),
+              "100");
     // 100 − 6 de impostos − 2 de despesa extra − 16 a preço mínimo
-    EXPECT_EQ(lido("select vl_resultado_venda from mov_nf_comercio where id_nf_comercio = 6001"), "76");
+    EXPECT_EQ(lido("select vl_resultado_venda from mov_nf_comercio where id_nf_comercio = 6001"),
+              "76");
 }
 
 TEST_F(VendaGravada, ProdutoSemMinimoZeraOResultadoEMantemABase)
@@ -312,9 +359,12 @@ TEST_F(VendaGravada, ProdutoSemMinimoZeraOResultadoEMantemABase)
     dm->operacao.edita();
     dm->operacao.campo("VL_ICMS").setAsCurrency(Currency::fromDouble(5));
     GravaComissoes(*dm);
-    EXPECT_EQ(lido("select vl_despesa_imposto from mov_nf_comercio where id_nf_comercio = 6001"), "15");
-    EXPECT_EQ(lido("select vl_resultado_venda from mov_nf_comercio where id_nf_comercio = 6001"), "0");
-    EXPECT_EQ(lido("select vl_base_comissao from mov_nf_comercio where id_nf_comercio = 6001"), "55");
+    EXPECT_EQ(lido("select vl_despesa_imposto from mov_nf_comercio where id_nf_comercio = 6001"),
+              "15");
+    EXPECT_EQ(lido("select vl_resultado_venda from mov_nf_comercio where id_nf_comercio = 6001"),
+              "0");
+    EXPECT_EQ(lido("select vl_base_comissao from mov_nf_comercio where id_nf_comercio = 6001"),
+              "55");
 }
 
 TEST_F(VendaGravada, BaseDeComissaoTiraDescontoEFreteIncluso)
@@ -331,11 +381,13 @@ TEST_F(VendaGravada, VendaAtipicaPelaDemandaDoAnoAnterior)
 {
     executa("delete from mov_demanda_produto");
     // dezembro de 2025: 100 unidades em 50 vendas de varejo (média 2), fator 1,5 → normal 3
-    executa("insert into mov_demanda_produto (id_produto, no_ano, no_mes, qt_venda, qt_venda_atacado, "
-            "qt_operacao_venda, qt_operacao_venda_atacado) values (1, 2025, 12, 100, 0, 50, 0)");
+    executa(
+        "insert into mov_demanda_produto (id_produto, no_ano, no_mes, qt_venda, qt_venda_atacado, "
+        "qt_operacao_venda, qt_operacao_venda_atacado) values (1, 2025, 12, 100, 0, 50, 0)");
     // um mês sem operações de venda: divisor zero conta como normal 0
-    executa("insert into mov_demanda_produto (id_produto, no_ano, no_mes, qt_venda, qt_venda_atacado, "
-            "qt_operacao_venda, qt_operacao_venda_atacado) values (3, 2025, 12, 10, 0, 0, 0)");
+    executa(
+        "insert into mov_demanda_produto (id_produto, no_ano, no_mes, qt_venda, qt_venda_atacado, "
+        "qt_operacao_venda, qt_operacao_venda_atacado) values (3, 2025, 12, 10, 0, 0, 0)");
     natureza("S", "N", 1.5, "N");
     grava({{1, 3, 10.00}, {1, 4, 10.00}, {2, 50, 1.00}, {3, 9, 1.00}});
     QStringList perguntas;
@@ -352,8 +404,11 @@ TEST_F(VendaGravada, VendaAtipicaPelaDemandaDoAnoAnterior)
     EXPECT_EQ(atipicas(), (QStringList{"N", "N", "N", "N"}));
     ASSERT_EQ(perguntas.size(), 1);
     const QString codigo = lido("select cd_produto from cad_produto where id_produto = 1");
-    EXPECT_TRUE(perguntas[0].startsWith(QStringLiteral("A qtde vendida do produto ") + codigo + " - "));
-    EXPECT_TRUE(perguntas[0].contains(QString::fromUtf8("foi de 4,00 UN sendo que a venda normal é de até 3,00 UN.\r\rDeseja Marcar esta venda como atípica? \r\nDigite S para Sim ou N para Não.")))
+    EXPECT_TRUE(
+        perguntas[0].startsWith(QStringLiteral("A qtde vendida do produto ") + codigo + " - "));
+    EXPECT_TRUE(perguntas[0].contains(
+        QString::fromUtf8("foi de 4,00 UN sendo que a venda normal é de até 3,00 UN.\r\rDeseja "
+                          "Marcar esta venda como atípica? \r\nDigite S para Sim ou N para Não.")))
         << perguntas[0].toStdString();
 
     natureza("N", "N", 1.5, "S"); // sem marcação: tudo N, sem perguntas

@@ -1,9 +1,14 @@
 // A tela "Fechar Operação", os detalhes do pagamento em diversas formas, a escolha entre
 // pessoas encontradas e a caixa de confirmação, sobre uma venda registrada na tela principal.
+#include "ArquivoDeLog.h"
+#include "ArquivoIni.h"
+#include "Caminhos.h"
 #include "ComboPesquisa.h"
+#include "ConversaoBr.h"
 #include "DadosDemo.h"
 #include "DriverModal.h"
 #include "FormatFloat.h"
+#include "IniLocal.h"
 #include "Motor.h"
 #include "ParadaSilenciosa.h"
 #include "Query.h"
@@ -14,19 +19,28 @@
 #include "UnFormasPagamento.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using teste::TelaPrincipalTeste;
 
-namespace {
+namespace
+{
 
-class Fechamento : public TelaPrincipalTeste {
+class Fechamento : public TelaPrincipalTeste
+{
 protected:
     void SetUp() override
     {
@@ -48,16 +62,17 @@ protected:
     }
     Currency total()
     {
-        return Currency::fromDouble(valor(QStringLiteral("select sum(qt_produto * vl_unitario) from "
-                                                         "mov_nf_comercio_item where id_nf_comercio = %1")
-                                              .arg(principal->estado.idNFComercio))
-                                        .replace(',', '.')
-                                        .toDouble());
+        return Currency::fromDouble(
+            valor(QStringLiteral("select sum(qt_produto * vl_unitario) from "
+                                 "mov_nf_comercio_item where id_nf_comercio = %1")
+                      .arg(principal->estado.idNFComercio))
+                .replace(',', '.')
+                .toDouble());
     }
     TfrmFecharVenda& abre()
     {
         tela = std::make_unique<TfrmFecharVenda>(principal->servicos(), *principal);
-        TfrmFecharVenda::Mostra(tela->cePreco, total());
+        tela->definePreco(total());
         tela->FormShow();
         tela->FormActivate();
         return *tela;
@@ -85,7 +100,8 @@ TEST_F(Fechamento, AberturaMostraTotaisBaseDoDescontoClienteEVendedor)
     // o consumidor final não tem vendedor: fica o vendedor padrão do caixa
     EXPECT_EQ(t.cbVendedor->chave(), principal->configuracoes.iVendedorPadrao);
     EXPECT_EQ(t.lkCodigoVendedor->chave(), principal->configuracoes.iVendedorPadrao);
-    EXPECT_EQ(dm->operacao.campo("ID_VENDEDOR").asInteger(), principal->configuracoes.iVendedorPadrao);
+    EXPECT_EQ(dm->operacao.campo("ID_VENDEDOR").asInteger(),
+              principal->configuracoes.iVendedorPadrao);
     EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
 }
 
@@ -124,7 +140,7 @@ TEST_F(Fechamento, PercentualIgualAoMostradoNaoMudaOValor)
     t.ceDescontoExit();
     EXPECT_EQ(t.cePorcentagemDesc->text(), "10,00");
     escreve(t.ceDesconto, "1,50"); // mudado sem sair da caixa
-    t.cePorcentagemDescExit();    // percentual igual: nada muda
+    t.cePorcentagemDescExit();     // percentual igual: nada muda
     EXPECT_EQ(t.ceDesconto->text(), "1,50");
     escreve(t.cePorcentagemDesc, "20,00");
     t.cePorcentagemDescExit();
@@ -211,7 +227,8 @@ TEST_F(Fechamento, ClienteNovoDoCpfEEscolhaEntreVarios)
 
     escreve(t.edCNPJ, "12345678900");
     EXPECT_THROW(t.edCNPJExit(), ParadaSilenciosa);
-    EXPECT_EQ(ultima(mensagens()), QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido"));
+    EXPECT_EQ(ultima(mensagens()),
+              QString::fromUtf8("Cliente não encontrado ou CPF / CNPJ inválido"));
 }
 
 TEST_F(Fechamento, F4RecusaDocumentoDeDoisCadastros)
@@ -269,13 +286,15 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     p.mensagens.respondePergunta(true);
     p.mensagens.limpa();
     EXPECT_FALSE(t.ConfereFechamento());
-    EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8("Deseja informar o Canal de Divulgação?")});
+    EXPECT_EQ(mensagens(),
+              QStringList{QString::fromUtf8("Deseja informar o Canal de Divulgação?")});
     p.mensagens.respondePergunta(false); // segue sem canal
 
     escreve(t.ceDesconto, FormatFloat("0.00", total() + Currency::fromDouble(0.01)));
     p.mensagens.limpa();
     EXPECT_FALSE(t.ConfereFechamento());
-    EXPECT_EQ(ultima(mensagens()), QString::fromUtf8("Desconto maior que o valor total da venda !"));
+    EXPECT_EQ(ultima(mensagens()),
+              QString::fromUtf8("Desconto maior que o valor total da venda !"));
     t.lkCanalDivulgacao->defineChave(2);
     escreve(t.ceDesconto, "0,00");
     t.lkPlanoPagamento->defineChave(2);
@@ -284,14 +303,21 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     escreve(t.cePrimeiraParcela, "0,00");
 
     // a natureza 1 confere o mínimo: o café não vende abaixo de 16,00 nem o kit abaixo de 80 %
-    const Currency minimo = Currency::fromDouble(
-        valor(QStringLiteral("select sum(mci.qt_produto * cp.vl_minimo) from mov_nf_comercio_item mci "
-                             "join cad_produto cp on cp.id_produto = mci.id_produto where "
-                             "mci.id_nf_comercio = %1").arg(principal->estado.idNFComercio))
-            .replace(',', '.').toDouble());
-    const Currency folga = Currency::fromDouble(
-        valor(QStringLiteral("select sum(vl_total) from mov_nf_comercio_item where id_nf_comercio = %1")
-                  .arg(principal->estado.idNFComercio)).replace(',', '.').toDouble()) - minimo;
+    // do preço dele; os componentes do kit valem pela parte deles no mínimo do kit
+    const auto minimoDe = [&](int produto) {
+        return TextoParaCurrency(
+            valor(QStringLiteral("select vl_minimo from cad_produto where id_produto = %1")
+                      .arg(produto)));
+    };
+    const Currency minimo = minimoDe(1) + minimoDe(kit());
+    const Currency folga =
+        Currency::fromDouble(
+            valor(QStringLiteral(
+                      "select sum(vl_total) from mov_nf_comercio_item where id_nf_comercio = %1")
+                      .arg(principal->estado.idNFComercio))
+                .replace(',', '.')
+                .toDouble()) -
+        minimo;
     escreve(t.ceDesconto, FormatFloat("0.00", folga + Currency::fromDouble(0.01)));
     recusa(qPrintable(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
                       FormatFloat("###,##0.00", folga) + "."));
@@ -301,14 +327,15 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
 
     principal->configuracoes.iMotivoFinanc = 0;
     t.lkFormaPagto->defineChave(-10);
-    principal->estado.cdsFormas.push_back({-4, "Dinheiro", p.relogio.hoje(), 100, {}, {}});
+    principal->estado.cdsFormas.push_back(
+        {-4, "Dinheiro", p.relogio.hoje(), Currency::fromInteiro(100), {}, {}});
     recusa("Não está autorizada a devolução de valor pago a maior");
 }
 
 TEST_F(Fechamento, DetalhesDoPagamentoTrocoDinheiroEExclusao)
 {
     ValoresPagamento v;
-    v.itValorTotal = 100;
+    v.itValorTotal = Currency::fromInteiro(100);
     TfrmFormasPagamento d(principal->servicos(), v);
     d.FormShow();
     EXPECT_EQ(d.CurrencyEdit1->text(), "100,00");
@@ -323,42 +350,44 @@ TEST_F(Fechamento, DetalhesDoPagamentoTrocoDinheiroEExclusao)
     EXPECT_EQ(d.CurrencyEdit1->text(), "70,00"); // o restante vem sugerido
     inclui(TfrmFormasPagamento::FormaDinheiro, "20,00");
     ASSERT_EQ(principal->estado.cdsFormas.size(), 1u);
-    EXPECT_EQ(principal->estado.cdsFormas[0].VlrRecebido, 50);
-    EXPECT_EQ(principal->estado.itValorTotalDinheiro, 50);
+    EXPECT_EQ(principal->estado.cdsFormas[0].VlrRecebido, Currency::fromInteiro(50));
+    EXPECT_EQ(principal->estado.itValorTotalDinheiro, Currency::fromInteiro(50));
 
     // o fechamento com parte do total é recusado
     p.mensagens.limpa();
     d.Fechar();
-    EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(
-                               "Não é permitido sair da rotina sem informar todo o Valor Restante!")});
+    EXPECT_EQ(mensagens(),
+              QStringList{QString::fromUtf8(
+                  "Não é permitido sair da rotina sem informar todo o Valor Restante!")});
 
     inclui(1, "60,00");
-    EXPECT_EQ(v.itValorRecebido, 110);
+    EXPECT_EQ(v.itValorRecebido, Currency::fromInteiro(110));
     EXPECT_EQ(d.lbVlrRestante->text(), "R$ 0,00");
     EXPECT_EQ(d.lbVlrTroco->text(), "R$ 10,00");
     d.Fechar();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(v.itValorTroco, 10);
+    EXPECT_EQ(v.itValorTroco, Currency::fromInteiro(10));
 
     p.mensagens.respondePergunta(true);
     d.grade->selectRow(0);
     d.Excluir();
-    EXPECT_EQ(p.mensagens.registros().back().texto, "Excluir pagamento de Dinheiro no valor de 50,00");
+    EXPECT_EQ(p.mensagens.registros().back().texto,
+              "Excluir pagamento de Dinheiro no valor de 50,00");
     EXPECT_EQ(p.mensagens.registros().back().titulo, QString::fromUtf8("Confirmação"));
-    EXPECT_EQ(principal->estado.itValorTotalDinheiro, 0);
+    EXPECT_EQ(principal->estado.itValorTotalDinheiro, Currency());
     ASSERT_EQ(principal->estado.cdsFormas.size(), 1u);
     EXPECT_EQ(principal->estado.cdsFormas[0].idForma, 1);
-    EXPECT_EQ(v.itValorRecebido, 60);
+    EXPECT_EQ(v.itValorRecebido, Currency::fromInteiro(60));
 }
 
 TEST_F(Fechamento, DetalhesDoPagamentoValidacoesEFechamento)
 {
     ValoresPagamento v;
-    v.itValorTotal = 100;
+    v.itValorTotal = Currency::fromInteiro(100);
     TfrmFormasPagamento d(principal->servicos(), v);
     d.FormShow();
     d.Fechar(); // nada informado: pode sair
-    EXPECT_EQ(v.itValorTroco, 0);
+    EXPECT_EQ(v.itValorTroco, Currency());
 
     struct Caso {
         int forma;
@@ -387,11 +416,120 @@ TEST_F(Fechamento, DetalhesDoPagamentoValidacoesEFechamento)
     }
     EXPECT_TRUE(principal->estado.cdsFormas.empty());
 
-    // o troco é lido de volta do rótulo, sem o separador de milhar
-    d.lbVlrTroco->setText("R$ 1.234,56");
-    v.itValorRecebido = 0;
+    // o troco vem das contas, nunca do texto do rótulo: um rótulo com outro texto não muda nada
+    v.itValorRecebido = Currency::fromDouble(1334.56);
+    d.AtualizaResumo();
+    EXPECT_EQ(d.lbVlrTroco->text(), "R$ 1.234,56");
+    d.lbVlrTroco->setText("R$ 9.999,99");
     d.Fechar();
-    EXPECT_DOUBLE_EQ(v.itValorTroco, 1234.56);
+    EXPECT_EQ(v.itValorTroco, Currency::fromDouble(1234.56));
+}
+
+TEST_F(Fechamento, DezEmDinheiroMaisUmETrezeNoCartaoFechamOnzeETreze)
+{
+    tela = std::make_unique<TfrmFecharVenda>(principal->servicos(), *principal);
+    tela->definePreco(Currency::fromDouble(11.13));
+    tela->FormShow();
+    tela->FormActivate();
+    tela->lkFormaPagto->defineChave(-10);
+    ASSERT_FALSE(tela->btDetalhesPagamento->isHidden());
+    QString sugeridoNoInicio, sugeridoDepoisDoDinheiro, restante;
+    bool fechou = false;
+    DriverModal driver;
+    driver.depois([&](QWidget* janela) {
+        auto* d = qobject_cast<TfrmFormasPagamento*>(janela);
+        ASSERT_NE(d, nullptr) << janela->objectName().toStdString();
+        sugeridoNoInicio = d->CurrencyEdit1->text();
+        d->lkFormaPagto->defineChave(TfrmFormasPagamento::FormaDinheiro);
+        d->CurrencyEdit1->setText("10,00");
+        QTest::mouseClick(d->btIncluir, Qt::LeftButton);
+        sugeridoDepoisDoDinheiro = d->CurrencyEdit1->text();
+        d->lkFormaPagto->defineChave(1); // o cartão, com o restante sugerido
+        QTest::mouseClick(d->btIncluir, Qt::LeftButton);
+        restante = d->lbVlrRestante->text();
+        QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        fechou = !d->isVisible() && d->result() == QDialog::Accepted;
+        if (!fechou)
+            d->done(QDialog::Rejected);
+    });
+    tela->btDetalhesPagamento->click();
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_EQ(sugeridoNoInicio, "11,13");
+    EXPECT_EQ(sugeridoDepoisDoDinheiro, "1,13");
+    EXPECT_EQ(restante, "R$ 0,00");
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
+    EXPECT_EQ(tela->pagamento.itValorRecebido, Currency::fromDouble(11.13));
+    EXPECT_EQ(tela->pagamento.itValorTroco, Currency());
+    ASSERT_EQ(principal->estado.cdsFormas.size(), 2u);
+    EXPECT_EQ(principal->estado.cdsFormas[1].VlrRecebido, Currency::fromDouble(1.13));
+    EXPECT_EQ(principal->estado.itValorTotalDinheiro, Currency::fromInteiro(10));
+}
+
+TEST(ValoresPagamento, TrocoERestanteNuncaNegativosEFechamentoExato)
+{
+    struct Caso {
+        double total, recebido, restante, troco;
+        bool fecha;
+    } casos[] = {
+        {11.13, 11.13, 0, 0, true}, {11.13, 10.00, 1.13, 0, false}, {100, 110, 0, 10, true},
+        {100, 0, 100, 0, true},     {0, 25, 0, 25, true},           {0.3, 0.1 + 0.2, 0, 0, true},
+    };
+    for (const Caso& k : casos) {
+        ValoresPagamento v;
+        v.itValorTotal = Currency::fromDouble(k.total);
+        v.itValorRecebido = Currency::fromDouble(k.recebido);
+        v.atualiza();
+        EXPECT_EQ(v.restanteMostrado(), Currency::fromDouble(k.restante))
+            << k.total << " " << k.recebido;
+        EXPECT_EQ(v.troco(), Currency::fromDouble(k.troco)) << k.total << " " << k.recebido;
+        EXPECT_EQ(v.podeFechar(), k.fecha) << k.total << " " << k.recebido;
+    }
+}
+
+TEST_F(Fechamento, KitComComponentesAbaixoDoMinimoFechaPeloMinimoDoKit)
+{
+    // o café do kit sai por 14,95 (metade do kit), abaixo do mínimo dele de 16,00; o kit sai
+    // pelo preço dele, acima do mínimo do kit
+    executa(QStringLiteral("delete from mov_nf_comercio_item where id_nf_comercio = %1")
+                .arg(principal->estado.idNFComercio));
+    executa("update tab_parametro set st_converter_produto_composto = 'S'");
+    digita(CodigoDeBarrasDemo(kit()));
+    ASSERT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where "
+                                   "id_nf_comercio = %1")
+                        .arg(principal->estado.idNFComercio)),
+              "3");
+    p.mensagens.limpa();
+    TfrmFecharVenda& t = abre();
+    EXPECT_EQ(t.cePreco->text(), "29,90");
+    ASSERT_TRUE(t.ConfereFechamento()) << mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
+    // o desconto máximo é o preço do kit menos o mínimo do kit, nunca negativo
+    const Currency folga = TextoParaCurrency(
+        valor(QStringLiteral("select vl_venda - vl_minimo from cad_produto where id_produto = %1")
+                  .arg(kit())));
+    escreve(t.ceDesconto, FormatFloat("0.00", folga + Currency::fromDouble(0.01)));
+    p.mensagens.limpa();
+    EXPECT_FALSE(t.ConfereFechamento());
+    EXPECT_EQ(mensagens(),
+              QStringList{QStringLiteral("O desconto máximo permitido para esta operação é de ") +
+                          FormatFloat("###,##0.00", folga) + "."});
+}
+
+TEST_F(Fechamento, ItensJaAbaixoDoMinimoNaoDaoDescontoMaximoNegativo)
+{
+    // o café vendido abaixo do mínimo (o preço aceito no registro): sem desconto a venda fecha, e
+    // um desconto qualquer lê o máximo de 0,00
+    executa(QStringLiteral("update mov_nf_comercio_item set vl_total = 10, vl_unitario = 10 where "
+                           "id_nf_comercio = %1 and id_produto = 1 and id_regra_icms is not null")
+                .arg(principal->estado.idNFComercio));
+    TfrmFecharVenda& t = abre();
+    EXPECT_TRUE(t.ConfereFechamento()) << mensagens().join(" | ").toStdString();
+    escreve(t.ceDesconto, "0,01");
+    p.mensagens.limpa();
+    EXPECT_FALSE(t.ConfereFechamento());
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral(
+                               "O desconto máximo permitido para esta operação é de 0,00.")});
 }
 
 TEST(CaixaEscolha, RecusaXAceitaSMinusculoERecusaVazio)
@@ -417,11 +555,13 @@ TEST(CaixaEscolha, RecusaXAceitaSMinusculoERecusaVazio)
     EXPECT_FALSE(d.ValorValido("S;N"));
 }
 
-namespace {
+namespace
+{
 
 // Uma venda de café (18 %) e arroz (base reduzida) pronta para fechar, com a impressora emulada
 // programada com as alíquotas da loja.
-class FechaVenda : public TelaPrincipalTeste {
+class FechaVenda : public TelaPrincipalTeste
+{
 protected:
     void SetUp() override
     {
@@ -442,7 +582,7 @@ protected:
     TfrmFecharVenda& abre()
     {
         tela = std::make_unique<TfrmFecharVenda>(principal->servicos(), *principal);
-        TfrmFecharVenda::Mostra(tela->cePreco, Currency::fromDouble(18.90 + 27.90));
+        tela->definePreco(Currency::fromDouble(18.90 + 27.90));
         tela->FormShow();
         tela->FormActivate();
         return *tela;
@@ -501,7 +641,8 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
     // a operação fechada, com o número do cupom e os totais
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_GT(daOperacao("nr_nota_fiscal").toInt(), 0);
-    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->estado.cNumeroCupom.trimmed().toInt());
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(),
+              principal->estado.cNumeroCupom.trimmed().toInt());
     EXPECT_EQ(daOperacao("vl_produtos"), "46,8");
     EXPECT_EQ(daOperacao("vl_total_nf"), "45,8");
     EXPECT_EQ(daOperacao("vl_desconto"), "1");
@@ -509,17 +650,23 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
     EXPECT_EQ(daOperacao("ds_pedido_cliente"),
               "NC" + QString::number(id).right(3).rightJustified(3, '0'));
     EXPECT_EQ(daOperacao("id_vendedor"), QString::number(principal->configuracoes.iVendedorPadrao));
-    // o ICMS da operação: café 18 % de 18,90 = 3,40; arroz reduzido 33,33 % de 27,90 → 18,60 × 18 % = 3,35
+    // o ICMS da operação: café 18 % de 18,90 = 3,40; arroz reduzido 33,33 % de 27,90 → 18,60 × 18 %
+    // = 3,35
     EXPECT_EQ(daOperacao("vl_icms"), "6,75");
     EXPECT_FALSE(daOperacao("vl_despesa_imposto").isEmpty());
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1 "
-                                   "and st_venda_atipica in ('S', 'N')").arg(id)),
-              "2");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
-                                   "and id_log_evento in (3, 4)").arg(id)),
-              "2");
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1 "
+                             "and st_venda_atipica in ('S', 'N')")
+                  .arg(id)),
+        "2");
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
+                             "and id_log_evento in (3, 4)")
+                  .arg(id)),
+        "2");
     // à vista em dinheiro: uma conta a receber
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)),
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(id)),
               "1");
     // e o cupom impresso e fechado na impressora
     const QString bobina = p.bobinaDaImpressora();
@@ -532,12 +679,14 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
 TEST_F(FechaVenda, SemNumeracaoDoDocumentoNaoGravaNada)
 {
     principal->configuracoes.iModeloImpressora = 0;
-    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'RC' where id_nat_operacao = 1");
+    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'RC' where "
+            "id_nat_operacao = 1");
     TfrmFecharVenda& t = abre();
     EXPECT_FALSE(fechaPeloTeclado(t)); // recusado: a tela fica aberta
-    EXPECT_EQ(p.mensagens.textos(),
-              QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
-                                            "documento na tabela de numeração de documentos.")});
+    EXPECT_EQ(
+        p.mensagens.textos(),
+        QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
+                                      "documento na tabela de numeração de documentos.")});
     EXPECT_EQ(principal->estado.idNFComercio, id); // a venda continua aberta
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
 }
@@ -545,15 +694,18 @@ TEST_F(FechaVenda, SemNumeracaoDoDocumentoNaoGravaNada)
 TEST_F(FechaVenda, DocumentoSemImpressoraTomaONumeroDaTabela)
 {
     principal->configuracoes.iModeloImpressora = 0;
-    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
-    const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where "
+            "id_nat_operacao = 1");
+    const int proximo =
+        valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
     TfrmFecharVenda& t = abre();
     ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), proximo);
     EXPECT_EQ(daOperacao("ds_serie_nf").trimmed(), "P");
-    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
-              proximo + 1);
+    EXPECT_EQ(
+        valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
+        proximo + 1);
     EXPECT_EQ(principal->estado.idNFComercio, 0);
 }
 
@@ -567,16 +719,17 @@ TEST_F(FechaVenda, CupomEsquecidoAbertoECanceladoComASuaOperacao)
     biblioteca->NumeroCupom(numero);
     QString serie(19, ' ');
     biblioteca->NumeroSerie(serie);
-    executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
-                           "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
-                           "dt_emissao, id_nat_operacao, no_pdv_serie) values (9001, %1, %2, '%3', %4, "
-                           "'', 1, '%5', 1, '%6')")
-                .arg(principal->configuracoes.iNossaEmpresa)
-                .arg(numero.trimmed().toInt())
-                .arg(principal->configuracoes.sSerieCupom)
-                .arg(principal->configuracoes.iCliente)
-                .arg(p.relogio.hoje().toString("yyyy-MM-dd"))
-                .arg(serie.trimmed()));
+    executa(
+        QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
+                       "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
+                       "dt_emissao, id_nat_operacao, no_pdv_serie) values (9001, %1, %2, '%3', %4, "
+                       "'', 1, '%5', 1, '%6')")
+            .arg(principal->configuracoes.iNossaEmpresa)
+            .arg(numero.trimmed().toInt())
+            .arg(principal->configuracoes.sSerieCupom)
+            .arg(principal->configuracoes.iCliente)
+            .arg(p.relogio.hoje().toString("yyyy-MM-dd"))
+            .arg(serie.trimmed()));
     abre();
     principal->estado.primeiravenda = true;
     tela->IniciaImpressora();
@@ -612,7 +765,8 @@ TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(principal->estado.idNFComercio, 0);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
-    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), principal->estado.cNumeroCupom.trimmed().toInt());
+    EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(),
+              principal->estado.cNumeroCupom.trimmed().toInt());
     EXPECT_TRUE(t.sTextoLei.startsWith("Trib aprox R$: ")) << t.sTextoLei.toStdString();
     EXPECT_TRUE(t.sTextoLei.contains(" Fed, ")) << t.sTextoLei.toStdString();
     const QString bobina = p.bobinaDaImpressora();
@@ -623,8 +777,10 @@ TEST_F(FechaVenda, ModeloOitentaEOitoPeloComponenteComRodapeDeTributos)
 TEST_F(FechaVenda, OperacaoJaNumeradaGuardaONumero)
 {
     principal->configuracoes.iModeloImpressora = 0;
-    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where id_nat_operacao = 1");
-    const int proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+    executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where "
+            "id_nat_operacao = 1");
+    const int proximo =
+        valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
     OperacaoCorrente& nf = dm->operacao;
     ASSERT_TRUE(nf.carrega(id));
     nf.edita();
@@ -633,7 +789,9 @@ TEST_F(FechaVenda, OperacaoJaNumeradaGuardaONumero)
     TfrmFecharVenda& t = abre();
     ASSERT_TRUE(fechaPeloTeclado(t));
     EXPECT_EQ(daOperacao("nr_nota_fiscal"), "777");
-    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(), proximo);
+    EXPECT_EQ(
+        valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
+        proximo);
 }
 
 TEST_F(FechaVenda, FalhaDaImpressoraNoMeioDosItensRepeteNaTelaDeErro)
@@ -677,4 +835,101 @@ TEST_F(FechaVenda, FalhaDepoisDoCupomFechaATelaELimpaAVenda)
     EXPECT_EQ(p.mensagens.textos().size(), 2) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(daOperacao("id_st_nf"), "3"); // concluída pela conferência logo depois
     EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), 1);
+}
+
+TEST_F(FechaVenda, ValorPagoVazioEOValorAPagarETrocoZero)
+{
+    // a caixa do recebimento à vista (o caixa recebe no fechamento), sem nada digitado
+    ASSERT_EQ(principal->configuracoes.sReceberFechamento, "S");
+    TfrmFecharVenda& t = abre();
+    EXPECT_TRUE(t.ceValorPago->text().isEmpty());
+    EXPECT_EQ(t.ceTroco->text(), "0,00");
+    ASSERT_TRUE(fechaPeloTeclado(t));
+    EXPECT_EQ(daOperacao("vl_troco"), "0");
+    EXPECT_EQ(daOperacao("vl_pago"), daOperacao("vl_total_nf"));
+}
+
+TEST_F(FechaVenda, PagoAbaixoDoTotalSemSaldoNaoGravaTrocoNegativo)
+{
+    TfrmFecharVenda& t = abre();
+    t.ceValorPago->setText("20,00");
+    t.RecalculaTotais();
+    EXPECT_EQ(t.ceTroco->text(), "0,00");
+    ASSERT_TRUE(fechaPeloTeclado(t));
+    EXPECT_EQ(daOperacao("vl_troco"), "0");
+    EXPECT_EQ(daOperacao("vl_pago"), "20");
+}
+
+TEST_F(FechaVenda, ImpressoraDePedidosPresaNaoPrendeOCaixaAlemDoPrazo)
+{
+    // uma porta que nunca aceita: um FIFO sem leitor prende a abertura para escrita
+    const QString fifo = QDir(p.pastaPrograma()).filePath("lpt1-fora-de-linha");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        IniLocal local = p.iniLocal();
+        local.gravaDispositivoPorta("LPT1", fifo);
+    }
+    ArquivoIni(NomeIniLocal(p.caminhoExecutavel())).writeInteger("Portas", "PrazoSegundos", 1);
+    ASSERT_EQ(principal->configuracoes.iImpressoraPedidoOrcamento, 1);
+    TfrmFecharVenda& t = abre();
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(fechaPeloTeclado(t));
+    EXPECT_LT(relogio.elapsed(), 5000);
+    // a venda está gravada; o operador lê por que o pedido não saiu e como imprimir de novo
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+    ASSERT_EQ(p.mensagens.textos().size(), 1) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_TRUE(p.mensagens.textos().at(0).startsWith(
+        QString::fromUtf8("O pedido não foi impresso: a impressora de pedidos (LPT1, ") + fifo))
+        << p.mensagens.textos().at(0).toStdString();
+    EXPECT_TRUE(p.mensagens.textos().at(0).contains("nada foi aceito em 1 s"));
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Erro);
+    // um leitor solta a escrita que ficou presa
+    const int leitor = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(leitor, 0);
+    QDeadlineTimer prazo(5000);
+    QByteArray lido;
+    char bloco[4096];
+    while (!prazo.hasExpired()) {
+        const ssize_t n = ::read(leitor, bloco, sizeof bloco);
+        if (n > 0)
+            lido.append(bloco, n);
+        else if (n == 0 && !lido.isEmpty())
+            break;
+        QThread::msleep(10);
+    }
+    ::close(leitor);
+    EXPECT_TRUE(lido.contains("CAFE")) << lido.toStdString();
+}
+
+TEST_F(FechaVenda, MensagensETelasDaImpressoraVaoParaOLog)
+{
+    const QString caminho = QDir(p.pastaPrograma()).filePath("mensagens.log");
+    {
+        const ArquivoDeLog log(caminho);
+        p.mensagens.aviso(QString::fromUtf8("Impressora Desligada ou Desconectada"));
+        p.mensagens.respondePergunta(false);
+        p.mensagens.pergunta(QStringLiteral("Sair do Sistema ?"));
+        TfrmErroSistema tela;
+        tela.defineMensagem(QString::fromUtf8("Erro de Execução na Função. Verifique!"));
+        DriverModal driver;
+        driver.depois([](QWidget* janela) {
+            auto* erro = qobject_cast<TfrmErroSistema*>(janela);
+            ASSERT_NE(erro, nullptr);
+            QTest::mouseClick(erro->BitBtn1, Qt::LeftButton);
+        });
+        tela.exec();
+        EXPECT_EQ(driver.atendidas(), 1);
+    }
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll());
+    for (const char* linha :
+         {"mensagem ao operador (Aviso do Sistema): Impressora Desligada ou Desconectada",
+          "pergunta ao operador (Aviso do Sistema): Sair do Sistema ?", "resposta do operador: Não",
+          "tela de erro ao operador (Retorno da Impressora Fiscal): Erro de Execução na Função. "
+          "Verifique!",
+          "resposta do operador à tela de erro: Repetir"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(linha))) << linha << "\n"
+                                                              << texto.toStdString();
 }

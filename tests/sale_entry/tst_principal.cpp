@@ -179,6 +179,56 @@ TEST_F(TelaVenda, F11RecalculaOTotalPelosItensGravados)
     EXPECT_EQ(principal->lbTotal2->text(), "12,50");
 }
 
+TEST_F(TelaVenda, F11AvisaQuandoOTotalEmCentavosDaTelaNaoEODoBanco)
+{
+    // 0,735 kg a 8,99: o banco soma 6,6077 e a tela mostra 6,61; o aviso vem mesmo quando o
+    // total da tela tem as mesmas quatro casas do banco
+    struct Caso {
+        const char* quantidade;
+        const char* unitario;
+        double totalDaTela;
+        bool avisa;
+    } casos[] = {
+        {"0.735", "8.99", 6.6077, true},
+        {"0.735", "8.99", 6.61, true},
+        {"2", "6.25", 12.50, false},
+        {"2", "6.25", 12.4999, false}, // a tela mostrou 12,50, o que o banco cobra
+    };
+    abreOperacao();
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.totalDaTela);
+        executa(QStringLiteral("update mov_nf_comercio_item set qt_produto = %1, vl_unitario = %2 "
+                               "where id_nf_comercio_item = 7770")
+                    .arg(QLatin1String(k.quantidade), QLatin1String(k.unitario)));
+        principal->estado.total = Currency::fromDouble(k.totalDaTela);
+        p.mensagens.limpa();
+        DriverModal driver;
+        driver.depois([](QWidget* janela) { QTest::keyClick(janela, Qt::Key_Escape); });
+        solta(Qt::Key_F11);
+        EXPECT_EQ(driver.atendidas(), 1);
+        EXPECT_EQ(
+            avisos().contains(QString::fromUtf8("O valor total da operação foi recalculado.")),
+            k.avisa)
+            << avisos().join('|').toStdString();
+    }
+}
+
+TEST_F(TelaVenda, F4ComEscNaoSomaDeNovoOUltimoItemAoTotal)
+{
+    abreOperacao();
+    principal->estado.unitario = Currency::fromDouble(12.50);
+    principal->estado.dQuantidade = 1;
+    principal->mostraTotal();
+    for (int vez = 0; vez < 2; ++vez) {
+        DriverModal driver;
+        driver.depois([](QWidget* janela) { QTest::keyClick(janela, Qt::Key_Escape); });
+        solta(Qt::Key_F4);
+        EXPECT_EQ(driver.atendidas(), 1);
+    }
+    EXPECT_EQ(principal->estado.total, Currency::fromDouble(12.50));
+    EXPECT_EQ(principal->lbTotal2->text(), "12,50");
+}
+
 TEST_F(TelaVenda, F9DoAdministradorAbreOMenuMesmoComShift)
 {
     DriverModal driver;

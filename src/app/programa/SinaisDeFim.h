@@ -23,7 +23,8 @@ public:
     static constexpr int PrazoSegundos = 5;
 
     // No começo do main, antes de qualquer linha de execução (as do Qt, as do Firebird). Um
-    // processo filho herdaria o bloqueio: quem criar um deve desbloquear os sinais nele.
+    // processo filho herdaria o bloqueio: todo programa que o caixa inicia passa por
+    // IniciaProcessoSolto, que o desfaz no filho.
     static void Bloqueia();
 
     explicit SinaisDeFim(FimDaAplicacao& fim, QObject* pai = nullptr);

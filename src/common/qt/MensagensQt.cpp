@@ -1,13 +1,12 @@
 #include "MensagensQt.h"
 
-#include "ArquivoDeLog.h"
-
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QMessageBox::Icon iconeQt(Mensagens::Icone icone)
 {
@@ -37,19 +36,15 @@ QString paraTela(const QString& texto)
 
 } // namespace
 
-void MensagensQt::mostra(Icone icone, const QString& texto, const QString& titulo)
+void MensagensQt::exibe(Icone icone, const QString& texto, const QString& titulo)
 {
-    qCInfo(lcCaixa).noquote() << QStringLiteral("mensagem ao operador (%1): %2")
-                                     .arg(titulo, paraTela(texto).replace(u'\n', u' '));
     QMessageBox caixa(iconeQt(icone), titulo, paraTela(texto), QMessageBox::NoButton, m_pai);
     caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     caixa.exec();
 }
 
-bool MensagensQt::pergunta(const QString& texto, const QString& titulo)
+bool MensagensQt::perguntaAoOperador(const QString& texto, const QString& titulo)
 {
-    qCInfo(lcCaixa).noquote() << QStringLiteral("pergunta ao operador (%1): %2")
-                                     .arg(titulo, paraTela(texto).replace(u'\n', u' '));
     QMessageBox caixa(QMessageBox::Question, titulo, paraTela(texto), QMessageBox::NoButton, m_pai);
     QPushButton* sim = caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* nao = caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
@@ -59,8 +54,7 @@ bool MensagensQt::pergunta(const QString& texto, const QString& titulo)
     return caixa.clickedButton() == sim;
 }
 
-QString MensagensQt::abreArquivo(const QString& titulo, const QString& pasta,
-                                 const QString& filtro)
+QString MensagensQt::abreArquivo(const QString& titulo, const QString& pasta, const QString& filtro)
 {
     return QFileDialog::getOpenFileName(m_pai, titulo, pasta, filtroQt(filtro));
 }

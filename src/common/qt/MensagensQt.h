@@ -5,13 +5,11 @@
 class QWidget;
 
 // As mensagens como diálogos Qt, com os botões em português ("Sim", "Não", "OK").
-class MensagensQt : public Mensagens {
+class MensagensQt : public Mensagens
+{
 public:
-    using Mensagens::pergunta;
     explicit MensagensQt(QWidget* pai = nullptr) : m_pai(pai) {}
 
-    void mostra(Icone icone, const QString& texto, const QString& titulo) override;
-    bool pergunta(const QString& texto, const QString& titulo) override;
     QString abreArquivo(const QString& titulo, const QString& pasta,
                         const QString& filtro) override;
     std::optional<QString> entrada(const QString& titulo, const QString& rotulo,
@@ -19,6 +17,10 @@ public:
 
     // "Banco de Dados ( *.fdb )|*.fdb|Todos os Arquivos|*" -> filtro do QFileDialog.
     static QString filtroQt(const QString& filtro);
+
+protected:
+    void exibe(Icone icone, const QString& texto, const QString& titulo) override;
+    bool perguntaAoOperador(const QString& texto, const QString& titulo) override;
 
 private:
     QWidget* m_pai;

@@ -1,5 +1,8 @@
 #include "UnErroSistema.h"
 
+#include "ArquivoDeLog.h"
+#include "Mensagens.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -77,4 +80,20 @@ bool TfrmErroSistema::emModoImpressora() const
 void TfrmErroSistema::defineMensagem(const QString& mensagem)
 {
     lbMensagem->setText(mensagem);
+}
+
+void TfrmErroSistema::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    qCWarning(lcCaixa).noquote() << QStringLiteral("tela de erro ao operador (%1): %2")
+                                        .arg(windowTitle(),
+                                             Mensagens::TextoDeUmaLinha(lbMensagem->text()));
+}
+
+void TfrmErroSistema::done(int r)
+{
+    const QPushButton* botao = m_resposta == Resposta::Repetir ? BitBtn1 : BitBtn2;
+    qCInfo(lcCaixa).noquote() << QStringLiteral("resposta do operador à tela de erro: %1")
+                                     .arg(QString(botao->text()).remove(u'&'));
+    QDialog::done(r);
 }

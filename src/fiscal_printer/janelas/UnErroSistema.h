@@ -36,6 +36,10 @@ public:
 
 protected:
     void reject() override {} // Esc e a moldura não fecham
+    // A tela aberta e o botão escolhido vão para o log: o operador leu um erro da impressora ou
+    // do banco e quem mantém o caixa precisa saber qual e o que ele decidiu.
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
 
 private:
     Resposta m_resposta = Resposta::Repetir;

@@ -15,8 +15,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 QString TfrmFecharVenda::perguntaAtipica(const QString& pergunta)
 {
@@ -53,19 +53,21 @@ DadosDoFechamento TfrmFecharVenda::dadosDoFechamento()
     d.tabelaFrete = lkTabelaFrete->temEscolha() ? lkTabelaFrete->chave() : 0;
     d.documentoCliente = procuraCliente().DocumentoCliente(itCodCliente);
     d.clienteInformado = !edCNPJ->text().trimmed().isEmpty();
-    d.preco = Valor(cePreco);
-    d.desconto = Valor(ceDesconto);
+    // as contas como a tela as fez, refeitas com o que está nas caixas agora
+    RecalculaTotais();
+    d.preco = m_entrada.preco;
+    d.desconto = m_entrada.desconto;
     d.porcentagemDesconto = Valor(cePorcentagemDesc);
-    d.liquido = Valor(ceLiquido);
-    d.despesaFinanceira = Valor(ceValorDespesaFinanc);
-    d.frete = Valor(ceValorFrete);
+    d.liquido = liquido();
+    d.despesaFinanceira = m_totais.despesaFinanceira;
+    d.frete = m_entrada.frete;
     d.primeiraParcela = Valor(cePrimeiraParcela);
-    d.saldoAnterior = Valor(ceSaldoAnterior);
-    d.usarSaldoAnterior = ckSaldoAnterior->isChecked();
-    d.pago = Valor(ceValorPago);
-    d.troco = Valor(ceTroco);
-    d.saldoRestante = Valor(ceSaldoRestante);
-    d.trocoDasFormas = Currency::fromDouble(pagamento.itValorTroco);
+    d.saldoAnterior = m_entrada.saldoAnterior;
+    d.usarSaldoAnterior = m_entrada.usaSaldoAnterior;
+    d.pago = m_totais.valorPago;
+    d.troco = m_totais.troco;
+    d.saldoRestante = m_totais.saldoRestante;
+    d.trocoDasFormas = pagamento.itValorTroco;
     return d;
 }
 
@@ -99,15 +101,39 @@ bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
 {
     Tdm& dm = m_caixa.dm;
     const QString id = QString::number(idNFComercio);
-    const fb::Value total = dm.UmValor(QStringLiteral(" select SUM(vl_total) as VL_TOTAL from mov_nf_comercio_item where id_nf_comercio = ") + id);
-    const fb::Value minimo = dm.UmValor(QStringLiteral(" select Sum(mci.qt_produto * cp.vl_minimo) as VALOR_MINIMO from "
+    const fb::Value total = dm.UmValor(
+        QStringLiteral(
+            " select SUM(vl_total) as VL_TOTAL from mov_nf_comercio_item where id_nf_comercio = ") +
+        id);
+    // O componente de um kit é vendido pela parte dele no preço do kit, não pelo preço dele: o
+    // mínimo que vale é a mesma parte do mínimo do kit. O registro grava o componente sem regra
+    // de ICMS, e só ele.
+    const QString componente = QStringLiteral(
+        "(mci.id_regra_icms is null and exists (select 1 from tab_produto_materia_prima c where "
+        "c.id_materia_prima = mci.id_produto))");
+    const fb::Value minimo = dm.UmValor(
+        QStringLiteral(" select Sum(mci.qt_produto * cp.vl_minimo) as VALOR_MINIMO from "
                        "mov_nf_comercio_item mci inner join cad_produto cp on (mci.id_produto = "
-                       "cp.id_produto) where mci.id_nf_comercio = ") + id);
+                       "cp.id_produto) where mci.id_nf_comercio = ") +
+        id + QStringLiteral(" and not ") + componente);
+    const fb::Value minimoDosKits = dm.UmValor(
+        QStringLiteral(
+            " select sum(case when tpmp.qt_utilizada > 0 then tpmp.po_materia_prima * "
+            "kit.vl_minimo * mci.qt_produto / tpmp.qt_utilizada else 0 end) as VALOR_MINIMO "
+            "from mov_nf_comercio_item mci inner join tab_produto_materia_prima tpmp on "
+            "(tpmp.id_produto_materia_prima = (select min(c.id_produto_materia_prima) from "
+            "tab_produto_materia_prima c where c.id_materia_prima = mci.id_produto)) inner join "
+            "cad_produto kit on (kit.id_produto = tpmp.id_produto) where mci.id_nf_comercio = ") +
+        id + QStringLiteral(" and ") + componente);
     const Currency t = total.toCurrency();
-    const Currency m = minimo.toCurrency();
-    if (t - Valor(ceDesconto) < m) {
-        m_caixa.mensagens.aviso(QStringLiteral("O desconto máximo permitido para esta operação é de ") +
-                                      FormatFloat(QStringLiteral("###,##0.00"), t - m) + QStringLiteral("."));
+    const Currency m = minimo.toCurrency() + minimoDosKits.toCurrency();
+    // Itens já abaixo do mínimo (aceitos no registro) não fazem o desconto máximo negativo: ele
+    // é zero, e a venda sem desconto fecha.
+    const Currency maximo = t - m > 0 ? t - m : Currency();
+    if (Valor(ceDesconto) > maximo) {
+        m_caixa.mensagens.aviso(
+            QStringLiteral("O desconto máximo permitido para esta operação é de ") +
+            FormatFloat(QStringLiteral("###,##0.00"), maximo) + QStringLiteral("."));
         return false;
     }
     return true;
@@ -126,7 +152,8 @@ bool TfrmFecharVenda::ConfereFechamento()
         return recusa(btDetalhesPagamento);
     }
     if (edCNPJ->text().trimmed().isEmpty()) {
-        m.simples(QStringLiteral("Informe o Código ou CPF ou CNPJ ou nome do cliente desta operação."));
+        m.simples(
+            QStringLiteral("Informe o Código ou CPF ou CNPJ ou nome do cliente desta operação."));
         edCNPJ->selectAll();
         return recusa(edCNPJ);
     }
@@ -147,7 +174,8 @@ bool TfrmFecharVenda::ConfereFechamento()
 
     fb::Query natureza(m_caixa.dm.banco(), m_caixa.dm.transacao());
     natureza.setSql(QStringLiteral("select id_opcao_acao, st_verifica_minimo from tab_nat_operacao "
-                                   "where id_nat_operacao = ") + QString::number(lkNatOperacao->chave()));
+                                   "where id_nat_operacao = ") +
+                    QString::number(lkNatOperacao->chave()));
     natureza.open();
     const int acao = natureza.fieldByName("id_opcao_acao").asInteger();
     if (!lkCanalDivulgacao->temEscolha()) {
@@ -158,11 +186,11 @@ bool TfrmFecharVenda::ConfereFechamento()
         if (acao == -140 && m.pergunta(QStringLiteral("Deseja informar o Canal de Divulgação?")))
             return recusa(lkCanalDivulgacao);
     }
-    if (Valor(ceDesconto) > Valor(cePreco)) {
+    if (Valor(ceDesconto) > m_entrada.preco) {
         m.aviso(QStringLiteral("Desconto maior que o valor total da venda !"));
         return recusa(ceDesconto);
     }
-    if (Valor(cePrimeiraParcela) > Valor(ceLiquido)) {
+    if (Valor(cePrimeiraParcela) > liquido()) {
         m.aviso(QStringLiteral("Valor da primeira parcela maior que o valor líquido da venda !"));
         return recusa(cePrimeiraParcela);
     }

@@ -31,7 +31,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QLineEdit* caixaDeValor(QWidget* pai, const char* nome, bool somenteLeitura)
 {
@@ -102,6 +103,7 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     ceSaldoAnterior = caixaDeValor(this, "ceSaldoAnterior", true);
     ceValorAPagar = caixaDeValor(this, "ceValorAPagar", true);
     ceValorPago = caixaDeValor(this, "ceValorPago", false);
+    ceValorPago->clear(); // vazio: o cliente paga o valor a pagar
     ckTroco = new QCheckBox(QStringLiteral("Troco"), this);
     ckTroco->setObjectName("ckTroco");
     ckTroco->setChecked(true);
@@ -140,11 +142,11 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     auto* valores = new QGridLayout;
     linha = 0;
     const std::pair<const char*, QLineEdit*> linhas[] = {
-        {"Total dos Produtos", cePreco},        {"Valor Base para Desconto", ceValorBaseDesconto},
-        {"Valor do Desconto:", ceDesconto},     {"% Desconto:", cePorcentagemDesc},
-        {"Valor Líquido:", ceLiquido},          {"Taxa da Entrega", ceValorFrete},
-        {"Sub-Total", ceValorTotal},            {"Despesa Financeira", ceValorDespesaFinanc},
-        {"Valor da Parcela", ceValorParcela},   {"VALOR TOTAL", ceValorTotalOperacao}};
+        {"Total dos Produtos", cePreco},      {"Valor Base para Desconto", ceValorBaseDesconto},
+        {"Valor do Desconto:", ceDesconto},   {"% Desconto:", cePorcentagemDesc},
+        {"Valor Líquido:", ceLiquido},        {"Taxa da Entrega", ceValorFrete},
+        {"Sub-Total", ceValorTotal},          {"Despesa Financeira", ceValorDespesaFinanc},
+        {"Valor da Parcela", ceValorParcela}, {"VALOR TOTAL", ceValorTotalOperacao}};
     for (const auto& [texto, caixa] : linhas) {
         valores->addWidget(rotulo(QString::fromUtf8(texto)), linha, 0);
         valores->addWidget(caixa, linha++, 1);
@@ -163,10 +165,11 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     recebe->addWidget(ceTroco, 3, 1);
     recebe->addWidget(ckSaldoRestante, 4, 0);
     recebe->addWidget(ceSaldoRestante, 4, 1);
-    for (QWidget* w : {static_cast<QWidget*>(ckSaldoAnterior), static_cast<QWidget*>(ceSaldoAnterior),
-                       static_cast<QWidget*>(ceValorAPagar), static_cast<QWidget*>(ceValorPago),
-                       static_cast<QWidget*>(ckTroco), static_cast<QWidget*>(ceTroco),
-                       static_cast<QWidget*>(ckSaldoRestante), static_cast<QWidget*>(ceSaldoRestante)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ckSaldoAnterior), static_cast<QWidget*>(ceSaldoAnterior),
+          static_cast<QWidget*>(ceValorAPagar), static_cast<QWidget*>(ceValorPago),
+          static_cast<QWidget*>(ckTroco), static_cast<QWidget*>(ceTroco),
+          static_cast<QWidget*>(ckSaldoRestante), static_cast<QWidget*>(ceSaldoRestante)})
         w->setParent(grupoRecebimento);
     grupoRecebimento->hide();
 
@@ -192,6 +195,22 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
 }
 
 // ---------------------------------------------------------------- valores nas caixas
+
+void TfrmFecharVenda::definePreco(Currency preco)
+{
+    m_entrada.preco = preco;
+    Mostra(cePreco, preco);
+}
+
+std::optional<Currency> TfrmFecharVenda::valorPagoInformado() const
+{
+    if (grupoRecebimento->isHidden() || ceValorPago->text().trimmed().isEmpty())
+        return std::nullopt;
+    const Currency pago = Valor(ceValorPago);
+    if (pago <= 0)
+        return std::nullopt;
+    return pago;
+}
 
 Currency TfrmFecharVenda::Valor(const QLineEdit* caixa)
 {
@@ -258,10 +277,11 @@ void TfrmFecharVenda::ligaEventos()
     ligaAoRegistro(lkTabelaFrete, "ID_FRETE");
     ligaAoRegistro(lkCanalDivulgacao, "ID_CANAL_DIVULGACAO");
     for (ComboPesquisa* vendedor : {lkCodigoVendedor, cbVendedor})
-        connect(vendedor, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, vendedor, &m] {
-            if (!m_sincronizando)
-                Guarda(m, [&] { escolheVendedor(vendedor->chave()); });
-        });
+        connect(vendedor, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, vendedor, &m] {
+                    if (!m_sincronizando)
+                        Guarda(m, [&] { escolheVendedor(vendedor->chave()); });
+                });
     connect(lkFormaPagto, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, &m] {
         if (!m_sincronizando)
             Guarda(m, [this] { FormaPagtoChange(); });
@@ -275,9 +295,12 @@ void TfrmFecharVenda::ligaEventos()
         if (!m_sincronizando)
             Guarda(m, [this] { habilitaCanal(); });
     });
-    connect(ceDesconto, &QLineEdit::textEdited, this, [this, &m] { Guarda(m, [this] { ceDescontoChange(); }); });
-    connect(ceValorPago, &QLineEdit::textEdited, this, [this, &m] { Guarda(m, [this] { RecalculaTotais(); }); });
-    connect(ckTroco, &QCheckBox::clicked, this, [this, &m] { Guarda(m, [this] { ckTrocoClick(); }); });
+    connect(ceDesconto, &QLineEdit::textEdited, this,
+            [this, &m] { Guarda(m, [this] { ceDescontoChange(); }); });
+    connect(ceValorPago, &QLineEdit::textEdited, this,
+            [this, &m] { Guarda(m, [this] { RecalculaTotais(); }); });
+    connect(ckTroco, &QCheckBox::clicked, this,
+            [this, &m] { Guarda(m, [this] { ckTrocoClick(); }); });
     connect(ckSaldoRestante, &QCheckBox::clicked, this,
             [this, &m] { Guarda(m, [this] { ckSaldoRestanteClick(); }); });
     connect(ckSaldoAnterior, &QCheckBox::clicked, this,
@@ -291,8 +314,9 @@ void TfrmFecharVenda::ligaEventos()
 // O canal de divulgação só vale para naturezas que têm uma ação.
 void TfrmFecharVenda::habilitaCanal()
 {
-    const fb::Value acao = m_caixa.dm.UmValor(QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
-            QString::number(lkNatOperacao->chave()));
+    const fb::Value acao = m_caixa.dm.UmValor(
+        QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
+        QString::number(lkNatOperacao->chave()));
     lkCanalDivulgacao->setEnabled(!acao.isNull());
 }
 
@@ -329,8 +353,9 @@ void TfrmFecharVenda::FormActivate()
     if (teste == u"ok")
         return;
     Tdm& dm = m_caixa.dm;
-    lbFecharCupom->setEnabled(Valor(cePreco) > Currency());
-    Mostra(ceLiquido, Valor(cePreco) - Valor(ceDesconto));
+    lbFecharCupom->setEnabled(m_entrada.preco > 0);
+    m_entrada.desconto = Valor(ceDesconto);
+    Mostra(ceLiquido, liquido());
 
     AberturaImpressora(dm, m_caixa.sessao.codusuario, m_caixa.configuracoes.iModeloImpressora);
     m_sincronizando = true;
@@ -347,7 +372,8 @@ void TfrmFecharVenda::FormActivate()
     dm.IBQ_TabelaFrete.close();
     lkTabelaFrete->carrega(dm.IBQ_TabelaFrete, "ID_FRETE", "DS_FRETE");
     dm.IBQ_CanalDivulgacao.close();
-    lkCanalDivulgacao->carrega(dm.IBQ_CanalDivulgacao, "ID_CANAL_DIVULGACAO", "DS_CANAL_DIVULGACAO");
+    lkCanalDivulgacao->carrega(dm.IBQ_CanalDivulgacao, "ID_CANAL_DIVULGACAO",
+                               "DS_CANAL_DIVULGACAO");
     lkFormaPagto->defineChave(doRegistro("ID_TP_PAGTO"));
     lkPlanoPagamento->defineChave(doRegistro("ID_PLANO_PAGTO"));
     lkCodigoVendedor->defineChave(doRegistro("ID_VENDEDOR"));
@@ -360,8 +386,10 @@ void TfrmFecharVenda::FormActivate()
 
     const int clienteDaOperacao = doRegistro("ID_DESTINATARIO_REMETENTE");
     if (!lkCodigoVendedor->temEscolha() && clienteDaOperacao != 0) {
-        const int vendedor = dm.UmValor(QStringLiteral("select id_vendedor from cad_pessoa where id_pessoa = ") +
-                                             QString::number(clienteDaOperacao)).toInt();
+        const int vendedor =
+            dm.UmValor(QStringLiteral("select id_vendedor from cad_pessoa where id_pessoa = ") +
+                       QString::number(clienteDaOperacao))
+                .toInt();
         if (vendedor != 0)
             escolheVendedor(vendedor);
         else if (m_caixa.configuracoes.iVendedorPadrao != 0)
@@ -369,23 +397,27 @@ void TfrmFecharVenda::FormActivate()
     }
     const bool comercial =
         dm.UmValor(QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
-                        QString::number(m_caixa.sessao.codusuario)).toString() == u"S";
+                   QString::number(m_caixa.sessao.codusuario))
+            .toString() == u"S";
     lkCodigoVendedor->setEnabled(comercial);
     cbVendedor->setEnabled(comercial);
 
     const int id = doRegistro("ID_NF_COMERCIO");
     if (id != 0) {
-        const fb::Value soma = dm.UmValor(QStringLiteral(" select sum(mci.qt_produto * mci.vl_unitario) as Soma from "
+        const fb::Value soma = dm.UmValor(
+            QStringLiteral(" select sum(mci.qt_produto * mci.vl_unitario) as Soma from "
                            "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
                            "mci.id_produto) where id_nf_comercio = ") +
-                QString::number(id) +
-                QStringLiteral(" and ( (cp.st_desconto_venda = 'S') or (cp.st_desconto_venda is null))"));
-        Mostra(ceValorBaseDesconto, soma.toCurrency());
+            QString::number(id) +
+            QStringLiteral(
+                " and ( (cp.st_desconto_venda = 'S') or (cp.st_desconto_venda is null))"));
+        m_baseDesconto = soma.toCurrency();
+        Mostra(ceValorBaseDesconto, m_baseDesconto);
         OperacaoCorrente& nf = dm.operacao;
         nf.carrega(id);
         const Currency desconto = nf.campo("VL_DESCONTO").asCurrency();
         Mostra(ceDesconto, desconto);
-        cTotalPorcentagem = PercentualDoDesconto(desconto, Valor(cePreco));
+        cTotalPorcentagem = PercentualDoDesconto(desconto, m_entrada.preco);
         Mostra(cePorcentagemDesc, cTotalPorcentagem, QStringLiteral("0.00"));
         Mostra(cePrimeiraParcela, nf.campo("VL_PRIMEIRA_PARC").asCurrency());
         lkTabelaFrete->setFocus();
@@ -401,7 +433,9 @@ Currency TfrmFecharVenda::saldoDoCliente()
 {
     if (itCodCliente == 0)
         return Currency();
-    const fb::Value saldo = m_caixa.dm.UmValor(QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") + QString::number(itCodCliente));
+    const fb::Value saldo =
+        m_caixa.dm.UmValor(QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") +
+                           QString::number(itCodCliente));
     return saldo.toCurrency();
 }
 
@@ -425,17 +459,19 @@ void TfrmFecharVenda::RecalculaTotais()
 {
     Tdm& dm = m_caixa.dm;
     EntradaTotais e;
-    e.preco = Valor(cePreco);
+    e.preco = m_entrada.preco;
     e.desconto = Valor(ceDesconto);
     if (lkTabelaFrete->temEscolha()) {
-        const fb::Value frete = dm.UmValor(QStringLiteral("select vl_frete from tab_frete where id_frete = ") +
-                                                QString::number(lkTabelaFrete->chave()));
+        const fb::Value frete =
+            dm.UmValor(QStringLiteral("select vl_frete from tab_frete where id_frete = ") +
+                       QString::number(lkTabelaFrete->chave()));
         e.frete = frete.toCurrency();
     }
     Mostra(ceValorFrete, e.frete);
     if (lkPlanoPagamento->temEscolha()) {
         fb::Query plano(dm.banco(), dm.transacao());
-        plano.setSql(QStringLiteral("select po_despesa_financ, qt_parcelas from tab_plano_pagto where id_plano_pagto = ") +
+        plano.setSql(QStringLiteral("select po_despesa_financ, qt_parcelas from tab_plano_pagto "
+                                    "where id_plano_pagto = ") +
                      QString::number(lkPlanoPagamento->chave()));
         plano.open();
         if (!plano.isEmpty()) {
@@ -445,11 +481,13 @@ void TfrmFecharVenda::RecalculaTotais()
         }
     }
     e.saldoAnterior = saldoDoCliente();
-    e.valorPago = Valor(ceValorPago);
+    e.valorPago = valorPagoInformado();
     e.usaSaldoAnterior = ckSaldoAnterior->isChecked();
     e.guardaSaldoRestante = ckSaldoRestante->isChecked();
     e.daTroco = ckTroco->isChecked();
     const Totais t = ::RecalculaTotais(e);
+    m_entrada = e;
+    m_totais = t;
 
     Mostra(ceValorTotal, t.valorTotal);
     Mostra(ceValorDespesaFinanc, t.despesaFinanceira);
@@ -499,22 +537,26 @@ void TfrmFecharVenda::ckSaldoAnteriorClick()
 
 void TfrmFecharVenda::ceDescontoChange()
 {
-    if (Valor(ceDesconto) > Valor(ceValorBaseDesconto)) {
+    if (Valor(ceDesconto) > m_baseDesconto) {
         m_caixa.mensagens.aviso(QStringLiteral("Desconto não Permitido"));
         Mostra(ceDesconto, Currency(), QStringLiteral("0.00"));
         Mostra(cePorcentagemDesc, Currency(), QStringLiteral("0.00"));
         cTotalPorcentagem = Currency();
+        m_entrada.desconto = Currency();
+        Mostra(ceLiquido, liquido());
+        RecalculaTotais();
         return;
     }
-    Mostra(ceLiquido, Valor(cePreco) - Valor(ceDesconto));
+    m_entrada.desconto = Valor(ceDesconto);
+    Mostra(ceLiquido, liquido());
     RecalculaTotais();
 }
 
 void TfrmFecharVenda::ceDescontoExit()
 {
-    if (Valor(cePreco) <= Currency())
+    if (m_entrada.preco <= 0)
         return;
-    cTotalPorcentagem = PercentualDoDesconto(Valor(ceDesconto), Valor(ceValorBaseDesconto));
+    cTotalPorcentagem = PercentualDoDesconto(Valor(ceDesconto), m_baseDesconto);
     Mostra(cePorcentagemDesc, cTotalPorcentagem, QStringLiteral("0.00"));
 }
 
@@ -523,7 +565,7 @@ void TfrmFecharVenda::cePorcentagemDescExit()
     const Currency percentual = Valor(cePorcentagemDesc);
     if (percentual == cTotalPorcentagem)
         return;
-    Mostra(ceDesconto, DescontoDoPercentual(percentual, Valor(ceValorBaseDesconto)), QStringLiteral("0.00"));
+    Mostra(ceDesconto, DescontoDoPercentual(percentual, m_baseDesconto), QStringLiteral("0.00"));
     cTotalPorcentagem = percentual;
     ceDescontoChange();
 }
@@ -542,7 +584,9 @@ ProcuraCliente TfrmFecharVenda::procuraCliente()
                 edCNPJ->selectAll();
             return it_iIdPessoa;
         },
-        [this] { return m_caixa.dm.AdicionaID(QStringLiteral("cad_pessoa"), QStringLiteral("id_pessoa")); },
+        [this] {
+            return m_caixa.dm.AdicionaID(QStringLiteral("cad_pessoa"), QStringLiteral("id_pessoa"));
+        },
         m_caixa.relogio.hoje()};
 }
 
@@ -622,7 +666,7 @@ void TfrmFecharVenda::FormaPagtoChange()
 
 void TfrmFecharVenda::btDetalhesPagamentoClick()
 {
-    pagamento.itValorTotal = Valor(ceValorTotalOperacao).toDouble();
+    pagamento.itValorTotal = m_totais.totalOperacao;
     TfrmFormasPagamento formas(m_caixa, pagamento, this);
     formas.exec();
 }

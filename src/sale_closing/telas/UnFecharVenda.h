@@ -4,6 +4,7 @@
 #include "FechamentoDaVenda.h"
 #include "LocalizaCliente.h"
 #include "ServicosCaixa.h"
+#include "TotaisFechamento.h"
 #include "UnFormasPagamento.h"
 
 #include <QDialog>
@@ -20,10 +21,19 @@ class TelaDeVenda;
 // e canal de divulgação da operação aberta na tela principal e, quando o caixa recebe no
 // fechamento, o valor pago, o troco e o saldo do cliente. As listas de forma, plano, vendedor,
 // entrega e canal escrevem direto no buffer da operação corrente do módulo de dados.
-class TfrmFecharVenda : public QDialog {
+class TfrmFecharVenda : public QDialog
+{
     Q_OBJECT
 public:
     TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
+
+    // O total dos produtos da operação (cePreco), posto pela tela de venda antes de abrir.
+    void definePreco(Currency preco);
+    // As contas que a tela mostra, em dinheiro exato: o que foi calculado por último, nunca o
+    // texto das caixas lido de volta.
+    const EntradaTotais& entradaDosTotais() const { return m_entrada; }
+    const Totais& totais() const { return m_totais; }
+    Currency liquido() const { return m_entrada.preco - m_entrada.desconto; }
 
     void FormShow();
     void FormActivate(); // uma vez por tela
@@ -100,7 +110,8 @@ public:
     QString teste;
 
     static Currency Valor(const QLineEdit* caixa);
-    static void Mostra(QLineEdit* caixa, Currency valor, const QString& mascara = QStringLiteral("#,##0.00"));
+    static void Mostra(QLineEdit* caixa, Currency valor,
+                       const QString& mascara = QStringLiteral("#,##0.00"));
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -125,5 +136,10 @@ private:
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
     QString m_textoProcurado; // o texto de edCNPJ que deu itCodCliente
+    Currency m_baseDesconto;  // ceValorBaseDesconto
+    EntradaTotais m_entrada;  // o que entrou na última conta dos totais
+    Totais m_totais;          // a última conta dos totais
+    // "Valor Pago" só vale quando o grupo do recebimento aparece e o operador pôs um valor.
+    std::optional<Currency> valorPagoInformado() const;
     bool m_sincronizando = false;
 };

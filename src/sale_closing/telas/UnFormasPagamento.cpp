@@ -2,18 +2,14 @@
 
 #include "ComboPesquisa.h"
 #include "ConversaoBr.h"
+#include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "Mensagens.h"
-#include "EstadoVenda.h"
-#include "IniLocal.h"
-#include "SessaoCaixa.h"
-#include "Relogio.h"
-#include "Tdm.h"
-#include "Texto.h"
 #include "Query.h"
 #include "Relogio.h"
 #include "Tdm.h"
+#include "Texto.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,9 +21,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+#include <optional>
 
-QString Reais(double valor)
+namespace
+{
+
+QString Reais(Currency valor)
 {
     return QStringLiteral("R$ ") + FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
@@ -35,6 +34,17 @@ QString Reais(double valor)
 bool EhCheque(int idForma)
 {
     return idForma == -5 || idForma == -6;
+}
+
+// O valor digitado: o texto com separador de milhar e vírgula, exato até a quarta casa; nada
+// quando não é um número.
+std::optional<Currency> ValorDigitado(const QString& texto)
+{
+    try {
+        return TextoParaCurrency(RetiraPontos(texto));
+    } catch (const ErroConversao&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -123,8 +133,10 @@ TfrmFormasPagamento::TfrmFormasPagamento(const ServicosCaixa& caixa, ValoresPaga
     Mensagens& m = m_caixa.mensagens;
     connect(lkFormaPagto, qOverload<int>(&QComboBox::activated), this,
             [this] { MostraCamposCheque(lkFormaPagto->chave()); });
-    connect(btIncluir, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Incluir(); }); });
-    connect(bteXCLUIR, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Excluir(); }); });
+    connect(btIncluir, &QPushButton::clicked, this,
+            [this, &m] { Guarda(m, [this] { Incluir(); }); });
+    connect(bteXCLUIR, &QPushButton::clicked, this,
+            [this, &m] { Guarda(m, [this] { Excluir(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Fechar(); }); });
     lkFormaPagto->carrega(m_caixa.dm.IBQ_TP_PAGTO, QStringLiteral("ID_TP_PAGTO"),
                           QStringLiteral("DS_TP_PAGTO"));
@@ -147,11 +159,11 @@ void TfrmFormasPagamento::FormShow()
     MostraCamposCheque(0);
     DateEdit1->setText(m_caixa.relogio.hoje().toString(QStringLiteral("dd/MM/yyyy")));
     AtualizaResumo();
-    defineValor(m_valores.itValorRestante > 0 ? m_valores.itValorRestante : 0);
+    defineValor(m_valores.restanteMostrado());
     mostraGrade();
 }
 
-void TfrmFormasPagamento::defineValor(double valor)
+void TfrmFormasPagamento::defineValor(Currency valor)
 {
     CurrencyEdit1->setText(FormatFloat(QStringLiteral("0.00"), valor));
 }
@@ -168,7 +180,7 @@ void TfrmFormasPagamento::LimpaCampos()
     lkFormaPagto->setCurrentIndex(-1);
     edCodBanco->clear();
     ednrCheq->clear();
-    defineValor(0);
+    defineValor(Currency());
 }
 
 bool TfrmFormasPagamento::ValidaPagamento()
@@ -179,8 +191,8 @@ bool TfrmFormasPagamento::ValidaPagamento()
         lkFormaPagto->setFocus();
         return false;
     }
-    double valor = 0;
-    if (!TentaTextoParaDouble(RetiraPontos(CurrencyEdit1->text()), valor) || valor <= 0) {
+    const std::optional<Currency> valor = ValorDigitado(CurrencyEdit1->text());
+    if (!valor || *valor <= 0) {
         m.aviso(QStringLiteral("O valor recebido tem que ser maior que 0!"));
         CurrencyEdit1->setFocus();
         return false;
@@ -211,34 +223,20 @@ void TfrmFormasPagamento::Incluir()
 {
     if (!ValidaPagamento())
         return;
-    const int idForma = lkFormaPagto->chave();
-    const double valor = TextoParaDouble(RetiraPontos(CurrencyEdit1->text()));
-    std::vector<FormaPagamento>& formas = m_caixa.venda.cdsFormas;
-    auto dinheiro = std::find_if(formas.begin(), formas.end(),
-                                 [](const FormaPagamento& f) { return f.idForma == FormaDinheiro; });
-    if (idForma == FormaDinheiro && dinheiro != formas.end()) {
-        dinheiro->VlrRecebido += valor;
-    } else {
-        FormaPagamento f;
-        f.idForma = idForma;
-        f.DesForma = lkFormaPagto->currentText();
-        f.VlrRecebido = valor;
-        f.dtVencimento = QDate::fromString(DateEdit1->text(), QStringLiteral("dd/MM/yyyy"));
-        f.NumeroCheque = ednrCheq->text();
-        f.codBanco = edCodBanco->text();
-        formas.push_back(f);
-        dinheiro = std::find_if(formas.begin(), formas.end(),
-                                [](const FormaPagamento& x) { return x.idForma == FormaDinheiro; });
-    }
-    if (idForma == FormaDinheiro)
-        m_caixa.venda.itValorTotalDinheiro = dinheiro->VlrRecebido;
-    m_valores.itValorRecebido += valor;
+    FormaPagamento f;
+    f.idForma = lkFormaPagto->chave();
+    f.DesForma = lkFormaPagto->currentText();
+    f.VlrRecebido = ValorDigitado(CurrencyEdit1->text()).value_or(Currency());
+    f.dtVencimento = QDate::fromString(DateEdit1->text(), QStringLiteral("dd/MM/yyyy"));
+    f.NumeroCheque = ednrCheq->text();
+    f.codBanco = edCodBanco->text();
+    IncluiForma(m_caixa.venda, m_valores, f);
     AtualizaResumo();
     LimpaCampos();
     MostraCamposCheque(0);
     DateEdit1->setText(m_caixa.relogio.hoje().toString(QStringLiteral("dd/MM/yyyy")));
-    if (m_valores.itValorRestante > 0)
-        defineValor(m_valores.itValorRestante);
+    if (m_valores.restanteMostrado() > 0)
+        defineValor(m_valores.restanteMostrado());
     mostraGrade();
     lkFormaPagto->setFocus();
 }
@@ -249,43 +247,35 @@ void TfrmFormasPagamento::Excluir()
     if (formas.empty())
         return;
     const int linha = std::clamp(grade->currentRow(), 0, static_cast<int>(formas.size()) - 1);
-    const FormaPagamento f = formas[static_cast<size_t>(linha)];
+    const FormaPagamento& f = formas[static_cast<size_t>(linha)];
     if (!m_caixa.mensagens.pergunta(QStringLiteral("Excluir pagamento de ") + f.DesForma +
-                                              QStringLiteral(" no valor de ") +
-                                              FormatFloat(QStringLiteral("#,##0.00"), f.VlrRecebido),
-                                          QStringLiteral("Confirmação")))
+                                        QStringLiteral(" no valor de ") +
+                                        FormatFloat(QStringLiteral("#,##0.00"), f.VlrRecebido),
+                                    QStringLiteral("Confirmação")))
         return;
-    if (f.idForma == FormaDinheiro)
-        m_caixa.venda.itValorTotalDinheiro -= f.VlrRecebido;
-    m_valores.itValorRecebido -= f.VlrRecebido;
-    formas.erase(formas.begin() + linha);
+    ExcluiForma(m_caixa.venda, m_valores, static_cast<size_t>(linha));
     AtualizaResumo();
     mostraGrade();
 }
 
 void TfrmFormasPagamento::Fechar()
 {
-    if (m_valores.itValorRecebido != 0 && m_valores.itValorTotal != 0 &&
-        m_valores.itValorRecebido < m_valores.itValorTotal) {
+    if (!m_valores.podeFechar()) {
         m_caixa.mensagens.aviso(
             QStringLiteral("Não é permitido sair da rotina sem informar todo o Valor Restante!"));
         return;
     }
-    QString troco = lbVlrTroco->text();
-    troco.remove(QStringLiteral("R$ ")).remove(u'.');
-    m_valores.itValorTroco = TextoParaDouble(troco);
+    m_valores.fecha();
     accept();
 }
 
 void TfrmFormasPagamento::AtualizaResumo()
 {
+    m_valores.atualiza();
     lbValortotal->setText(Reais(m_valores.itValorTotal));
     lbValorReceb->setText(Reais(m_valores.itValorRecebido));
-    m_valores.itValorRestante = m_valores.itValorTotal - m_valores.itValorRecebido;
-    lbVlrRestante->setText(m_valores.itValorRestante > 0 ? Reais(m_valores.itValorRestante)
-                                                         : QStringLiteral("R$ 0,00"));
-    const double troco = m_valores.itValorRecebido - m_valores.itValorTotal;
-    lbVlrTroco->setText(troco >= 0 ? Reais(troco) : QStringLiteral("R$ 0,00"));
+    lbVlrRestante->setText(Reais(m_valores.restanteMostrado()));
+    lbVlrTroco->setText(Reais(m_valores.troco()));
 }
 
 void TfrmFormasPagamento::mostraGrade()
@@ -294,9 +284,9 @@ void TfrmFormasPagamento::mostraGrade()
     grade->setRowCount(static_cast<int>(formas.size()));
     for (int i = 0; i < grade->rowCount(); ++i) {
         const FormaPagamento& f = formas[static_cast<size_t>(i)];
-        const QStringList celulas = {f.DesForma, FormatFloat(QStringLiteral("#,##0.00"), f.VlrRecebido),
-                                     f.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                     f.codBanco, f.NumeroCheque};
+        const QStringList celulas = {
+            f.DesForma, FormatFloat(QStringLiteral("#,##0.00"), f.VlrRecebido),
+            f.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")), f.codBanco, f.NumeroCheque};
         for (int c = 0; c < celulas.size(); ++c)
             grade->setItem(i, c, new QTableWidgetItem(celulas[c]));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PagamentoEmFormas.h"
 #include "ServicosCaixa.h"
 
 #include <QDialog>
@@ -10,29 +11,22 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-// Os números do pagamento em diversas formas. Vivem na tela de fechamento e começam zerados com
-// ela; o diálogo os lê e escreve a cada entrada.
-struct ValoresPagamento {
-    double itValorTotal = 0;
-    double itValorRecebido = 0;
-    double itValorRestante = 0;
-    double itValorTroco = 0;
-};
-
 // " Detalhes do Pagamento": as formas (dinheiro, cheques, cartões) com que o cliente paga a
 // operação. As entradas ficam em cdsFormas da tela principal; o dinheiro tem uma entrada só.
-class TfrmFormasPagamento : public QDialog {
+class TfrmFormasPagamento : public QDialog
+{
     Q_OBJECT
 public:
-    static constexpr int FormaDinheiro = -4;
+    static constexpr int FormaDinheiro = ValoresPagamento::FormaDinheiro;
 
-    TfrmFormasPagamento(const ServicosCaixa& caixa, ValoresPagamento& valores, QWidget* pai = nullptr);
+    TfrmFormasPagamento(const ServicosCaixa& caixa, ValoresPagamento& valores,
+                        QWidget* pai = nullptr);
 
     void FormShow();
     bool ValidaPagamento();
-    void Incluir();   // btIncluir
-    void Excluir();   // bteXCLUIR, sobre a linha corrente da grade
-    void Fechar();    // BitBtn1
+    void Incluir(); // btIncluir
+    void Excluir(); // bteXCLUIR, sobre a linha corrente da grade
+    void Fechar();  // BitBtn1
     void AtualizaResumo();
     void MostraCamposCheque(int idForma);
     void LimpaCampos();
@@ -58,7 +52,7 @@ protected:
 
 private:
     void mostraGrade();
-    void defineValor(double valor);
+    void defineValor(Currency valor);
 
     ServicosCaixa m_caixa;
     ValoresPagamento& m_valores;

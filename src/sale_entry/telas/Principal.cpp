@@ -22,8 +22,8 @@
 #include "Texto.h"
 #include "UnCancelaItem.h"
 #include "UnCancelarDocumento.h"
-#include "UnConfirmarRecebimento.h"
 #include "UnConfiguracoesGerais.h"
+#include "UnConfirmarRecebimento.h"
 #include "UnConsultaPreco.h"
 #include "UnDuplicarOperacao.h"
 #include "UnFecharVenda.h"
@@ -375,7 +375,10 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
     case Qt::Key_F4: {
         TfrmQuantidade quantidade(m_servicos, *this, lbQuantidade->text(), this);
         quantidade.exec();
-        AtualizaValores();
+        // só o item em digitação muda; o total da operação é o dos itens já gravados, e somar
+        // aqui contaria de novo o último item a cada F4 (também depois de um Esc)
+        estado.calculaItem();
+        mostraItem();
         break;
     }
     case Qt::Key_F6:
@@ -442,7 +445,7 @@ void TfrmPrincipal::teclaF9(bool administrativo)
 
 void TfrmPrincipal::teclaF11()
 {
-    if (estado.total == Currency()) {
+    if (estado.totalMostrado() == 0) {
         m_servicos.mensagens.aviso(QStringLiteral("Nenhum item vendido."));
         throw ParadaSilenciosa();
     }
@@ -451,18 +454,20 @@ void TfrmPrincipal::teclaF11()
     soma.paramByName("idnfcomercio").setAsInteger(estado.idNFComercio);
     soma.open();
     const Currency total = soma.fieldByName("TOTAL").asCurrency();
-    if (total != estado.total)
+    // o operador viu o total em centavos: o aviso vem quando o que o banco cobra não é o que a
+    // tela mostrou, também por frações de centavo dos itens
+    if (total != estado.totalMostrado())
         m_servicos.mensagens.aviso(QStringLiteral("O valor total da operação foi recalculado."));
     estado.total = total;
     mostraTotal();
     TfrmFecharVenda fechamento(m_servicos, *this, this);
-    TfrmFecharVenda::Mostra(fechamento.cePreco, total);
+    fechamento.definePreco(total);
     fechamento.exec();
 }
 
 void TfrmPrincipal::teclaF12()
 {
-    if (estado.total != Currency()) {
+    if (estado.totalMostrado() != 0) {
         m_servicos.mensagens.aviso(
             QStringLiteral("Feche a operação atual antes de confirmar o recebimento."));
         throw ParadaSilenciosa();
