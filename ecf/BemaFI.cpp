@@ -9,7 +9,8 @@
 #include <cstring>
 #include <dlfcn.h>
 
-namespace {
+namespace
+{
 
 // A pasta desta biblioteca, para o estado padrão "ecf-estado" ao lado dela.
 QString pastaDaBiblioteca()

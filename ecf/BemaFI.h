@@ -24,12 +24,12 @@ ECF_EXPORTA int Bematech_FI_FechaCupom(const char* formaPagamento, const char* a
                                        const char* valorAcrescimoDesconto, const char* valorPago,
                                        const char* mensagem);
 ECF_EXPORTA int Bematech_FI_CancelaCupom(void);
-ECF_EXPORTA int Bematech_FI_NumeroCupom(char* cupom);           // 6
-ECF_EXPORTA int Bematech_FI_NumeroLoja(char* loja);             // 4
-ECF_EXPORTA int Bematech_FI_NumeroCaixa(char* caixa);           // 4
-ECF_EXPORTA int Bematech_FI_NumeroSerie(char* serie);           // 15
+ECF_EXPORTA int Bematech_FI_NumeroCupom(char* cupom);                   // 6
+ECF_EXPORTA int Bematech_FI_NumeroLoja(char* loja);                     // 4
+ECF_EXPORTA int Bematech_FI_NumeroCaixa(char* caixa);                   // 4
+ECF_EXPORTA int Bematech_FI_NumeroSerie(char* serie);                   // 15
 ECF_EXPORTA int Bematech_FI_DataHoraImpressora(char* data, char* hora); // 6 e 6
-ECF_EXPORTA int Bematech_FI_RetornoAliquotas(char* aliquotas);  // 79
+ECF_EXPORTA int Bematech_FI_RetornoAliquotas(char* aliquotas);          // 79
 ECF_EXPORTA int Bematech_FI_FlagsFiscais(int* flags);
 ECF_EXPORTA int Bematech_FI_DataMovimento(char* data);
 ECF_EXPORTA int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2);

@@ -13,9 +13,11 @@
 #include <QThread>
 #include <map>
 
-namespace ecf {
+namespace ecf
+{
 
-namespace {
+namespace
+{
 
 const char* const ArquivoEstado = "estado.json";
 const char* const ArquivoFalhas = "falhas.txt";
@@ -107,7 +109,7 @@ void gravaFalhas(const QString& caminho, const Falhas& f)
 // O processo que chamou fica parado aqui até morrer: é a queda no ponto escolhido. A trava da
 // pasta é solta antes, para o programa da próxima vez achar a impressora livre.
 [[noreturn]] void TravaAteMorrer(PastaDaImpressora::Trava& trava, const QString& pasta,
-                                const char* funcao)
+                                 const char* funcao)
 {
     trava.solta();
     QSaveFile marca(QDir(pasta).filePath(QStringLiteral("travada.txt")));
@@ -170,7 +172,9 @@ std::optional<qint64> quantidadeMil(const QString& tipo, const QString& texto)
 QString totalizadorDe(const Estado& e, int indice)
 {
     const Aliquota& a = e.aliquotas.at(indice);
-    return QStringLiteral("%1%2").arg(a.iss ? QChar(u'S') : QChar(u'T')).arg(indice + 1, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(a.iss ? QChar(u'S') : QChar(u'T'))
+        .arg(indice + 1, 2, 10, QLatin1Char('0'));
 }
 
 // "II"/"FF"/"NN", índice "01".."16" ou valor "1800" de uma alíquota de ICMS programada.
@@ -298,7 +302,8 @@ QString Motor::pastaPadrao(const QString& pastaDaBiblioteca)
     return QDir(pastaDaBiblioteca).filePath(QStringLiteral("ecf-estado"));
 }
 
-namespace {
+namespace
+{
 
 void acrescenta(const QString& caminho, const QStringList& linhas)
 {
@@ -367,8 +372,8 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
             e.dia = x.agora.date();
             e.cooInicialDia = c.coo;
         }
-        c.itens.push_back({"0000000000000", "ITEM DE CUPOM INTERROMPIDO", "F", 1000, 100, 2, 0,
-                           100, "UN"});
+        c.itens.push_back(
+            {"0000000000000", "ITEM DE CUPOM INTERROMPIDO", "F", 1000, 100, 2, 0, 100, "UN"});
         e.vendaBrutaDia += 100;
         e.grandeTotal += 100;
         x.bobina << Impressao::cabecalhoCupom(e, c) << Impressao::item(c.itens.back(), 1);
@@ -407,7 +412,8 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
     return codigo;
 }
 
-namespace {
+namespace
+{
 
 // Dia fiscal aberto de uma data anterior: só a redução Z é aceita.
 bool reducaoPendente(const Estado& e, const QDateTime& agora)
@@ -448,15 +454,18 @@ QString linhaDocumento(const QDateTime& momento, int coo, const char* tipo, Cent
 
 int Motor::abrePortaSerial()
 {
-    return executa("AbrePortaSerial", [](Estado&, Execucao&) { return int(Feito); }, true);
+    return executa(
+        "AbrePortaSerial", [](Estado&, Execucao&) { return int(Feito); }, true);
 }
 
 int Motor::fechaPortaSerial()
 {
-    return executa("FechaPortaSerial", [](Estado&, Execucao&) { return int(Feito); }, true);
+    return executa(
+        "FechaPortaSerial", [](Estado&, Execucao&) { return int(Feito); }, true);
 }
 
-namespace {
+namespace
+{
 
 int abreCupomEm(Estado& e, Motor::Execucao& x, const QString& documento)
 {
@@ -534,7 +543,8 @@ int Motor::vendeItem(const QString& codigo, const QString& descricao, const QStr
     });
 }
 
-namespace {
+namespace
+{
 
 int fechaCupomEm(Estado& e, Motor::Execucao& x, const QString& forma, Centavos desconto,
                  std::optional<Centavos> pago, const QString& mensagem)
@@ -562,9 +572,8 @@ int fechaCupomEm(Estado& e, Motor::Execucao& x, const QString& forma, Centavos d
 } // namespace
 
 int Motor::fechaCupom(const QString& formaPagamento, const QString& acrescimoDesconto,
-                      const QString& tipoAcrescimoDesconto,
-                      const QString& valorAcrescimoDesconto, const QString& valorPago,
-                      const QString& mensagem)
+                      const QString& tipoAcrescimoDesconto, const QString& valorAcrescimoDesconto,
+                      const QString& valorPago, const QString& mensagem)
 {
     return executa("FechaCupom", [&](Estado& e, Execucao& x) -> int {
         const QString forma = formaPagamento.trimmed();
@@ -605,8 +614,7 @@ int Motor::fechaCupomSemPagamento(const QString& observacao)
 {
     return executa("FechaCupom", [&](Estado& e, Execucao& x) {
         const Centavos desconto = e.cupom ? e.cupom->descontoSubtotal : 0;
-        return fechaCupomEm(e, x, QStringLiteral("Dinheiro"), desconto, std::nullopt,
-                            observacao);
+        return fechaCupomEm(e, x, QStringLiteral("Dinheiro"), desconto, std::nullopt, observacao);
     });
 }
 
@@ -624,8 +632,7 @@ int Motor::cancelaCupom()
             e.cupom.reset();
             return Feito;
         }
-        if (!e.ultimoCupom || e.ultimoCupom->coo != e.coo || !e.dia ||
-            reducaoPendente(e, x.agora))
+        if (!e.ultimoCupom || e.ultimoCupom->coo != e.coo || !e.dia || reducaoPendente(e, x.agora))
             return x.recusa(e, 0, st2::CancelamentoNaoPermitido);
         const Cupom c = *e.ultimoCupom;
         somaTotalizadores(e, rateio(c), -1);
@@ -829,7 +836,7 @@ int Motor::registrosTipo60()
                         QStringLiteral("%1").arg(a.valor, 4, 10, QLatin1Char('0')), a.total);
             }
             const std::pair<const char*, Centavos> outras[] = {
-                {"F", r.substituicao}, {"I", r.isencao},       {"N", r.naoTributado},
+                {"F", r.substituicao},     {"I", r.isencao},      {"N", r.naoTributado},
                 {"CANC", r.cancelamentos}, {"DESC", r.descontos}, {"ISS", iss}};
             for (const auto& [situacao, valor] : outras)
                 if (valor > 0)
@@ -839,7 +846,8 @@ int Motor::registrosTipo60()
         QSaveFile f(caminhoRetornoTipo60());
         if (!f.open(QIODevice::WriteOnly))
             return -8;
-        f.write(linhas.isEmpty() ? QByteArray() : (linhas.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
+        f.write(linhas.isEmpty() ? QByteArray()
+                                 : (linhas.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
         return f.commit() ? int(Feito) : -8;
     });
 }
@@ -897,26 +905,21 @@ QString Motor::dadosReducaoZ()
               << QStringLiteral("NumCOOInicial=%1").arg(r.cooInicial, 6, 10, QLatin1Char('0'))
               << QStringLiteral("NumCOO=%1").arg(r.cooFinal, 6, 10, QLatin1Char('0'))
               << QStringLiteral("NumCRZ=%1").arg(r.crz, 6, 10, QLatin1Char('0'))
-              << QStringLiteral("NumCRO=%1").arg(r.cro, 3, 10, QLatin1Char('0'))
-              << ""
+              << QStringLiteral("NumCRO=%1").arg(r.cro, 3, 10, QLatin1Char('0')) << ""
               << "[Totalizadores]"
-              << "VendaBruta=" + reais(r.vendaBruta)
-              << "VendaLiquida=" + reais(r.vendaLiquida())
+              << "VendaBruta=" + reais(r.vendaBruta) << "VendaLiquida=" + reais(r.vendaLiquida())
               << "TotalDescontos=" + reais(r.descontos)
               << "TotalCancelamentos=" + reais(r.cancelamentos)
-              << "GrandeTotal=" + reais(r.grandeTotal)
-              << ""
+              << "GrandeTotal=" + reais(r.grandeTotal) << ""
               << "[OutrasICMS]"
               << "TotalSubstituicaoTributaria=" + reais(r.substituicao)
-              << "TotalNaoTributado=" + reais(r.naoTributado)
-              << "TotalIsencao=" + reais(r.isencao)
+              << "TotalNaoTributado=" + reais(r.naoTributado) << "TotalIsencao=" + reais(r.isencao)
               << ""
               << "[Aliquotas]";
             for (size_t i = 0; i < r.aliquotas.size(); ++i)
                 l << QStringLiteral("%1=%2|%3")
                          .arg(totalizadorDe(e, static_cast<int>(i)),
-                              Impressao::valor(r.aliquotas[i].valor),
-                              reais(r.aliquotas[i].total));
+                              Impressao::valor(r.aliquotas[i].valor), reais(r.aliquotas[i].total));
             texto = l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
             return int(Feito);
         },
@@ -1020,8 +1023,8 @@ void Motor::zera()
     PastaDaImpressora& pasta = PastaDaImpressora::de(m_pasta);
     PastaDaImpressora::Trava trava(pasta);
     pasta.esquece();
-    for (const char* nome : {ArquivoEstado, ArquivoFalhas, ArquivoBobina, ArquivoDocumentos,
-                             ArquivoTipo60})
+    for (const char* nome :
+         {ArquivoEstado, ArquivoFalhas, ArquivoBobina, ArquivoDocumentos, ArquivoTipo60})
         QFile::remove(QDir(m_pasta).filePath(QString::fromLatin1(nome)));
 }
 

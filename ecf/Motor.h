@@ -24,7 +24,8 @@
 //   papel=pouco|fim        ST1 64 (o comando é feito) ou ST1 128 + ST2 1 (não é feito)
 //   falhas=N codigo=C      as próximas N chamadas falham com C (funcao=Nome: só as dessa função)
 //   cupom_aberto=S         abre um cupom com um item, como um programa morto no meio da venda
-namespace ecf {
+namespace ecf
+{
 
 enum Codigo : int {
     Feito = 1,
@@ -37,12 +38,14 @@ enum Codigo : int {
 };
 
 // Bits dos bytes de estado.
-namespace st1 {
+namespace st1
+{
 constexpr int FimDePapel = 128, PoucoPapel = 64, ErroRelogio = 32, ImpressoraEmErro = 16,
               ComandoNaoIniciado = 8, ComandoInexistente = 4, CupomAberto = 2,
               NumeroDeParametros = 1;
 }
-namespace st2 {
+namespace st2
+{
 constexpr int TipoDeParametro = 128, MemoriaLotada = 64, Cmos = 32, AliquotaNaoProgramada = 16,
               AliquotasLotadas = 8, CancelamentoNaoPermitido = 4, CnpjIeNaoProgramados = 2,
               ComandoNaoExecutado = 1;
@@ -68,7 +71,8 @@ struct Falhas {
     int papelAcabaNaChamada = 1;
 };
 
-class Motor {
+class Motor
+{
 public:
     explicit Motor(QString pasta);
 

@@ -57,8 +57,7 @@ int CancelamentoDoCupom::operacaoDoCupom(const UltimoCupom& cupom)
     const int ultima = m_caixa.venda.idNFComercioUltimoCupomFiscal;
     if (ultima <= 0)
         return 0;
-    dm.AbreSQL(q,
-               QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = :id"),
+    dm.AbreSQL(q, QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = :id"),
                {{"id", fb::Value(ultima)}});
     return !q.isEmpty() && q.fieldByName("id_st_nf").asInteger() == 3 ? ultima : 0;
 }
@@ -99,8 +98,8 @@ void CancelamentoDoCupom::Cancela()
         cancelaNaImpressora();
     } catch (...) {
         // a impressora recusou: a venda continua fechada, como o cupom
-        qCWarning(lcCaixa) << "a impressora não cancelou o cupom" << cupom.coo << "(operação"
-                           << id << "): a venda continua fechada";
+        qCWarning(lcCaixa) << "a impressora não cancelou o cupom" << cupom.coo << "(operação" << id
+                           << "): a venda continua fechada";
         if (id > 0 && !m_caixa.fim.pedido())
             diario.apaga(id);
         throw;
@@ -113,6 +112,5 @@ void CancelamentoDoCupom::Cancela()
     diario.apaga(id);
     if (venda.idNFComercioUltimoCupomFiscal == id)
         venda.idNFComercioUltimoCupomFiscal = 0;
-    qCInfo(lcCaixa) << "cupom" << cupom.coo << "cancelado: operação" << id
-                    << "cancelada no banco";
+    qCInfo(lcCaixa) << "cupom" << cupom.coo << "cancelado: operação" << id << "cancelada no banco";
 }

@@ -7,7 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-namespace ecf {
+namespace ecf
+{
 class Motor;
 }
 
@@ -17,7 +18,8 @@ class Motor;
 // mensagem para o operador, como o componente original faz.
 //
 // Vida útil: um por tela principal; guarda só a pasta da impressora e o estado do componente.
-class ErroACBrECF : public std::runtime_error {
+class ErroACBrECF : public std::runtime_error
+{
 public:
     explicit ErroACBrECF(const QString& mensagem);
     QString mensagem() const { return QString::fromUtf8(what()); }
@@ -46,7 +48,8 @@ struct InfoRodapeCupomECF {
 class TACBrECF;
 
 // O driver da impressora, exposto pela propriedade ECF do componente.
-class DriverECF {
+class DriverECF
+{
 public:
     explicit DriverECF(TACBrECF& componente) : m_componente(componente) {}
     // Fecha o cupom com a observação (texto de 8 bits, Windows-1252) no rodapé.
@@ -56,7 +59,8 @@ private:
     TACBrECF& m_componente;
 };
 
-class TACBrECF {
+class TACBrECF
+{
 public:
     explicit TACBrECF(const QString& pastaImpressora);
     ~TACBrECF();

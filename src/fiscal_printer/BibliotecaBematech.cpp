@@ -4,7 +4,8 @@
 #include <QStringEncoder>
 #include <vector>
 
-namespace {
+namespace
+{
 
 QByteArray cp1252(const QString& s)
 {
@@ -32,8 +33,7 @@ std::vector<char> buffer(int largura)
 
 } // namespace
 
-template <typename F>
-F BibliotecaBematech::resolve(const char* nome)
+template <typename F> F BibliotecaBematech::resolve(const char* nome)
 {
     const QString completo = QStringLiteral("Bematech_FI_") + QString::fromLatin1(nome);
     auto f = reinterpret_cast<F>(m_biblioteca.resolve(completo.toLatin1().constData()));
@@ -85,9 +85,18 @@ int BibliotecaBematech::saida(Saida f, int largura, QString& valor)
     return r;
 }
 
-int BibliotecaBematech::AbrePortaSerial() { return m_abrePorta(); }
-int BibliotecaBematech::FechaPortaSerial() { return m_fechaPorta(); }
-int BibliotecaBematech::AbreCupom(const QString& cpfCnpj) { return m_abreCupom(cp1252(cpfCnpj).constData()); }
+int BibliotecaBematech::AbrePortaSerial()
+{
+    return m_abrePorta();
+}
+int BibliotecaBematech::FechaPortaSerial()
+{
+    return m_fechaPorta();
+}
+int BibliotecaBematech::AbreCupom(const QString& cpfCnpj)
+{
+    return m_abreCupom(cp1252(cpfCnpj).constData());
+}
 
 int BibliotecaBematech::VendeItem(const QString& codigo, const QString& descricao,
                                   const QString& aliquota, const QString& tipoQuantidade,
@@ -104,20 +113,35 @@ int BibliotecaBematech::VendeItem(const QString& codigo, const QString& descrica
 
 int BibliotecaBematech::FechaCupom(const QString& formaPagamento, const QString& acrescimoDesconto,
                                    const QString& tipoAcrescimoDesconto,
-                                   const QString& valorAcrescimoDesconto,
-                                   const QString& valorPago, const QString& mensagem)
+                                   const QString& valorAcrescimoDesconto, const QString& valorPago,
+                                   const QString& mensagem)
 {
     return m_fechaCupom(cp1252(formaPagamento).constData(), cp1252(acrescimoDesconto).constData(),
                         cp1252(tipoAcrescimoDesconto).constData(),
-                        cp1252(valorAcrescimoDesconto).constData(),
-                        cp1252(valorPago).constData(), cp1252(mensagem).constData());
+                        cp1252(valorAcrescimoDesconto).constData(), cp1252(valorPago).constData(),
+                        cp1252(mensagem).constData());
 }
 
-int BibliotecaBematech::CancelaCupom() { return m_cancelaCupom(); }
-int BibliotecaBematech::NumeroCupom(QString& cupom) { return saida(m_numeroCupom, 6, cupom); }
-int BibliotecaBematech::NumeroLoja(QString& loja) { return saida(m_numeroLoja, 4, loja); }
-int BibliotecaBematech::NumeroCaixa(QString& caixa) { return saida(m_numeroCaixa, 4, caixa); }
-int BibliotecaBematech::NumeroSerie(QString& serie) { return saida(m_numeroSerie, 19, serie); }
+int BibliotecaBematech::CancelaCupom()
+{
+    return m_cancelaCupom();
+}
+int BibliotecaBematech::NumeroCupom(QString& cupom)
+{
+    return saida(m_numeroCupom, 6, cupom);
+}
+int BibliotecaBematech::NumeroLoja(QString& loja)
+{
+    return saida(m_numeroLoja, 4, loja);
+}
+int BibliotecaBematech::NumeroCaixa(QString& caixa)
+{
+    return saida(m_numeroCaixa, 4, caixa);
+}
+int BibliotecaBematech::NumeroSerie(QString& serie)
+{
+    return saida(m_numeroSerie, 19, serie);
+}
 
 int BibliotecaBematech::DataHoraImpressora(QString& data, QString& hora)
 {
@@ -128,7 +152,10 @@ int BibliotecaBematech::DataHoraImpressora(QString& data, QString& hora)
     return r;
 }
 
-int BibliotecaBematech::RetornoAliquotas(QString& aliquotas) { return saida(m_aliquotas, 79, aliquotas); }
+int BibliotecaBematech::RetornoAliquotas(QString& aliquotas)
+{
+    return saida(m_aliquotas, 79, aliquotas);
+}
 
 int BibliotecaBematech::FlagsFiscais(int& flags)
 {
@@ -154,14 +181,20 @@ int BibliotecaBematech::RetornoImpressora(int& ack, int& st1, int& st2)
     return m_retorno(&ack, &st1, &st2);
 }
 
-int BibliotecaBematech::LeituraX() { return m_leituraX(); }
+int BibliotecaBematech::LeituraX()
+{
+    return m_leituraX();
+}
 
 int BibliotecaBematech::ReducaoZ(const QString& data, const QString& hora)
 {
     return m_reducaoZ(cp1252(data).constData(), cp1252(hora).constData());
 }
 
-int BibliotecaBematech::RegistrosTipo60() { return m_tipo60(); }
+int BibliotecaBematech::RegistrosTipo60()
+{
+    return m_tipo60();
+}
 
 int BibliotecaBematech::GeraRegistrosCAT52MFD(const QString& arquivo, const QString& data)
 {
@@ -173,5 +206,11 @@ int BibliotecaBematech::ProgramaAliquota(const QString& aliquota, int vinculo)
     return m_programaAliquota(cp1252(aliquota).constData(), vinculo);
 }
 
-int BibliotecaBematech::ProgramaHorarioVerao() { return m_horarioVerao(); }
-int BibliotecaBematech::ImprimeConfiguracoesImpressora() { return m_configuracoes(); }
+int BibliotecaBematech::ProgramaHorarioVerao()
+{
+    return m_horarioVerao();
+}
+int BibliotecaBematech::ImprimeConfiguracoesImpressora()
+{
+    return m_configuracoes();
+}

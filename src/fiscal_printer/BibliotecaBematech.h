@@ -11,9 +11,11 @@
 // largura de cada função (mais o zero final) e voltam aparadas.
 //
 // Vida útil: a biblioteca fica carregada enquanto o objeto existir.
-class BibliotecaBematech {
+class BibliotecaBematech
+{
 public:
-    class ErroCarga : public std::runtime_error {
+    class ErroCarga : public std::runtime_error
+    {
     public:
         using std::runtime_error::runtime_error;
     };
@@ -69,8 +71,7 @@ private:
                           const char*);
     using Aliquota = int (*)(const char*, int);
 
-    template <typename F>
-    F resolve(const char* nome);
+    template <typename F> F resolve(const char* nome);
     int saida(Saida f, int largura, QString& valor);
 
     QString m_caminho;

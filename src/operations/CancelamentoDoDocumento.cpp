@@ -34,9 +34,9 @@ void CancelamentoDoDocumento::cancela(int motivo)
     try {
         m_caixa.falhas.repete([&] {
             CancelaOperacao(m_caixa, id,
-                            {.motivo = motivo,
-                             .liberaNumeroReservado = true,
-                             .confere = [&] { ExigeOperacaoAberta(m_caixa, m_tela); }});
+                            {.motivo = motivo, .liberaNumeroReservado = true, .confere = [&] {
+                                 ExigeOperacaoAberta(m_caixa, m_tela);
+                             }});
         });
     } catch (const ParadaSilenciosa&) {
         throw;

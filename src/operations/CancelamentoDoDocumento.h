@@ -21,7 +21,6 @@ public:
     void cancela(int motivo);
 
 private:
-
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
 };

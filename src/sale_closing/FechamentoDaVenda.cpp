@@ -217,9 +217,10 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
         if (tributa) {
             const int produto = itens.fieldByName("ID_PRODUTO").asInteger();
             const auto achado = classificados.find(produto);
-            m_caixa.venda.Aliquota = achado != classificados.end()
-                                         ? achado->second
-                                         : (classificados[produto] = ClassificaICMS(m_caixa, produto));
+            m_caixa.venda.Aliquota =
+                achado != classificados.end()
+                    ? achado->second
+                    : (classificados[produto] = ClassificaICMS(m_caixa, produto));
             if (m_caixa.venda.Aliquota.isEmpty()) {
                 m_caixa.mensagens.aviso(QStringLiteral("O Produto ") + codigoDoProduto() +
                                         QStringLiteral(" não possui Regra de ICMS cadastrado"));
@@ -417,8 +418,7 @@ bool FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
     }
     std::vector<EntradaPagamento> formas;
     for (const FormaPagamento& f : m_caixa.venda.cdsFormas)
-        formas.push_back({f.idForma, f.dtVencimento, f.VlrRecebido,
-                          f.codBanco, f.NumeroCheque});
+        formas.push_back({f.idForma, f.dtVencimento, f.VlrRecebido, f.codBanco, f.NumeroCheque});
     parcelas.GerarParcelasDiversaFormasPagamento(
         op, formas, d.trocoDasFormas, m_caixa.venda.itValorTotalDinheiro,
         m_caixa.configuracoes.iMotivoFinanc, m_caixa.relogio.agora());
@@ -473,9 +473,9 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
             m_caixa.dm.EncerraCaminho();
         });
         if (fiscal)
-            m_diario.grava({id, m_caixa.venda.numeroserieimpressora.trimmed(), cupom,
-                            d.liquido, m_caixa.venda.DataAberturaCupom,
-                            EstadoDoFechamento::NadaImpresso, false});
+            m_diario.grava({id, m_caixa.venda.numeroserieimpressora.trimmed(), cupom, d.liquido,
+                            m_caixa.venda.DataAberturaCupom, EstadoDoFechamento::NadaImpresso,
+                            false});
     } catch (...) {
         // a venda fica na tela; o número do cupom que não saiu não fica preso a ela
         if (fiscal && cupom > 0 && !m_caixa.fim.pedido())
@@ -514,7 +514,8 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
         try {
             imprimeCarne(id);
         } catch (const std::exception& e) {
-            qCWarning(lcCaixa).noquote() << "carnê da operação" << id << "não impresso:" << e.what();
+            qCWarning(lcCaixa).noquote()
+                << "carnê da operação" << id << "não impresso:" << e.what();
             m_caixa.mensagens.erro(QString::fromUtf8("O carnê não foi impresso: %1\rA venda está "
                                                      "gravada.")
                                        .arg(QString::fromUtf8(e.what())));
@@ -523,8 +524,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     ImprimePedidoDaVenda(m_caixa, id);
 }
 
-bool FechamentoDaVenda::imprimeCupom(ImpressoraDoFechamento& impressora,
-                                     const DadosDoFechamento& d,
+bool FechamentoDaVenda::imprimeCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d,
                                      const std::vector<QString>& aliquotas, int cupomEsperado)
 {
     const int id = m_caixa.venda.idNFComercio;
@@ -569,8 +569,8 @@ bool FechamentoDaVenda::imprimeCupom(ImpressoraDoFechamento& impressora,
                 : QString::fromUtf8("O cupom nº %1 parou no meio na impressora.\rConfira a "
                                     "impressora e tecle Repetir para continuar o mesmo cupom.")
                       .arg(cupomEsperado);
-        qCWarning(lcCaixa).noquote() << "cupom interrompido:" << mensagem << "itens impressos:"
-                                     << vendidos;
+        qCWarning(lcCaixa).noquote()
+            << "cupom interrompido:" << mensagem << "itens impressos:" << vendidos;
         if (m_caixa.protocolo.janelas().cupomInterrompido(
                 mensagem + QString::fromUtf8("\r\"Cancelar Cupom\" cancela o cupom e a venda.")) ==
             JanelasDaImpressora::Resposta::Repetir)
@@ -724,18 +724,16 @@ std::vector<Pendencia> FechamentoDaVenda::pendenciasDaImpressora(const QString& 
     std::vector<Pendencia> pendencias;
     Tdm& dm = m_caixa.dm;
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(
-        q,
-        QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
-                       "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
-                       "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
-        {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
-         {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
-         {"pdv", fb::Value(serie)}});
+    dm.AbreSQL(q,
+               QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
+                              "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
+                              "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
+               {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
+                {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
+                {"pdv", fb::Value(serie)}});
     for (q.first(); !q.eof(); q.next())
         pendencias.push_back({q.fieldByName("id_nf_comercio").asInteger(),
-                              q.fieldByName("nr_nota_fiscal").asInteger(), std::nullopt, false,
-                              1});
+                              q.fieldByName("nr_nota_fiscal").asInteger(), std::nullopt, false, 1});
     for (const EntradaDoDiario& e : m_diario.entradas(serie)) {
         auto achada = std::find_if(pendencias.begin(), pendencias.end(),
                                    [&](const Pendencia& p) { return p.operacao == e.operacao; });
@@ -744,9 +742,8 @@ std::vector<Pendencia> FechamentoDaVenda::pendenciasDaImpressora(const QString& 
                        QStringLiteral("select id_st_nf from mov_nf_comercio where "
                                       "id_nf_comercio = :id"),
                        {{"id", fb::Value(e.operacao)}});
-            pendencias.push_back(
-                {e.operacao, e.coo, e.estado, e.cancelaCupomFechado,
-                 q.isEmpty() ? 0 : q.fieldByName("id_st_nf").asInteger()});
+            pendencias.push_back({e.operacao, e.coo, e.estado, e.cancelaCupomFechado,
+                                  q.isEmpty() ? 0 : q.fieldByName("id_st_nf").asInteger()});
         } else {
             achada->coo = e.coo;
             achada->estado = e.estado;
@@ -798,8 +795,7 @@ void FechamentoDaVenda::executa(const Acao& acao, ImpressoraDoFechamento& impres
         const bool doCupomCancelado = entrada && entrada->estado == EstadoDoFechamento::Cancelando;
         const bool cupomFechadoCancelado = doCupomCancelado && entrada->cancelaCupomFechado;
         m_caixa.falhas.repete([&] {
-            CancelaOperacao(m_caixa, acao.operacao,
-                            {.liberaNumeroReservado = acao.liberaNumero});
+            CancelaOperacao(m_caixa, acao.operacao, {.liberaNumeroReservado = acao.liberaNumero});
         });
         qCWarning(lcCaixa) << "operação" << acao.operacao << "do cupom" << acao.coo
                            << "cancelada pela conferência";

@@ -16,12 +16,12 @@ class TelaDeVenda;
 // conferidos.
 struct DadosDoFechamento {
     int natureza = 0;
-    int vendedor = 0;       // 0: nenhum
-    int plano = 0;          // 0: nenhum
+    int vendedor = 0;            // 0: nenhum
+    int plano = 0;               // 0: nenhum
     bool diversasFormas = false; // o plano deu lugar às diversas formas de pagamento
     int forma = 0;
-    QString formaTexto;     // a forma como a lista a mostra (vai para o cupom)
-    int tabelaFrete = 0;    // 0: sem escolha
+    QString formaTexto;  // a forma como a lista a mostra (vai para o cupom)
+    int tabelaFrete = 0; // 0: sem escolha
     QString documentoCliente;
     bool clienteInformado = false; // edCNPJ preenchido
     Currency preco, desconto, porcentagemDesconto, liquido, despesaFinanceira, frete;
@@ -37,7 +37,8 @@ struct DadosDoFechamento {
 // no log.
 //
 // Vida útil: a de um fechamento (a tela o cria a cada F11); o caixa e a tela vivem mais.
-class FechamentoDaVenda {
+class FechamentoDaVenda
+{
 public:
     // A pergunta da venda atípica ("S" ou "N"), feita pela tela.
     using Pergunta = std::function<QString(const QString&)>;
@@ -95,7 +96,8 @@ private:
     void liberaNumeroReservado(int id);
     // O diário: a operação com tudo o que a tela escolheu e o número com que o cupom vai sair,
     // ainda aberta; falso quando a operação não foi achada.
-    bool registraOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d, int cupom);
+    bool registraOperacao(const Numeracao& numero, bool fiscal, const DadosDoFechamento& d,
+                          int cupom);
     void corrigeNumeroDoCupom(int id, int numero);
     void escreveTotaisNaBobina(const DadosDoFechamento& d);
     // Depois do cupom fechado (ou sem cupom): o ICMS, a situação de fechada, os eventos 3 e 4 e o

@@ -116,7 +116,10 @@ public:
         m_protocolo.FlagsBematech();
         return m_protocolo.sFlagCupomAberto == u"L";
     }
-    void cancelaCupom() override { m_protocolo.chama([&] { return bib().CancelaCupom(); }); }
+    void cancelaCupom() override
+    {
+        m_protocolo.chama([&] { return bib().CancelaCupom(); });
+    }
     DiaDaImpressora diaFiscal(const QDate& hoje) override
     {
         DiaDaImpressora d;

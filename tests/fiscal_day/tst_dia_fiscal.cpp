@@ -3,9 +3,9 @@
 // com os números da impressora emulada; o dia seguinte vende de novo e tem a sua redução.
 #include "CaixaTeste.h"
 #include "CancelamentoDoCupom.h"
-#include "DiarioDoFechamento.h"
 #include "DadosDemo.h"
 #include "DiaFiscal.h"
+#include "DiarioDoFechamento.h"
 #include "FechamentoSimples.h"
 #include "FormatFloat.h"
 #include "Motor.h"
@@ -163,7 +163,7 @@ TEST_P(DiaFiscalNaImpressora, ReducaoEsquecidaOuJaFeitaAvisaAntesDeNumerarEAVend
         QString::fromUtf8("A Redução Z de %1 está pendente: faça-a em Outras Funções (F9, 2).")
             .arg(ontem.toString("dd/MM/yyyy"))))
         << p.mensagens.textos().join('|').toStdString();
-    EXPECT_EQ(impressora().coo, cooAntes); // nada impresso
+    EXPECT_EQ(impressora().coo, cooAntes);     // nada impresso
     EXPECT_EQ(caixa().venda.idNFComercio, id); // a venda fica na tela
     EXPECT_EQ(valor(QStringLiteral("select coalesce(nr_nota_fiscal, 0) || '/' || id_st_nf from "
                                    "mov_nf_comercio where id_nf_comercio = %1")
@@ -184,8 +184,8 @@ TEST_P(DiaFiscalNaImpressora, ReducaoEsquecidaOuJaFeitaAvisaAntesDeNumerarEAVend
     p.mensagens.limpa();
     EXPECT_FALSE(fecha());
     ASSERT_FALSE(p.mensagens.textos().isEmpty());
-    EXPECT_TRUE(p.mensagens.textos().last().startsWith(QString::fromUtf8(
-        "A Redução Z de hoje já foi emitida: esta impressora só vende amanhã.")))
+    EXPECT_TRUE(p.mensagens.textos().last().startsWith(
+        QString::fromUtf8("A Redução Z de hoje já foi emitida: esta impressora só vende amanhã.")))
         << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(caixa().venda.idNFComercio, outra);
     EXPECT_EQ(valor(QStringLiteral("select coalesce(nr_nota_fiscal, 0) from mov_nf_comercio "
@@ -200,7 +200,8 @@ TEST_P(DiaFiscalNaImpressora, ReducaoEsquecidaOuJaFeitaAvisaAntesDeNumerarEAVend
 TEST_P(DiaFiscalNaImpressora, CancelamentoDoUltimoCupomSoCancelaNoBancoOQueAImpressoraCancelou)
 {
     vende();
-    const QString ultima = valor("select max(id_nf_comercio) from mov_nf_comercio where id_st_nf = 3");
+    const QString ultima =
+        valor("select max(id_nf_comercio) from mov_nf_comercio where id_st_nf = 3");
     const auto daUltima = [&](const char* coluna) {
         return valor(QStringLiteral("select %1 from mov_nf_comercio where id_nf_comercio = %2")
                          .arg(QLatin1String(coluna), ultima));
@@ -215,7 +216,8 @@ TEST_P(DiaFiscalNaImpressora, CancelamentoDoUltimoCupomSoCancelaNoBancoOQueAImpr
                     .empty());
 
     vende();
-    const QString segunda = valor("select max(id_nf_comercio) from mov_nf_comercio where id_st_nf = 3");
+    const QString segunda =
+        valor("select max(id_nf_comercio) from mov_nf_comercio where id_st_nf = 3");
     const ecf::Centavos cancelamentosAntes = impressora().cancelamentosDia;
     CancelamentoDoCupom(servicos()).Cancela();
     EXPECT_GT(impressora().cancelamentosDia, cancelamentosAntes);

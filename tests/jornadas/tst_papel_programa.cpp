@@ -58,7 +58,7 @@ TEST_F(PapelNoPrograma, FimDePapelRepetirContinuaOMesmoCupom)
     ASSERT_FALSE(interrompido.isEmpty()) << x.janelas().toStdString();
     EXPECT_TRUE(log().contains(QString::fromUtf8("Fim de papel: troque a bobina e tecle Repetir")))
         << log().toStdString();
-    ecf::Motor(p.pastaImpressora.path()).defineFalhas({}); // bobina trocada
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas({});   // bobina trocada
     ASSERT_TRUE(confirma("^Retorno da Impressora Fiscal$")); // Repetir é o botão padrão
     ASSERT_TRUE(espera([&] { return p.bobinaDaImpressora().endsWith("====\n"); }))
         << p.bobinaDaImpressora().right(800).toStdString();

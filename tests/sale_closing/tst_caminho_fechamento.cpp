@@ -10,14 +10,15 @@
 #include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
 
-
 using teste::CaixaTeste;
 
-namespace {
+namespace
+{
 
 // Uma venda de café (18 %) e arroz (base reduzida) registrada e pronta para fechar, com a
 // impressora emulada programada com as alíquotas da loja.
-class CaminhoFechamento : public CaixaTeste {
+class CaminhoFechamento : public CaixaTeste
+{
 protected:
     void SetUp() override
     {
@@ -87,18 +88,25 @@ TEST_F(CaminhoFechamento, CupomFiscalGravaAOperacaoICMSContasEEsvaziaAVenda)
     EXPECT_EQ(daOperacao("vl_total_nf"), "45,8");
     EXPECT_EQ(daOperacao("vl_desconto"), "1");
     EXPECT_EQ(daOperacao("vl_liquido"), "45,8");
-    EXPECT_EQ(daOperacao("ds_pedido_cliente"), "NC" + QString::number(id).right(3).rightJustified(3, '0'));
+    EXPECT_EQ(daOperacao("ds_pedido_cliente"),
+              "NC" + QString::number(id).right(3).rightJustified(3, '0'));
     EXPECT_EQ(daOperacao("id_vendedor"), QString::number(caixa().configuracoes.iVendedorPadrao));
     // café 18 % de 18,90 = 3,40; arroz reduzido 33,33 % de 27,90 → 18,60 × 18 % = 3,35
     EXPECT_EQ(daOperacao("vl_icms"), "6,75");
     EXPECT_FALSE(daOperacao("vl_despesa_imposto").isEmpty());
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1 "
-                                   "and st_venda_atipica in ('S', 'N')").arg(id)),
-              "2");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
-                                   "and id_log_evento in (3, 4)").arg(id)),
-              "2");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "1");
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1 "
+                             "and st_venda_atipica in ('S', 'N')")
+                  .arg(id)),
+        "2");
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
+                             "and id_log_evento in (3, 4)")
+                  .arg(id)),
+        "2");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(id)),
+              "1");
 
     const QString bobina = p.bobinaDaImpressora();
     EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString();
@@ -112,9 +120,10 @@ TEST_F(CaminhoFechamento, SemNumeracaoDoDocumentoNaoGravaNada)
 {
     semImpressoraComDocumento("RC");
     EXPECT_FALSE(fecha(dados()));
-    EXPECT_EQ(p.mensagens.textos(),
-              QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
-                                            "documento na tabela de numeração de documentos.")});
+    EXPECT_EQ(
+        p.mensagens.textos(),
+        QStringList{QString::fromUtf8("Este documento não pode ser impresso.\rInclua este tipo de "
+                                      "documento na tabela de numeração de documentos.")});
     EXPECT_EQ(caixa().venda.idNFComercio, id); // a venda continua aberta
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
 }
@@ -123,7 +132,8 @@ TEST_F(CaminhoFechamento, DocumentoSemImpressoraTomaONumeroDaTabelaUmaVezSo)
 {
     semImpressoraComDocumento("P");
     const auto proximo = [&] {
-        return valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+        return valor("select no_proximo_num from tab_num_documento where id_num_documento = 2")
+            .toInt();
     };
     const int antes = proximo();
     const QString bobinaAntes = p.bobinaDaImpressora();
@@ -138,7 +148,8 @@ TEST_F(CaminhoFechamento, DocumentoSemImpressoraTomaONumeroDaTabelaUmaVezSo)
 TEST_F(CaminhoFechamento, OperacaoJaNumeradaGuardaONumero)
 {
     semImpressoraComDocumento("P");
-    const QString proximo = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2");
+    const QString proximo =
+        valor("select no_proximo_num from tab_num_documento where id_num_documento = 2");
     OperacaoCorrente& nf = caixa().dm.operacao;
     ASSERT_TRUE(nf.carrega(id));
     nf.edita();
@@ -146,7 +157,8 @@ TEST_F(CaminhoFechamento, OperacaoJaNumeradaGuardaONumero)
     nf.gravaEConfirma();
     ASSERT_TRUE(fecha(dados()));
     EXPECT_EQ(daOperacao("nr_nota_fiscal"), "777");
-    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2"), proximo);
+    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2"),
+              proximo);
 }
 
 TEST_F(CaminhoFechamento, DataDaImpressoraDiferentePara)
@@ -207,16 +219,17 @@ TEST_F(CaminhoFechamento, CupomEsquecidoAbertoECanceladoComASuaOperacao)
     QString serie(19, ' ');
     ecf.NumeroSerie(serie);
     const ConfiguracoesCaixa& c = caixa().configuracoes;
-    executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
-                           "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
-                           "dt_emissao, id_nat_operacao, no_pdv_serie) values (9001, %1, %2, '%3', %4, "
-                           "'', 1, '%5', 1, '%6')")
-                .arg(c.iNossaEmpresa)
-                .arg(numero.trimmed().toInt())
-                .arg(c.sSerieCupom)
-                .arg(c.iCliente)
-                .arg(p.relogio.hoje().toString("yyyy-MM-dd"))
-                .arg(serie.trimmed()));
+    executa(
+        QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
+                       "ds_serie_nf, id_destinatario_remetente, ds_nosso_pedido, id_st_nf, "
+                       "dt_emissao, id_nat_operacao, no_pdv_serie) values (9001, %1, %2, '%3', %4, "
+                       "'', 1, '%5', 1, '%6')")
+            .arg(c.iNossaEmpresa)
+            .arg(numero.trimmed().toInt())
+            .arg(c.sSerieCupom)
+            .arg(c.iCliente)
+            .arg(p.relogio.hoje().toString("yyyy-MM-dd"))
+            .arg(serie.trimmed()));
     caixa().venda.primeiravenda = true;
     FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
     EXPECT_FALSE(caixa().venda.primeiravenda);
@@ -242,7 +255,8 @@ TEST_F(CaminhoFechamento, OutrasSituacoesVaoComoNaoTributadoEOItemGuardaSS)
         DadosDoFechamento d = dados();
         d.preco = d.liquido = d.pago = Currency::fromDouble(18.90 + 27.90 + 21.90);
         ASSERT_TRUE(fecha(d));
-        EXPECT_TRUE(p.janelasGravadas.errosDaImpressora.isEmpty()) << p.janelasGravadas.errosDaImpressora.join('|').toStdString();
+        EXPECT_TRUE(p.janelasGravadas.errosDaImpressora.isEmpty())
+            << p.janelasGravadas.errosDaImpressora.join('|').toStdString();
         EXPECT_EQ(daOperacao("id_st_nf"), "3");
         EXPECT_EQ(p.bobinaDaImpressora().count("PILHA"), modelo == 38 ? 1 : 2);
         if (modelo == 38) { // a próxima venda, igual, no modelo 88
@@ -256,8 +270,10 @@ TEST_F(CaminhoFechamento, OutrasSituacoesVaoComoNaoTributadoEOItemGuardaSS)
 
 TEST_F(CaminhoFechamento, QuantidadeOuPrecoRecusadoParaAntesDeAbrirOCupom)
 {
-    executa(QStringLiteral("update mov_nf_comercio_item set qt_produto = -5 where id_nf_comercio = %1 "
-                           "and no_item = 2").arg(id));
+    executa(
+        QStringLiteral("update mov_nf_comercio_item set qt_produto = -5 where id_nf_comercio = %1 "
+                       "and no_item = 2")
+            .arg(id));
     const QString bobinaAntes = p.bobinaDaImpressora();
     EXPECT_FALSE(fecha(dados()));
     EXPECT_EQ(p.mensagens.textos(),
@@ -276,11 +292,13 @@ TEST_F(CaminhoFechamento, PlanoRecusadoParaAntesDoCupomEAVendaFechaDepoisDeCorri
     DadosDoFechamento d = dados();
     d.plano = 2;
     const QString bobinaAntes = p.bobinaDaImpressora();
-    EXPECT_THROW(fecha(d), std::runtime_error); // a tela mostra o motivo
+    EXPECT_THROW(fecha(d), std::runtime_error);     // a tela mostra o motivo
     EXPECT_EQ(p.bobinaDaImpressora(), bobinaAntes); // nada impresso
     EXPECT_EQ(caixa().venda.idNFComercio, id);      // a venda continua na tela
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "0");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(id)),
+              "0");
 
     // outro documento anda o COO até o número que o diário guardou: a venda da tela, que não
     // foi impressa, não pode passar por concluída na conferência do próximo fechamento
@@ -292,8 +310,11 @@ TEST_F(CaminhoFechamento, PlanoRecusadoParaAntesDoCupomEAVendaFechaDepoisDeCorri
     QString coo(6, ' ');
     caixa().biblioteca()->NumeroCupom(coo);
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), coo.trimmed().toInt());
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "3");
-    EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), bobinaAntes.count("CAFE TRADICIONAL") + 1);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(id)),
+              "3");
+    EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"),
+              bobinaAntes.count("CAFE TRADICIONAL") + 1);
 }
 
 TEST_F(CaminhoFechamento, FalhaDepoisDoCupomLimpaATelaAvisaEAConferenciaConclui)
@@ -309,12 +330,17 @@ TEST_F(CaminhoFechamento, FalhaDepoisDoCupomLimpaATelaAvisaEAConferenciaConclui)
     EXPECT_TRUE(tela.bobina.isEmpty());
     const QStringList textos = p.mensagens.textos();
     ASSERT_EQ(textos.size(), 2) << textos.join('|').toStdString();
-    EXPECT_TRUE(textos[0].startsWith(QString::fromUtf8("O cupom foi impresso, mas a venda não terminou"))) << textos[0].toStdString();
-    EXPECT_TRUE(textos[1].contains(QString::fromUtf8("a venda foi concluída"))) << textos[1].toStdString();
+    EXPECT_TRUE(
+        textos[0].startsWith(QString::fromUtf8("O cupom foi impresso, mas a venda não terminou")))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].contains(QString::fromUtf8("a venda foi concluída")))
+        << textos[1].toStdString();
     // a conferência logo em seguida concluiu a venda daquele cupom
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_EQ(daOperacao("vl_icms"), "6,75");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "1");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(id)),
+              "1");
     EXPECT_EQ(p.bobinaDaImpressora().count("CAFE TRADICIONAL"), 1);
 }
 
@@ -322,7 +348,8 @@ TEST_F(CaminhoFechamento, NumeroTomadoFicaComAOperacaoMesmoQuandoOFechamentoPara
 {
     semImpressoraComDocumento("P");
     const auto proximo = [&] {
-        return valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt();
+        return valor("select no_proximo_num from tab_num_documento where id_num_documento = 2")
+            .toInt();
     };
     const int antes = proximo();
     executa("update tab_plano_pagto set qt_prazo3 = null where id_plano_pagto = 2");
@@ -359,9 +386,10 @@ TEST_F(CaminhoFechamento, ImpressoraDesligadaESairDoSistemaResolvidoNaAberturaSe
     EXPECT_EQ(p.mensagens.textos().size(), 1) << p.mensagens.textos().join('|').toStdString();
     caixa().servicos().protocolo.FlagsBematech();
     EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
-    EXPECT_EQ(valor("select count(*) from mov_nf_comercio where id_st_nf = 1 and nr_nota_fiscal > 0 "
-                    "and no_pdv_serie is not null"),
-              "0");
+    EXPECT_EQ(
+        valor("select count(*) from mov_nf_comercio where id_st_nf = 1 and nr_nota_fiscal > 0 "
+              "and no_pdv_serie is not null"),
+        "0");
 }
 
 TEST_F(CaminhoFechamento, PapelAcabaNoMeioDoCupomRepetirContinuaOMesmoCupom)
@@ -371,7 +399,9 @@ TEST_F(CaminhoFechamento, PapelAcabaNoMeioDoCupomRepetirContinuaOMesmoCupom)
     falha.papelAcabaNaChamada = 2; // o café sai; o arroz encontra o papel no fim
     ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
     // o operador troca a bobina e tecla Repetir
-    p.janelasGravadas.antesDeResponder = [&] { ecf::Motor(p.pastaImpressora.path()).defineFalhas({}); };
+    p.janelasGravadas.antesDeResponder = [&] {
+        ecf::Motor(p.pastaImpressora.path()).defineFalhas({});
+    };
     p.janelasGravadas.responde(JanelasDaImpressora::Resposta::Repetir);
     ASSERT_TRUE(fecha(dados()));
     ASSERT_EQ(p.janelasGravadas.cuponsInterrompidos.size(), 1);
@@ -406,7 +436,9 @@ TEST_F(CaminhoFechamento, PapelAcabaECancelarCupomCancelaOCupomEAVendaNaHora)
     EXPECT_FALSE(fecha(dados()));
     EXPECT_EQ(p.janelasGravadas.cuponsInterrompidos.size(), 2);
     EXPECT_EQ(daOperacao("id_st_nf"), "4");
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1").arg(id)), "0");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_financeiro where id_nf_comercio = %1")
+                        .arg(id)),
+              "0");
     EXPECT_EQ(caixa().venda.idNFComercio, 0);
     caixa().servicos().protocolo.FlagsBematech();
     EXPECT_EQ(caixa().servicos().protocolo.sFlagCupomAberto, "D");
@@ -426,34 +458,38 @@ TEST_F(CaminhoFechamento, PapelAcabaECancelarCupomCancelaOCupomEAVendaNaHora)
 TEST_F(CaminhoFechamento, SemImpressoraUmaFalhaNoRegistroDeixaAVendaNaTelaParaRepetir)
 {
     semImpressoraComDocumento("P");
-    const QString antes = valor("select no_proximo_num from tab_num_documento where id_num_documento = 2");
+    const QString antes =
+        valor("select no_proximo_num from tab_num_documento where id_num_documento = 2");
     executa("create exception RECUSA 'fechamento recusado'");
     executa("create generator GEN_RECUSA");
     executa("create trigger nf_recusa for mov_nf_comercio before update as begin "
             "if (new.id_st_nf = 3 and gen_id(GEN_RECUSA, 1) = 1) then exception RECUSA; end");
-    EXPECT_ANY_THROW(fecha(dados())); // a tela mostra o erro do banco
+    EXPECT_ANY_THROW(fecha(dados()));          // a tela mostra o erro do banco
     EXPECT_EQ(caixa().venda.idNFComercio, id); // nada impresso: a venda fica para o F11 de novo
     EXPECT_EQ(daOperacao("id_st_nf"), "1");
     ASSERT_TRUE(fecha(dados()));
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_EQ(daOperacao("nr_nota_fiscal"), antes); // o mesmo número, tomado uma vez
-    EXPECT_EQ(valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
-              antes.toInt() + 1);
+    EXPECT_EQ(
+        valor("select no_proximo_num from tab_num_documento where id_num_documento = 2").toInt(),
+        antes.toInt() + 1);
 }
 
 TEST_F(CaminhoFechamento, EscolhasDaTelaNaoSePerdemQuandoAConferenciaConcluiOutraVenda)
 {
     // uma venda anterior desta impressora ficou com o cupom fechado e o registro no meio
-    ASSERT_EQ(caixa().biblioteca()->VendeItem("1", "CAFE", "1800", "I", "1", 2, "1890", "$", "0,00"), 1);
+    ASSERT_EQ(
+        caixa().biblioteca()->VendeItem("1", "CAFE", "1800", "I", "1", 2, "1890", "$", "0,00"), 1);
     ASSERT_EQ(caixa().biblioteca()->FechaCupom("Dinheiro", "D", "$", "0", "1890", ""), 1);
     QString numero(6, ' ');
     caixa().biblioteca()->NumeroCupom(numero);
     QString serie(19, ' ');
     caixa().biblioteca()->NumeroSerie(serie);
     const ConfiguracoesCaixa& c = caixa().configuracoes;
-    executa(QStringLiteral("insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
-                           "ds_serie_nf, id_destinatario_remetente, id_st_nf, dt_emissao, "
-                           "id_nat_operacao, no_pdv_serie) values (9002, %1, %2, '%3', %4, 1, '%5', 1, '%6')")
+    executa(QStringLiteral(
+                "insert into mov_nf_comercio (id_nf_comercio, id_empresa, nr_nota_fiscal, "
+                "ds_serie_nf, id_destinatario_remetente, id_st_nf, dt_emissao, "
+                "id_nat_operacao, no_pdv_serie) values (9002, %1, %2, '%3', %4, 1, '%5', 1, '%6')")
                 .arg(c.iNossaEmpresa)
                 .arg(numero.trimmed().toInt())
                 .arg(c.sSerieCupom)

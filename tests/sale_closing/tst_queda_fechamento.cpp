@@ -18,7 +18,8 @@
 
 using teste::CaixaTeste;
 
-namespace {
+namespace
+{
 
 enum class Desfecho { Cancelada, Concluida };
 
@@ -45,7 +46,8 @@ void PrintTo(const PontoDeQueda& ponto, std::ostream* os)
     *os << ponto.nome;
 }
 
-class QuedaNoFechamento : public CaixaTeste, public ::testing::WithParamInterface<PontoDeQueda> {
+class QuedaNoFechamento : public CaixaTeste, public ::testing::WithParamInterface<PontoDeQueda>
+{
 protected:
     int registraVenda(std::initializer_list<int> produtos)
     {
@@ -67,13 +69,14 @@ protected:
         QProcess filho;
         filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         filho.start(QStringLiteral(PDV_FECHA_VENDA),
-                    {p.caminhoExecutavel(), p.banco.caminho(), p.pastaImpressora.path(), QString::number(id),
-                     QString::number(ponto.modelo)});
+                    {p.caminhoExecutavel(), p.banco.caminho(), p.pastaImpressora.path(),
+                     QString::number(id), QString::number(ponto.modelo)});
         ASSERT_TRUE(filho.waitForStarted(10000));
         const QString marca = QDir(p.pastaImpressora.path()).filePath("travada.txt");
         QElapsedTimer relogio;
         relogio.start();
-        while (!QFileInfo::exists(marca) && filho.state() == QProcess::Running && relogio.elapsed() < 60000)
+        while (!QFileInfo::exists(marca) && filho.state() == QProcess::Running &&
+               relogio.elapsed() < 60000)
             QThread::msleep(20);
         ASSERT_TRUE(QFileInfo::exists(marca)) << "o fechamento não chegou ao ponto de queda: "
                                               << filho.readAllStandardOutput().toStdString();
@@ -125,17 +128,20 @@ TEST_P(QuedaNoFechamento, AProximaAberturaResolveEAVendaSeguinteFecha)
     ProtocoloImpressora& protocolo = caixa().servicos().protocolo;
     protocolo.FlagsBematech();
     EXPECT_EQ(protocolo.sFlagCupomAberto, "D"); // nenhum cupom aberto
-    EXPECT_EQ(valor("select count(*) from mov_nf_comercio where id_st_nf = 1 and nr_nota_fiscal > 0 "
-                    "and no_pdv_serie is not null"),
-              "0"); // nenhum fechamento no meio
+    EXPECT_EQ(
+        valor("select count(*) from mov_nf_comercio where id_st_nf = 1 and nr_nota_fiscal > 0 "
+              "and no_pdv_serie is not null"),
+        "0"); // nenhum fechamento no meio
     const QString bobina = p.bobinaDaImpressora();
     if (ponto.desfecho == Desfecho::Concluida) {
         EXPECT_EQ(daOperacao(id, "id_st_nf"), "3");
         EXPECT_EQ(daOperacao(id, "nr_nota_fiscal").toInt(), cupomAtual());
         EXPECT_EQ(conta("mov_financeiro", id), "1");
-        EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
-                                       "and id_log_evento in (3, 4)").arg(id)),
-                  "2");
+        EXPECT_EQ(
+            valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = %1 "
+                                 "and id_log_evento in (3, 4)")
+                      .arg(id)),
+            "2");
         EXPECT_EQ(daOperacao(id, "vl_icms"), "6,75");
         EXPECT_EQ(bobina.count("CAFE TRADICIONAL"), 1) << bobina.toStdString();
     } else {
@@ -149,8 +155,10 @@ TEST_P(QuedaNoFechamento, AProximaAberturaResolveEAVendaSeguinteFecha)
     ASSERT_GT(novo, id);
     const int cafesAntes = p.bobinaDaImpressora().count("CAFE TRADICIONAL");
     p.mensagens.limpa();
-    FechamentoDaVenda fechamento(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
-    ASSERT_NO_THROW(fechamento.FechaOperacao(teste::FechamentoSimples(servicos(), Currency::fromDouble(18.90))));
+    FechamentoDaVenda fechamento(servicos(), tela,
+                                 [](const QString&) { return QStringLiteral("N"); });
+    ASSERT_NO_THROW(fechamento.FechaOperacao(
+        teste::FechamentoSimples(servicos(), Currency::fromDouble(18.90))));
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(daOperacao(novo, "id_st_nf"), "3");
     EXPECT_EQ(daOperacao(novo, "nr_nota_fiscal").toInt(), cupomAtual());
@@ -162,20 +170,25 @@ TEST_P(QuedaNoFechamento, AProximaAberturaResolveEAVendaSeguinteFecha)
                         .arg(caixa().venda.numeroserieimpressora.trimmed())),
               "1");
     if (ponto.desfecho == Desfecho::Concluida) { // e o cupom da venda recuperada, a dela
-        EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio where id_st_nf = 3 and "
-                                       "nr_nota_fiscal = %1 and no_pdv_serie = '%2'")
-                            .arg(daOperacao(id, "nr_nota_fiscal"))
-                            .arg(caixa().venda.numeroserieimpressora.trimmed())),
-                  "1");
+        EXPECT_EQ(
+            valor(QStringLiteral("select count(*) from mov_nf_comercio where id_st_nf = 3 and "
+                                 "nr_nota_fiscal = %1 and no_pdv_serie = '%2'")
+                      .arg(daOperacao(id, "nr_nota_fiscal"))
+                      .arg(caixa().venda.numeroserieimpressora.trimmed())),
+            "1");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pontos, QuedaNoFechamento, ::testing::ValuesIn(Pontos),
-                         [](const ::testing::TestParamInfo<PontoDeQueda>& i) { return std::string(i.param.nome); });
+                         [](const ::testing::TestParamInfo<PontoDeQueda>& i) {
+                             return std::string(i.param.nome);
+                         });
 
-namespace {
+namespace
+{
 
-class QuedaComTributosDoDia : public QuedaNoFechamento {
+class QuedaComTributosDoDia : public QuedaNoFechamento
+{
 protected:
     // Alíquota, situação, regra e ICMS de cada item, e os totais de ICMS da operação.
     QString tributos(int id)
@@ -205,12 +218,14 @@ TEST_F(QuedaComTributosDoDia, VendaConcluidaDepoisDaQuedaTemOsTributosDaVendaNor
     const int normal = registraVenda({18, 1});
     ASSERT_GT(normal, 0);
     const Currency total = caixa()
-                               .dm.UmValor(QStringLiteral("select sum(vl_total) from "
-                                                          "mov_nf_comercio_item where "
-                                                          "id_nf_comercio = %1")
-                                               .arg(normal))
+                               .dm
+                               .UmValor(QStringLiteral("select sum(vl_total) from "
+                                                       "mov_nf_comercio_item where "
+                                                       "id_nf_comercio = %1")
+                                            .arg(normal))
                                .toCurrency();
-    FechamentoDaVenda fechamento(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
+    FechamentoDaVenda fechamento(servicos(), tela,
+                                 [](const QString&) { return QStringLiteral("N"); });
     ASSERT_NO_THROW(fechamento.FechaOperacao(teste::FechamentoSimples(servicos(), total)));
     const QString esperado = tributos(normal);
     ASSERT_TRUE(esperado.startsWith("12.00/000 /7/")) << esperado.toStdString();

@@ -7,15 +7,15 @@
 #include "Guarda.h"
 #include "ImpressaoDoPedido.h"
 #include "IniLocal.h"
-#include "Tdm.h"
-#include "Value.h"
 #include "Mensagens.h"
 #include "ProtocoloImpressora.h"
 #include "RotuloNegrito.h"
+#include "Tdm.h"
 #include "UnCancelaCupom.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnFuncoesImpressora.h"
 #include "UnReducaoZ.h"
+#include "Value.h"
 
 #include <QKeyEvent>
 #include <QLabel>
