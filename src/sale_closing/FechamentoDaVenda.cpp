@@ -131,17 +131,11 @@ void FechamentoDaVenda::preparaImpressora(ImpressoraDoFechamento& impressora)
     // Antes de qualquer documento novo: a identificação, a conferência com o banco e o diário, a
     // data, o dia fiscal e as alíquotas. Nada disso abre cupom, e uma recusa aqui não deixa nada
     // impresso nem numerado.
-    if (impressora.identificaNaPrimeiraVenda() && m_caixa.venda.primeiravenda) {
-        IniciaImpressora();
-        if (m_caixa.venda.primeiravenda) { // a conferência não terminou: nada sai antes dela
-            m_caixa.mensagens.erro(QString::fromUtf8(
-                "A impressora fiscal não pôde ser conferida com o banco.\rNenhum cupom sai "
-                "antes dessa conferência: confira a impressora e tecle F11 de novo."));
-            throw ParadaSilenciosa();
-        }
-    } else {
-        confereComOBanco(impressora);
-    }
+    const bool identifica = impressora.identificaNaPrimeiraVenda() && m_caixa.venda.primeiravenda;
+    if (!confereAntesDoCupom(impressora, identifica))
+        throw ParadaSilenciosa(); // nada sai antes da conferência; o operador já leu por quê
+    if (identifica)
+        m_caixa.venda.primeiravenda = false;
     if (const QDate dataImpressora = impressora.dataDaImpressora(); dataImpressora.isValid()) {
         m_caixa.venda.DataAberturaCupom = dataImpressora;
         if (m_caixa.relogio.hoje() != dataImpressora) {
@@ -573,9 +567,12 @@ bool FechamentoDaVenda::imprimeCupom(ImpressoraDoFechamento& impressora, const D
             << "cupom interrompido:" << mensagem << "itens impressos:" << vendidos;
         if (m_caixa.protocolo.janelas().cupomInterrompido(
                 mensagem + QString::fromUtf8("\r\"Cancelar Cupom\" cancela o cupom e a venda.")) ==
-            JanelasDaImpressora::Resposta::Repetir)
+            JanelasDaImpressora::Resposta::Repetir) {
+            if (m_caixa.fim.pedido()) // o programa termina: a conferência da abertura resolve
+                throw ParadaSilenciosa();
             continue;
-        if (cancelaCupomInterrompido(impressora, id))
+        }
+        if (cancelaCupomInterrompido(impressora, id, vendidos == 0))
             return false;
     }
     m_diario.marca(id, EstadoDoFechamento::Impresso);
@@ -584,13 +581,18 @@ bool FechamentoDaVenda::imprimeCupom(ImpressoraDoFechamento& impressora, const D
     return true;
 }
 
-bool FechamentoDaVenda::cancelaCupomInterrompido(ImpressoraDoFechamento& impressora, int id)
+bool FechamentoDaVenda::cancelaCupomInterrompido(ImpressoraDoFechamento& impressora, int id,
+                                                 bool nadaVendido)
 {
     try {
         m_diario.marca(id, EstadoDoFechamento::Cancelando);
-        if (impressora.cupomAberto())
+        const bool aberto = impressora.cupomAberto();
+        if (aberto)
             impressora.cancelaCupom();
-        m_caixa.falhas.repete([&] { CancelaOperacao(m_caixa, id); });
+        // sem cupom aberto e sem item vendido, o número reservado não chegou ao papel
+        const bool liberaNumero = !aberto && nadaVendido;
+        m_caixa.falhas.repete(
+            [&] { CancelaOperacao(m_caixa, id, {.liberaNumeroReservado = liberaNumero}); });
         m_diario.apaga(id);
     } catch (...) {
         RegistraFalhaEngolida("o cancelamento do cupom interrompido não terminou");
@@ -673,9 +675,21 @@ void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDos
 
 void FechamentoDaVenda::IniciaImpressora()
 {
+    std::unique_ptr<ImpressoraDoFechamento> impressora;
     try {
-        const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
-        if (impressora->identificaNaPrimeiraVenda()) {
+        impressora = impressoraDoCaixa();
+    } catch (...) {
+        RegistraFalhaEngolida("a impressora do caixa não pôde ser preparada");
+        return;
+    }
+    if (confereAntesDoCupom(*impressora, impressora->identificaNaPrimeiraVenda()))
+        m_caixa.venda.primeiravenda = false;
+}
+
+bool FechamentoDaVenda::confereAntesDoCupom(ImpressoraDoFechamento& impressora, bool identifica)
+{
+    try {
+        if (identifica) {
             // a loja e o caixa são lidos e não guardados, como a identificação sempre fez
             ProtocoloImpressora& protocolo = m_caixa.protocolo;
             BibliotecaBematech& bib = protocolo.biblioteca();
@@ -683,16 +697,17 @@ void FechamentoDaVenda::IniciaImpressora()
             protocolo.chama([&] { return bib.NumeroLoja(buffer); });
             protocolo.chama([&] { return bib.NumeroCaixa(buffer); });
         }
-        if (impressora->fiscal())
-            confereComOBanco(*impressora);
-        m_caixa.venda.primeiravenda = false;
+        if (impressora.fiscal())
+            confereComOBanco(impressora);
+        return true;
     } catch (...) {
         RegistraFalhaEngolida("a conferência da impressora com o banco não terminou");
-        if (m_caixa.fim.pedido())
-            return;
+        if (m_caixa.fim.pedido() || m_caixa.protocolo.iRetorno == -999)
+            return false;
         m_caixa.mensagens.erro(QString::fromUtf8(
             "A conferência da impressora fiscal com o banco não terminou.\rNenhum cupom sai "
-            "antes dela: ela é feita de novo no próximo fechamento (F11)."));
+            "antes dela: confira a impressora e tecle F11 de novo."));
+        return false;
     }
 }
 

@@ -74,6 +74,9 @@ private:
     // qualquer número ou papel.
     void confereDiaFiscal(ImpressoraDoFechamento& impressora);
     std::unique_ptr<ImpressoraDoFechamento> impressoraDoCaixa();
+    // A identificação (na primeira venda) e a conferência com o banco; falso, com o aviso ao
+    // operador, quando ela não terminou.
+    bool confereAntesDoCupom(ImpressoraDoFechamento& impressora, bool identifica);
     // A conferência da impressora com o banco e o diário (PlanejaRecuperacao), e o que ela
     // decide, passo a passo, cada um gravado no diário antes da impressora.
     void confereComOBanco(ImpressoraDoFechamento& impressora);
@@ -91,7 +94,7 @@ private:
                       const std::vector<QString>& aliquotas, int cupomEsperado);
     // O cancelamento do cupom interrompido com a sua operação, escolhido pelo operador; falso
     // quando a impressora não o fez (a pergunta volta).
-    bool cancelaCupomInterrompido(ImpressoraDoFechamento& impressora, int id);
+    bool cancelaCupomInterrompido(ImpressoraDoFechamento& impressora, int id, bool nadaVendido);
     // O número reservado volta a ser de ninguém quando o fechamento para antes do papel.
     void liberaNumeroReservado(int id);
     // O diário: a operação com tudo o que a tela escolheu e o número com que o cupom vai sair,

@@ -547,3 +547,31 @@ TEST_F(CaminhoFechamento, CancelamentosPorCaminhosDiferentesDeixamAsMesmasLinhas
     EXPECT_EQ(linha(pelaConferencia), "4/0/-/0.00/0.00/0.00/0.00/0/0/1");
     EXPECT_EQ(linha(peloOperador), linha(pelaConferencia));
 }
+
+// A conferência que não termina (sem papel, a impressora recusa até a leitura do número de série)
+// não dá a primeira venda por feita: o operador lê por quê e nenhum cupom sai antes dela.
+TEST_F(CaminhoFechamento, ConferenciaQueNaoTerminaBloqueiaOCupomAteTerminar)
+{
+    ecf::Falhas semPapel;
+    semPapel.papel = "fim";
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas(semPapel);
+    caixa().venda.primeiravenda = true;
+    FechamentoDaVenda(servicos(), tela, {}).IniciaImpressora();
+    EXPECT_TRUE(caixa().venda.primeiravenda);
+    EXPECT_TRUE(p.mensagens.textos().join('|').contains(
+        QString::fromUtf8("A conferência da impressora fiscal com o banco não terminou")))
+        << p.mensagens.textos().join('|').toStdString();
+
+    const int cooAntes = ecf::Motor(p.pastaImpressora.path()).estado().coo;
+    EXPECT_FALSE(fecha(dados()));
+    EXPECT_EQ(ecf::Motor(p.pastaImpressora.path()).estado().coo, cooAntes);
+    EXPECT_EQ(daOperacao("id_st_nf"), "1");
+    EXPECT_EQ(daOperacao("coalesce(nr_nota_fiscal, 0)"), "0");
+    EXPECT_EQ(caixa().venda.idNFComercio, id); // a venda fica na tela
+
+    ecf::Motor(p.pastaImpressora.path()).defineFalhas({}); // papel trocado
+    p.mensagens.limpa();
+    ASSERT_TRUE(fecha(dados())) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_FALSE(caixa().venda.primeiravenda);
+    EXPECT_EQ(daOperacao("id_st_nf"), "3");
+}
