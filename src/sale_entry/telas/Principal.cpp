@@ -621,34 +621,6 @@ void TfrmPrincipal::RegistraItem()
     }
 }
 
-void TfrmPrincipal::GravaRegistroBanco()
-{
-    m_registro.GravaRegistroBanco();
-}
-
-Currency TfrmPrincipal::RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
-                                          double Quantidade)
-{
-    return m_registro.RetornaValorVenda(IdNatOper.toInt(), IdProduto.toInt(), Quantidade);
-}
-
-QString TfrmPrincipal::ClassificaICMS(int Produto)
-{
-    return ::ClassificaICMS(m_servicos, Produto);
-}
-
-void TfrmPrincipal::Calcular()
-{
-    calculoICMS().Calcular({estado.idNFComercio, configuracoes.iNossaEmpresa,
-                            configuracoes.iTipoOPeracao, configuracoes.sEstado,
-                            estado.DataAberturaCupom});
-}
-
-double TfrmPrincipal::Arredondar(double Valor, int Dec)
-{
-    return ArredondaValor(Valor, Dec);
-}
-
 void TfrmPrincipal::mostraPainel(const QString& texto)
 {
     Panel1->setText(texto);

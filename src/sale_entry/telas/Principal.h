@@ -60,24 +60,10 @@ public:
     void ExibeFotoProduto(const QString& codigo) override;
     void GravaLog(int iEventoLog);
     void CancelaNF() override;
-    // Cancela no banco uma operação que não é a da tela (itens e contas a receber apagados,
-    // situação 4), sem mexer na venda em curso.
 
     // ---- registro de itens (o caminho é o RegistroDeItem)
     // Enter: acha o produto digitado, dá o preço, valida e grava o item.
     void RegistraItem();
-    // Abre a operação (primeiro item) e grava o item (ou os componentes do kit) dos campos da
-    // tela; também chamado pela confirmação do item.
-    void GravaRegistroBanco();
-    Currency RetornaValorVenda(const QString& IdNatOper, const QString& IdProduto,
-                               double Quantidade);
-    // Código de tributação da impressora; atualiza iRegraICMS e sCodigoCSOSN.
-    QString ClassificaICMS(int Produto);
-    // O ICMS da operação fechada (itens, bases da operação, custo real); a linha da operação fica
-    // em edição com VL_LIQUIDO.
-    void Calcular();
-    CalculoICMS& calculoICMS() { return m_servicos.calculoICMS; }
-    static double Arredondar(double Valor, int Dec);
 
     // ---- TelaDeVenda
     void escreveBobina(const QString& linha) override;
