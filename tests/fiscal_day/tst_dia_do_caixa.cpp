@@ -274,9 +274,11 @@ protected:
                 .arg(z.crz)
                 .arg(z.cooInicial)
                 .arg(z.cooFinal));
-        const auto linha = [](const QString& rotulo, const QString& a, const QString& b = {}) {
-            std::cout << qPrintable(
-                QStringLiteral("  %1 %2 %3\n").arg(rotulo, -34).arg(a, 12).arg(b, 18));
+        const auto linha = [](const QString& rotulo, const QString& a, const QString& b = {},
+                              const QString& c = {}) {
+            const QString texto =
+                QStringLiteral("%1 %2 %3 %4").arg(rotulo, -30).arg(a, 12).arg(b, 18).arg(c, 15);
+            std::cout << "  " << qPrintable(texto.trimmed()) << '\n';
         };
         linha("bruto da impressora", Reais(z.vendaBruta));
         linha("descontos da impressora", Reais(z.descontos));
@@ -284,15 +286,50 @@ protected:
         linha("soma VL_TOTAL_NF (fechadas)", Reais(totalNf));
         linha("soma VL_DESCONTO (fechadas)", Reais(descontos));
         linha("MOV_PDV_RESUMO.VL_VENDA_BRUTA", Reais(brutaDoResumo));
-        linha("situação", "impressora", "MOV_PDV_TRIBUTOS");
+        linha("situação", "impressora", "MOV_PDV_TRIBUTOS", "itens (bruto)");
+        const std::map<QString, ecf::Centavos> dosItens = itensPorSituacao(vendas);
         for (const auto& [situacao, total] : totais) {
             const ecf::Centavos gravado = centavos(
                 "sum(vl_acumulado)",
                 QStringLiteral("%1 and cd_situacao_trib = '%2'").arg(dosTributos, situacao));
             EXPECT_EQ(gravado, total) << situacao.toStdString();
-            linha("  " + situacao, Reais(total), Reais(gravado));
+            const auto item = dosItens.find(situacao);
+            linha("  " + situacao, Reais(total), Reais(gravado),
+                  item != dosItens.end() ? Reais(item->second) : QString());
         }
         std::cout.flush();
+        // Sem desconto nem cancelamento, cada totalizador é a soma dos itens que o banco
+        // classifica nele (com desconto, a impressora o rateia entre os itens).
+        if (z.descontos == 0 && z.cancelamentos == 0)
+            EXPECT_EQ(dosItens, totais);
+    }
+
+    // O bruto dos itens das vendas dadas por totalizador da impressora, pela situação e
+    // alíquota que o banco guardou em cada item: CST 00, 10 e 20 na alíquota; 30, 40, 41 e 50
+    // isentos; 51 e 90 não tributados; 60 e 70 substituição.
+    std::map<QString, ecf::Centavos> itensPorSituacao(const QString& vendas)
+    {
+        const QString aliquota =
+            GetParam().modelo == 88
+                ? QStringLiteral("'T'")
+                : QStringLiteral("lpad(cast(cast(i.po_aliq_icms * 100 as integer) as "
+                                 "varchar(4)), 4, '0')");
+        const QString situacao =
+            QStringLiteral("case substring(i.cd_situacao_tributaria from 2 for 2) when '00' "
+                           "then %1 when '10' then %1 when '20' then %1 when '60' then 'F' when "
+                           "'70' then 'F' when '51' then 'N' when '90' then 'N' when '30' then "
+                           "'I' when '40' then 'I' when '41' then 'I' when '50' then 'I' else "
+                           "'?' || coalesce(i.cd_situacao_tributaria, '') end")
+                .arg(aliquota);
+        const QString texto = valor(
+            QStringLiteral("select list(s || '=' || v, ' ') from (select s, cast(sum(t) * 100 as "
+                           "bigint) v from (select %1 s, i.vl_total t from mov_nf_comercio_item "
+                           "i where i.id_nf_comercio in (select id_nf_comercio %2)) group by s)")
+                .arg(situacao, vendas));
+        std::map<QString, ecf::Centavos> porSituacao;
+        for (const QString& par : texto.split(' ', Qt::SkipEmptyParts))
+            porSituacao[par.section('=', 0, 0)] = par.section('=', 1).toLongLong();
+        return porSituacao;
     }
 
     QString daOperacao(int id, const char* coluna)
