@@ -29,16 +29,18 @@ namespace
 // As alíquotas de ICMS da seção [Aliquotas] ("T01=18,00|123,45"): o total do dia de cada uma,
 // pelo valor da alíquota. Lidas do que o componente disse antes da redução: depois dela, os
 // totais da impressora voltam a zero.
-Currency totalDaAliquota(const ArquivoIni& ini, double aliquota)
+// Os totais de cada alíquota de ICMS ("T01".."T16": "aliquota|total") do dia.
+std::vector<Currency> totaisDasAliquotasICMS(const ArquivoIni& ini)
 {
+    std::vector<Currency> totais;
     for (const QString& chave : ini.chaves(QStringLiteral("Aliquotas"))) {
         if (!chave.startsWith(u'T'))
             continue;
         const QStringList partes = ini.readString(QStringLiteral("Aliquotas"), chave).split(u'|');
-        if (partes.size() == 2 && TextoParaDouble(partes[0]) == aliquota)
-            return TextoParaCurrency(partes[1]);
+        if (partes.size() == 2)
+            totais.push_back(TextoParaCurrency(partes[1]));
     }
-    return Currency();
+    return totais;
 }
 
 } // namespace
@@ -64,8 +66,10 @@ DadosDoDia DoIniDoComponente(const QString& textoIni)
         if (valor > Currency())
             dados.tributos.push_back({data, serie, situacao, valor});
     };
-    for (const double aliquota : {18.0, 12.0, 7.0})
-        tributo(QStringLiteral("T"), totalDaAliquota(ini, aliquota));
+    // Toda alíquota de ICMS com venda no dia: só as de 18, 12 e 7 % deixariam fora do registro
+    // o que a redução Z tem em outra alíquota programada (25 %, 20 % de outro estado...).
+    for (const Currency total : totaisDasAliquotasICMS(ini))
+        tributo(QStringLiteral("T"), total);
     tributo(QStringLiteral("F"),
             TextoParaCurrency(texto("OutrasICMS", "TotalSubstituicaoTributaria")));
     tributo(QStringLiteral("N"), TextoParaCurrency(texto("OutrasICMS", "TotalNaoTributado")));

@@ -46,7 +46,7 @@ struct DadosDoDia {
 DadosDoDia DoTipo60(const std::vector<RegistroTipo60>& registros);
 
 // Do texto de DadosReducaoZ do componente (modelo 88), lido antes da redução: o resumo quando
-// houve venda bruta, e os tributos "T" das alíquotas de 18, 12 e 7 % que a impressora tem, "F",
+// houve venda bruta, e os tributos "T" de cada alíquota de ICMS com venda no dia, "F",
 // "N" e "I", os que têm valor. Datas e valores no formato da estação (dd/mm/aaaa, vírgula).
 // Lança ErroConversao quando uma data ou um número não converte.
 DadosDoDia DoIniDoComponente(const QString& textoIni);

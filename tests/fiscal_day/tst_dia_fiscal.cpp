@@ -270,3 +270,24 @@ TEST_F(RegistroDoDiaNoBanco, IdentificadoresSeguemOsExistentesEArquivoVazioNaoGr
             "order by 1)"),
         "41,42,43");
 }
+
+// O dia do componente com venda numa alíquota fora de 18, 12 e 7 %: o registro do dia tem tudo o
+// que a redução tem (nada da impressora fica de fora do banco).
+TEST_F(RegistroDoDiaNoBanco, ComponenteGravaTodaAliquotaDeICMSComVenda)
+{
+    const QString ini = QStringLiteral("[ECF]\nDataECF=12/12/2026\nNumSerie=EMUL\nNumECF=1\n"
+                                       "NumCOOInicial=1\nNumCOO=3\nNumCRZ=1\nNumCRO=1\n"
+                                       "[Totalizadores]\nVendaBruta=60,00\nVendaLiquida=60,00\n"
+                                       "[Aliquotas]\nT01=18,00|10,00\nT02=12,00|0,00\n"
+                                       "T03=25,00|30,00\nT04=20,00|15,00\nS01=5,00|5,00\n"
+                                       "[OutrasICMS]\nTotalSubstituicaoTributaria=0\n"
+                                       "TotalNaoTributado=0\nTotalIsencao=0\n");
+    const DadosDoDia dados = DoIniDoComponente(ini);
+    Currency soma;
+    for (const auto& t : dados.tributos) {
+        EXPECT_EQ(t.situacao, "T");
+        soma += t.valor;
+    }
+    EXPECT_EQ(dados.tributos.size(), 3u); // 18, 25 e 20 %; a de 12 % sem venda e o ISS não
+    EXPECT_EQ(soma, Currency::fromInteiro(55));
+}
