@@ -11,21 +11,6 @@ namespace
 
 class PapelNoPrograma : public JornadaNoX
 {
-protected:
-    // Enter na caixa com esse título, até ela fechar (uma tecla antes do foco se perde).
-    bool confirma(const QString& titulo)
-    {
-        const QString janela = x.esperaJanela(titulo);
-        if (janela.isEmpty())
-            return false;
-        for (int tentativa = 0; tentativa < 5; ++tentativa) {
-            x.foca(janela);
-            x.tecla("Return");
-            if (x.esperaSumir(janela))
-                return true;
-        }
-        return false;
-    }
 };
 
 } // namespace

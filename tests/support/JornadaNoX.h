@@ -47,6 +47,21 @@ protected:
         }
         return true;
     }
+    // Enter na janela com esse título até ela fechar (uma tecla antes do foco se perde); falso
+    // quando ela não aparece ou não fecha.
+    bool confirma(const QString& titulo)
+    {
+        const QString janela = x.esperaJanela(titulo);
+        if (janela.isEmpty())
+            return false;
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            x.foca(janela);
+            x.tecla("Return");
+            if (x.esperaSumir(janela))
+                return true;
+        }
+        return false;
+    }
     // O log do programa (cada mensagem mostrada ao operador fica nele).
     QString log() const
     {
