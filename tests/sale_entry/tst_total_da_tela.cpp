@@ -6,6 +6,7 @@
 #include "DadosDemo.h"
 #include "DriverModal.h"
 #include "FormatFloat.h"
+#include "OperacaoDaVenda.h"
 #include "OutroCaixa.h"
 #include "TelaPrincipalTeste.h"
 #include "UnCancelaItem.h"
@@ -35,7 +36,10 @@ struct Sequencia {
     const char* nome;
     std::vector<Passo> passos;
 };
-void PrintTo(const Sequencia& s, std::ostream* os) { *os << s.nome; }
+void PrintTo(const Sequencia& s, std::ostream* os)
+{
+    *os << s.nome;
+}
 
 struct TotalPelosItens : TelaPrincipalTeste, ::testing::WithParamInterface<Sequencia> {
     void SetUp() override
@@ -49,11 +53,11 @@ struct TotalPelosItens : TelaPrincipalTeste, ::testing::WithParamInterface<Seque
         executa("set generator RECUSA_ITEM to 1000000");
         executa("create trigger item_recusa for mov_nf_comercio_item before insert as begin "
                 "if (gen_id(RECUSA_ITEM, 1) = 0) then exception RECUSA; end");
-        // O kit cujos componentes, pelas partes de cada um, somam um centavo a mais que o preço
-        // dele (9,96 + 9,96 + 9,99 = 29,91 por 29,90): a tela mostra o que foi gravado.
-        executa("update tab_produto_materia_prima set po_materia_prima = 0.333 where "
+        // O kit cujas partes (33 %, 33 % e 34 % do preço) dão aos componentes um centavo a
+        // mais que o preço dele: 9,87 + 9,87 + 10,17 = 29,91 por 29,90. A tela mostra o gravado.
+        executa("update tab_produto_materia_prima set po_materia_prima = 0.33 where "
                 "id_produto_materia_prima in (1, 2)");
-        executa("update tab_produto_materia_prima set po_materia_prima = 0.334 where "
+        executa("update tab_produto_materia_prima set po_materia_prima = 0.34 where "
                 "id_produto_materia_prima = 3");
     }
 
@@ -232,3 +236,45 @@ INSTANTIATE_TEST_SUITE_P(
                    {"fechada e copiada pelo F8", [](auto& t) { t.fechaECopia(); }},
                    {"leite na cópia", [](auto& t) { t.registra(6); }}}}),
     [](const ::testing::TestParamInfo<Sequencia>& info) { return std::string(info.param.nome); });
+
+namespace
+{
+
+struct AvisoNoFechamento : TotalPelosItens {
+};
+
+} // namespace
+
+// O F11 compara o total em centavos da tela com a soma de quantidade × unitário do banco (quatro
+// casas): com o total refeito dos itens, o aviso vem quando um componente do kit tem um unitário
+// que não fecha o total dele (10,17 por 7 = 1,4529), e não numa venda sem frações de centavo.
+TEST_F(AvisoNoFechamento, F11AvisaSoQuandoOBancoCobraFracaoDeCentavo)
+{
+    executa("update tab_produto_materia_prima set qt_utilizada = 7 where "
+            "id_produto_materia_prima = 3");
+    const QString aviso = QString::fromUtf8("O valor total da operação foi recalculado.");
+    struct Caso {
+        const char* nome;
+        std::function<void(TotalPelosItens&)> registra;
+        bool avisa;
+    } casos[] = {
+        {"café e leite",
+         [](TotalPelosItens& t) {
+             t.registra(1);
+             t.registra(6);
+         },
+         false},
+        {"kit com 7 leites", [](TotalPelosItens& t) { t.registraKit(); }, true},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        LimpaVendaDaTela(principal->servicos(), *principal); // uma venda nova a cada caso
+        k.registra(*this);
+        p.mensagens.limpa();
+        driver.depois([](QWidget* janela) { QTest::keyClick(janela, Qt::Key_Escape); });
+        solta(Qt::Key_F11);
+        EXPECT_EQ(driver.pendentes(), 0);
+        EXPECT_EQ(p.mensagens.textos().contains(aviso), k.avisa)
+            << p.mensagens.textos().join('|').toStdString();
+    }
+}
