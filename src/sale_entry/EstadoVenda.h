@@ -38,7 +38,7 @@ struct EstadoVenda {
     int itematual = 0;
     bool CupomInternoAberto = false;
     // O total da operação: a soma de itensGravados, refeita por TotalizaVenda depois de cada
-    // mudança dos itens, nunca somada aos poucos. O F11 mostra nele, antes do fechamento, o que
+    // mudança dos itens, nunca somada aos poucos. O F11 põe nele, antes do fechamento, o que
     // o banco cobra.
     Currency total;
     // Os itens gravados da operação na tela: número do item → o total gravado dele, líquido do
