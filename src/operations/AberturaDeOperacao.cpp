@@ -10,6 +10,9 @@
 #include "SessaoCaixa.h"
 #include "Tdm.h"
 #include "TelaDeVenda.h"
+#include "TotalDaVenda.h"
+
+#include <algorithm>
 
 int CarregaOperacaoNaTela(const ServicosCaixa& caixa, TelaDeVenda& tela, int id)
 {
@@ -34,22 +37,28 @@ int CarregaOperacaoNaTela(const ServicosCaixa& caixa, TelaDeVenda& tela, int id)
     dm.operacao.carrega(id);
     EstadoVenda& venda = caixa.venda;
     EscreveCabecalhoBobina(tela, natureza.isEmpty() ? QString() : natureza.field(0).asString());
-    Currency cValorProdutos;
+    // O contador segue o maior número gravado: com um item cancelado no meio, contar as linhas
+    // daria ao próximo item o número de um que está na operação.
+    int ultimoItem = 0;
     for (itens.first(); !itens.eof(); itens.next()) {
+        const int numero = itens.fieldByName("NO_ITEM").asInteger();
         const Currency quantidade = itens.fieldByName("QT_PRODUTO").asCurrency();
         const Currency unitario = itens.fieldByName("VL_UNITARIO").asCurrency();
         const Currency total = Currency::fromDouble(quantidade.toDouble() * unitario.toDouble());
-        EscreveItemBobina(tela, venda, itens.fieldByName("NO_ITEM").asInteger(),
-                          itens.fieldByName("CD_PRODUTO").asString(),
+        EscreveItemBobina(tela, venda, numero, itens.fieldByName("CD_PRODUTO").asString(),
                           itens.fieldByName("NM_PRODUTO_REDUZIDO").asString(), quantidade, unitario,
                           total);
-        cValorProdutos += total;
+        // o total gravado do item, que o cupom imprime; um item gravado sem ele (por outro
+        // programa) vale a quantidade × unitário
+        const fb::Field gravado = itens.fieldByName("VL_TOTAL");
+        venda.itemGravado(numero, gravado.isNull() ? total : gravado.asCurrency(),
+                          itens.fieldByName("VL_DESCONTO").asCurrency());
+        ultimoItem = std::max(ultimoItem, numero);
     }
     venda.idNFComercio = id;
-    venda.itematual = itens.recordCount();
+    venda.itematual = ultimoItem;
     venda.CupomInternoAberto = true;
-    venda.total = cValorProdutos;
-    tela.mostraTotal();
+    TotalizaVenda(venda, tela);
     tela.LimpaEntrada();
     return venda.itematual;
 }

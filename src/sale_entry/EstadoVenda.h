@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <map>
 #include <vector>
 
 // Uma forma de pagamento da venda que está sendo fechada.
@@ -36,7 +37,14 @@ struct EstadoVenda {
     int idNFComercioUltimoCupomFiscal = 0;
     int itematual = 0;
     bool CupomInternoAberto = false;
-    Currency total; // total da operação (a soma dos itens gravados)
+    // O total da operação: a soma de itensGravados, refeita por TotalizaVenda depois de cada
+    // mudança dos itens, nunca somada aos poucos. O F11 põe nele, antes do fechamento, o que
+    // o banco cobra.
+    Currency total;
+    // Os itens gravados da operação na tela: número do item → o total gravado dele, líquido do
+    // desconto. Vem do que o registro acabou de gravar e das linhas que a abertura já lê: o total
+    // não custa uma ida ao banco a cada item.
+    std::map<int, Currency> itensGravados;
     QString sSubTotal;
     int iNaturezaOperacao = 0;
 
@@ -77,19 +85,22 @@ struct EstadoVenda {
     QString sMascaraValor;
 
     // O total da operação como lbTotal2 o mostra: em centavos, meio centavo para longe do zero.
-    Currency totalMostrado() const
+    Currency totalMostrado() const { return EmCentavos(total); }
+    // Um valor em centavos, meio centavo para longe do zero: como a tela o mostra e como o banco
+    // grava um total de duas casas.
+    static Currency EmCentavos(Currency valor)
     {
-        const int64_t e = total.escalado();
+        const int64_t e = valor.escalado();
         return Currency::fromEscalado((e >= 0 ? e + 50 : e - 50) / 100 * 100);
     }
     // O total do item sendo registrado: quantidade × unitário (lbTotal1). Não mexe no total da
-    // operação: a quantidade mudada (F4) antes de um Enter não é um item vendido.
+    // operação: o item entra nele quando está gravado.
     void calculaItem() { totalItem = Currency::fromDouble(unitario.toDouble() * dQuantidade); }
-    // O item que vai ser gravado entra no total da operação.
-    void AtualizaValores()
+    // O item `numero` está gravado com este total (e este desconto): o banco o guarda com duas
+    // casas, e é esse o valor que conta.
+    void itemGravado(int numero, Currency totalGravado, Currency desconto = Currency())
     {
-        calculaItem();
-        total = total + totalItem;
+        itensGravados[numero] = EmCentavos(totalGravado) - EmCentavos(desconto);
     }
     // A "limpeza da entrada": quantidade 1, sem preço nem descrição.
     void limpaEntrada()

@@ -18,6 +18,7 @@
 #include "SessaoCaixa.h"
 #include "Tdm.h"
 #include "Texto.h"
+#include "TotalDaVenda.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
@@ -205,13 +206,13 @@ void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela)
     venda.idNFComercio = 0;
     venda.itematual = 0;
     venda.CupomInternoAberto = false;
-    venda.total = Currency();
+    venda.itensGravados.clear();
     venda.sSubTotal = QStringLiteral("0");
     venda.cdsFormas.clear();
     venda.itValorTotalDinheiro = 0;
     venda.limpaEntrada();
     tela.LimpaEntrada();
-    tela.mostraTotal();
+    TotalizaVenda(venda, tela);
     tela.limpaBobina();
     tela.ExibeFotoProduto(QString());
     caixa.protocolo.fechaAguarde();

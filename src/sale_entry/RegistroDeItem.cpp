@@ -18,6 +18,7 @@
 #include "Tdm.h"
 #include "TelaDeVenda.h"
 #include "Texto.h"
+#include "TotalDaVenda.h"
 #include "Transaction.h"
 #include "TributosDoItem.h"
 #include "UnidadeDeTrabalho.h"
@@ -148,9 +149,8 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
         paraComLimpeza("Descrição deve começar com letra !");
     if (m_caixa.venda.unitario == Currency())
         paraComLimpeza("Preço do produto não informado.");
-    m_caixa.venda.AtualizaValores();
+    m_caixa.venda.calculaItem();
     m_tela.mostraItem();
-    m_tela.mostraTotal();
     GravaRegistroBanco();
     m_tela.ExibeFotoProduto(m_caixa.venda.sCdProduto);
 }
@@ -221,6 +221,7 @@ void RegistroDeItem::abreOperacao()
     GravaLog(m_caixa, 1);
     m_caixa.venda.CupomInternoAberto = true;
     m_caixa.venda.itematual = 0;
+    m_caixa.venda.itensGravados.clear();
     EscreveCabecalhoBobina(m_tela, m_caixa.venda.sNomeImpressao + QStringLiteral("   ") +
                                        m_caixa.venda.cNumeroCupom);
 }
@@ -275,6 +276,7 @@ void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     GravaEConfirma(item);
+    m_caixa.venda.itemGravado(m_caixa.venda.itematual, total);
     EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual, produto.cdProduto,
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
@@ -363,6 +365,9 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
                 linhas.push_back(gravaComponente(qryComposicaoProduto, precoKit, unidade));
             }
             unidade.confirma();
+            // o total da tela é o dos componentes gravados, que pode não ser o preço do kit
+            for (const LinhaDaBobina& l : linhas)
+                m_caixa.venda.itemGravado(l.numero, l.total);
             for (const LinhaDaBobina& l : linhas)
                 EscreveItemBobina(m_tela, m_caixa.venda, l.numero, l.codigo, l.descricao,
                                   l.quantidade, l.unitario, l.total);
@@ -373,19 +378,15 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
             item.close();
             item.transaction().rollbackRetaining();
         });
-    // cancelado antes de saber: o kit sai do total como um item
+    // cancelado antes de saber: nada gravado, como um item cancelado
     return temComposicao || m_caixa.protocolo.iRespostaErro == 1;
 }
 
 void RegistroDeItem::GravaRegistroBanco()
 {
-    // O total da tela conta o item só quando ele está gravado: um item cancelado na tela de
-    // falha do banco sai do total que AtualizaValores já tinha somado.
-    const auto itemCancelado = [this] {
-        m_caixa.venda.total = m_caixa.venda.total - m_caixa.venda.totalItem;
-        m_tela.mostraTotal();
-        throw ParadaSilenciosa();
-    };
+    // Um item cancelado na tela de falha do banco não foi gravado: o total, que é o dos itens
+    // gravados, fica como estava.
+    const auto itemCancelado = [] { throw ParadaSilenciosa(); };
     if (m_caixa.venda.idNFComercio == 0) {
         comRepeticao(
             QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
@@ -418,6 +419,7 @@ void RegistroDeItem::GravaRegistroBanco()
     }
     if (m_caixa.protocolo.iRespostaErro == 1)
         itemCancelado(); // a entrada fica com o que foi digitado
+    TotalizaVenda(m_caixa.venda, m_tela);
     m_caixa.venda.limpaEntrada();
     m_tela.LimpaEntrada();
 }

@@ -88,9 +88,9 @@ TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaNaGravacaoDoKitRepeteOKitInteiro)
     ASSERT_TRUE(digita(CodigoDeBarrasDemo(1)));
     const int id = caixa().venda.idNFComercio;
     bool derrubada = false;
-    // o kit é gravado numa unidade só: a conexão cai quando ele começa a ser gravado (o total
-    // do kit acaba de ser mostrado), e "Repetir" grava os três componentes uma vez
-    tela.aoMostrarTotal = [&] {
+    // o kit é gravado numa unidade só: a conexão cai quando ele começa a ser gravado (o kit
+    // acaba de ser mostrado na entrada), e "Repetir" grava os três componentes uma vez
+    tela.aoMostrarItem = [&] {
         if (!derrubada) {
             derrubada = true;
             derrubaConexaoDoCaixa();

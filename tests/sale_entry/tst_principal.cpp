@@ -262,14 +262,17 @@ TEST_F(TelaVenda, F9SemDireitoPerguntaEEncerra)
     EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Pergunta);
 }
 
-TEST_F(TelaVenda, AtualizaValoresSomaOItemAoTotal)
+// O item em digitação ainda não foi gravado (o banco pode recusá-lo, o operador pode teclar Esc):
+// o total da operação continua o dos itens gravados.
+TEST_F(TelaVenda, AtualizaValoresMostraOItemSemSomaloAoTotal)
 {
     principal->estado.unitario = Currency::fromDouble(1234.50);
     principal->estado.dQuantidade = 2;
     principal->estado.total = Currency::fromDouble(1000.00);
     principal->AtualizaValores();
     EXPECT_EQ(principal->lbTotal1->text(), "2.469,00");
-    EXPECT_EQ(principal->lbTotal2->text(), "3.469,00");
+    EXPECT_EQ(principal->estado.total, Currency::fromDouble(1000.00));
+    EXPECT_EQ(principal->lbTotal2->text(), "1.000,00");
     EXPECT_EQ(TfrmPrincipal::TiraPontos("1.234.567,89"), "1234567,89");
 }
 

@@ -19,13 +19,13 @@ public:
             aoEscreverBobina(linha);
     }
     void limpaBobina() override { bobina.clear(); }
-    void mostraItem() override { ++itensMostrados; }
-    void mostraTotal() override
+    void mostraItem() override
     {
-        ++totaisMostrados;
-        if (aoMostrarTotal)
-            aoMostrarTotal();
+        ++itensMostrados;
+        if (aoMostrarItem)
+            aoMostrarItem();
     }
+    void mostraTotal() override { ++totaisMostrados; }
     void LimpaEntrada() override { ++limpezas; }
     void ExibeFotoProduto(const QString& codigo) override { fotos << codigo; }
     void mostraQuantidade(const QString& texto) override { quantidade = texto; }
@@ -34,8 +34,8 @@ public:
 
     // O que o teste faz a cada linha da bobina (derrubar a conexão num ponto exato do caminho).
     std::function<void(const QString&)> aoEscreverBobina;
-    // O mesmo a cada total mostrado (o registro o mostra logo antes de gravar o item).
-    std::function<void()> aoMostrarTotal;
+    // O mesmo a cada item mostrado na entrada (o registro o mostra logo antes de gravá-lo).
+    std::function<void()> aoMostrarItem;
     QStringList bobina;
     QStringList fotos;
     int itensMostrados = 0;

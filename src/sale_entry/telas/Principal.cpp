@@ -375,10 +375,7 @@ void TfrmPrincipal::FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores)
     case Qt::Key_F4: {
         TfrmQuantidade quantidade(m_servicos, *this, lbQuantidade->text(), this);
         quantidade.exec();
-        // só o item em digitação muda; o total da operação é o dos itens já gravados, e somar
-        // aqui contaria de novo o último item a cada F4 (também depois de um Esc)
-        estado.calculaItem();
-        mostraItem();
+        AtualizaValores();
         break;
     }
     case Qt::Key_F6:
@@ -550,7 +547,10 @@ void TfrmPrincipal::mostraTotal()
 
 void TfrmPrincipal::AtualizaValores()
 {
-    estado.AtualizaValores();
+    // Só o item em digitação muda. O total da operação é o dos itens gravados: somar aqui
+    // contaria de novo o último item a cada F4 (também depois de um Esc) e um item que o banco
+    // ainda pode recusar.
+    estado.calculaItem();
     mostraItem();
     mostraTotal();
 }

@@ -9,6 +9,7 @@
 #include "ParadaSilenciosa.h"
 #include "Tdm.h"
 #include "TelaDeVenda.h"
+#include "TotalDaVenda.h"
 #include "Transaction.h"
 
 #include <QIntValidator>
@@ -110,15 +111,15 @@ void TfrmCancelaItem::Confirma()
             QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
             operacao);
         marcaBobina(QStringLiteral("*** TODOS OS ITENS FORAM CANCELADOS ***"));
-        m_caixa.venda.total = Currency();
-        m_tela.mostraTotal();
+        m_caixa.venda.itensGravados.clear();
         m_caixa.venda.itematual = 0;
+        TotalizaVenda(m_caixa.venda, m_tela);
         accept();
         return;
     }
     const QString numero = ceItem->text().trimmed();
     bool ok = false;
-    numero.toInt(&ok);
+    const int item = numero.toInt(&ok);
     if (!ok) {
         m.aviso(QStringLiteral("Item já cancelado."));
         reject();
@@ -133,7 +134,6 @@ void TfrmCancelaItem::Confirma()
         reject();
         return;
     }
-    const Currency total = gen.fieldByName("total").asCurrency();
     try {
         apagaDaOperacao(
             QStringLiteral(" delete from mov_nf_comercio_item  where id_nf_comercio = ") +
@@ -146,7 +146,8 @@ void TfrmCancelaItem::Confirma()
         throw ParadaSilenciosa();
     }
     marcaBobina(QStringLiteral("*** ITEM CANCELADO: ") + numero + QStringLiteral(" ***"));
-    m_caixa.venda.total = m_caixa.venda.total - total;
-    m_tela.mostraTotal();
+    // sai do total o que o item gravou (o total dele, não a quantidade × unitário)
+    m_caixa.venda.itensGravados.erase(item);
+    TotalizaVenda(m_caixa.venda, m_tela);
     accept();
 }

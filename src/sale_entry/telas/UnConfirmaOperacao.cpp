@@ -22,14 +22,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TfrmConfirmaOperacao::TfrmConfirmaOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
+TfrmConfirmaOperacao::TfrmConfirmaOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela,
+                                           QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::WindowStaysOnTopHint),
       IBQ_Gen(caixa.dm.banco(), caixa.dm.transacao()),
-      IBQ_Parametro(caixa.dm.banco(), caixa.dm.transacao()),
-      m_caixa(caixa), m_tela(tela)
+      IBQ_Parametro(caixa.dm.banco(), caixa.dm.transacao()), m_caixa(caixa), m_tela(tela)
 {
-    IBQ_Parametro.setSql(QStringList{"select fm_mascara_valor, fm_mascara_quantidade, st_alterar_preco",
-                                     "from tab_parametro"});
+    IBQ_Parametro.setSql(QStringList{
+        "select fm_mascara_valor, fm_mascara_quantidade, st_alterar_preco", "from tab_parametro"});
     montaTela();
 }
 
@@ -88,10 +88,14 @@ void TfrmConfirmaOperacao::montaTela()
 
     ceQuantidade->setText(QStringLiteral("1"));
     auto guarda = [this](auto f) { Guarda(m_caixa.mensagens, f); };
-    connect(ceQuantidade, &QLineEdit::textEdited, this, [this, guarda] { guarda([this] { CarregaProduto(); }); });
-    connect(cePODesconto, &QLineEdit::textEdited, this, [this, guarda] { guarda([this] { aoMudarPODesconto(); }); });
-    connect(ceDesconto, &QLineEdit::textEdited, this, [this, guarda] { guarda([this] { aoMudarDesconto(true, false); }); });
-    connect(cePrecoUnit, &QLineEdit::textEdited, this, [this, guarda] { guarda([this] { aoMudarPrecoUnit(); }); });
+    connect(ceQuantidade, &QLineEdit::textEdited, this,
+            [this, guarda] { guarda([this] { CarregaProduto(); }); });
+    connect(cePODesconto, &QLineEdit::textEdited, this,
+            [this, guarda] { guarda([this] { aoMudarPODesconto(); }); });
+    connect(ceDesconto, &QLineEdit::textEdited, this,
+            [this, guarda] { guarda([this] { aoMudarDesconto(true, false); }); });
+    connect(cePrecoUnit, &QLineEdit::textEdited, this,
+            [this, guarda] { guarda([this] { aoMudarPrecoUnit(); }); });
 }
 
 double TfrmConfirmaOperacao::numero(const QLineEdit* e) const
@@ -165,11 +169,12 @@ void TfrmConfirmaOperacao::CarregaProduto()
     } else {
         lblPreco->hide();
         if (!ceQuantidade->text().isEmpty())
-            cePrecoTabela->setText(FormatFloat(
-                QStringLiteral("#,##0.00"),
-                RegistroDeItem(m_caixa, m_tela).RetornaValorVenda(
-                    m_caixa.configuracoes.iTipoOPeracao, IBQ_Gen.fieldByName("id_produto").asInteger(),
-                    numero(ceQuantidade))));
+            cePrecoTabela->setText(
+                FormatFloat(QStringLiteral("#,##0.00"),
+                            RegistroDeItem(m_caixa, m_tela)
+                                .RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
+                                                   IBQ_Gen.fieldByName("id_produto").asInteger(),
+                                                   numero(ceQuantidade))));
     }
     const double tabela = numero(cePrecoTabela);
     const double desconto = tabela * numero(cePODesconto) / 100;
@@ -203,7 +208,8 @@ void TfrmConfirmaOperacao::aoMudarDesconto(bool focoNoDesconto, bool focoNoPerce
     }
     if (focoNoDesconto || focoNoPercentual)
         define(cePrecoUnit, tabela - numero(ceDesconto), m_mascaraValor);
-    define(cePrecoTotal, numero(ceQuantidade) * numero(cePrecoUnit), QStringLiteral("###,###,#0.00"));
+    define(cePrecoTotal, numero(ceQuantidade) * numero(cePrecoUnit),
+           QStringLiteral("###,###,#0.00"));
 }
 
 void TfrmConfirmaOperacao::aoMudarPrecoUnit()
@@ -257,8 +263,9 @@ void TfrmConfirmaOperacao::Confirma()
         IBQ_Gen.open();
         if (IBQ_Gen.fieldByName("st_verifica_minimo").asString() == u"S") {
             IBQ_Gen.close();
-            IBQ_Gen.setSql(QStringLiteral(" select vl_minimo from cad_produto where id_produto = ") +
-                           QString::number(iidProduto));
+            IBQ_Gen.setSql(
+                QStringLiteral(" select vl_minimo from cad_produto where id_produto = ") +
+                QString::number(iidProduto));
             IBQ_Gen.open();
             const Currency minimo = IBQ_Gen.fieldByName("vl_minimo").asCurrency();
             if (Currency::fromDouble(numero(cePrecoUnit)) < minimo)
@@ -266,7 +273,8 @@ void TfrmConfirmaOperacao::Confirma()
                          FormatFloat(QStringLiteral("###,###,##0.00"), minimo),
                      cePrecoUnit);
         }
-        if ((m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S" || m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S") &&
+        if ((m_caixa.venda.sST_VERIFICA_ESTOQUE == u"S" ||
+             m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S") &&
             iidProduto > 0) {
             IBQ_Gen.close();
             IBQ_Gen.setSql(QStringLiteral(" select qt_estoque_atual from cad_produto_estoque where "
@@ -293,7 +301,8 @@ void TfrmConfirmaOperacao::Confirma()
     IBQ_Gen.open();
     EstadoVenda& venda = m_caixa.venda;
     RegistroDeItem registro(m_caixa, m_tela);
-    venda.descricao = MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString()));
+    venda.descricao =
+        MaiusculasAscii(TiraAcentos(IBQ_Gen.fieldByName("NM_PRODUTO_REDUZIDO").asString()));
     registro.defineUnitario(FormatFloat(m_mascaraValor, numero(cePrecoUnit)));
     m_tela.mostraItem();
     m_tela.mostraQuantidade(FormatFloat(m_mascaraQtde, numero(ceQuantidade)));
@@ -313,9 +322,8 @@ void TfrmConfirmaOperacao::Confirma()
     venda.idOrigemMerc = IBQ_Gen.fieldByName("ID_ORIGEM_MERC").asInteger();
     if (venda.unitario == Currency())
         limpaEPara("Preço do produto não informado.");
-    venda.AtualizaValores();
+    venda.calculaItem();
     m_tela.mostraItem();
-    m_tela.mostraTotal();
     registro.GravaRegistroBanco();
     close();
 }
