@@ -21,20 +21,23 @@ TEST_F(JornadaNoX, CopiaPublicadaDiferenteEntregaAoAtualizadorETermina)
     {
         QFile atualizador(r.filePath("Update/tarmeliAtualizador"));
         ASSERT_TRUE(atualizador.open(QIODevice::WriteOnly));
-        atualizador.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                              .arg(anotacoes)
-                              .toUtf8());
+        atualizador.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                .arg(anotacoes)
+                .toUtf8());
         atualizador.setPermissions(atualizador.permissions() | QFile::ExeOwner);
         QFile publicada(r.filePath("Update/tarmelipdv"));
         ASSERT_TRUE(publicada.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(publicada.setFileTime(QFileInfo(p.caminhoExecutavel()).lastModified().addSecs(3600),
-                                          QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            publicada.setFileTime(QFileInfo(p.caminhoExecutavel()).lastModified().addSecs(3600),
+                                  QFileDevice::FileModificationTime));
     }
 
     ExecucaoDoPrograma programa(p.caminhoExecutavel(), x, ambiente);
     const QString aviso = x.esperaJanela("^Aviso do Sistema$");
     ASSERT_FALSE(aviso.isEmpty()) << log().toStdString() << x.janelas().toStdString();
-    EXPECT_TRUE(log().contains("Este aplicativo será atualizado automaticamente")) << log().toStdString();
+    EXPECT_TRUE(log().contains("Este aplicativo será atualizado automaticamente"))
+        << log().toStdString();
     x.foca(aviso);
     x.tecla("Return");
     ASSERT_TRUE(programa.terminou(10000)) << x.janelas().toStdString();
@@ -44,6 +47,7 @@ TEST_F(JornadaNoX, CopiaPublicadaDiferenteEntregaAoAtualizadorETermina)
     QFile f(anotacoes);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{"@F1", "@M" + r.filePath("Update"), "@E" + p.pastaPrograma(), "@Atarmelipdv"}));
+              (QStringList{"@F1", "@M" + r.filePath("Update"), "@E" + p.pastaPrograma(),
+                           "@Atarmelipdv"}));
     EXPECT_EQ(valor("select VERSAO_ERP from tab_parametro"), "Versao Inicial");
 }

@@ -33,7 +33,7 @@ TEST_F(DiaFiscalNoPrograma, ReducaoZEsquecidaOntemAvisaENadaENumerado)
     x.foca(venda);
     x.digita(CodigoDeBarrasDemo(1));
     x.tecla("Return");
-    QThread::msleep(300);
+    QThread::msleep(1000);
     x.tecla("F11");
     const QString fechamento = x.esperaJanela("^Fechar Operação$");
     ASSERT_FALSE(fechamento.isEmpty());
@@ -47,9 +47,7 @@ TEST_F(DiaFiscalNoPrograma, ReducaoZEsquecidaOntemAvisaENadaENumerado)
     EXPECT_EQ(ecf::Motor(p.pastaImpressora.path()).estado().coo, cooAntes); // nada impresso
 
     // Esc volta à venda, que está lá: F7 não é preciso, "Sair do Sistema" recusa com ela aberta
-    x.foca(fechamento);
-    x.tecla("Escape");
-    ASSERT_TRUE(x.esperaSumir(fechamento, 5000));
+    ASSERT_TRUE(teclaAteSumir(fechamento, "Escape"));
     programa.mataComSigkill();
 
     const int operacao = valor("select max(id_nf_comercio) from mov_nf_comercio").toInt();

@@ -29,7 +29,8 @@ TEST_F(PapelNoPrograma, FimDePapelRepetirContinuaOMesmoCupom)
     for (int produto : {1, 3, 6}) {
         x.digita(CodigoDeBarrasDemo(produto));
         x.tecla("Return");
-        QThread::msleep(300);
+        // a leitura de cada código antes do próximo: esta jornada é do papel, não da velocidade
+        QThread::msleep(1000);
     }
     x.tecla("F11");
     const QString fechamento = x.esperaJanela("^Fechar Operação$");

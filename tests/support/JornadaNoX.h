@@ -54,10 +54,16 @@ protected:
         const QString janela = x.esperaJanela(titulo);
         if (janela.isEmpty())
             return false;
-        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        return teclaAteSumir(janela, "Return");
+    }
+    // A tecla na janela até ela sumir. Com a máquina ocupada a janela demora a sumir: uma tecla
+    // repetida cedo demais cairia na janela seguinte.
+    bool teclaAteSumir(const QString& janela, const char* tecla)
+    {
+        for (int tentativa = 0; tentativa < 4; ++tentativa) {
             x.foca(janela);
-            x.tecla("Return");
-            if (x.esperaSumir(janela))
+            x.tecla(QString::fromLatin1(tecla));
+            if (x.esperaSumir(janela, 10000))
                 return true;
         }
         return false;
