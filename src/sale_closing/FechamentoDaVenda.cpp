@@ -612,9 +612,12 @@ void FechamentoDaVenda::liberaNumeroReservado(int id)
         Tdm& dm = m_caixa.dm;
         UnidadeDeTrabalho unidade(dm.transacao());
         fb::Query q(dm.banco(), dm.transacao());
+        // só a reserva desta impressora: a de outro caixa que está fechando a mesma operação fica
         q.setSql(QStringLiteral("update mov_nf_comercio set nr_nota_fiscal = 0, no_pdv_serie = "
-                                "null where id_nf_comercio = :id and id_st_nf = 1"));
+                                "null where id_nf_comercio = :id and id_st_nf = 1 and "
+                                "no_pdv_serie = :serie"));
         q.paramByName("id").setAsInteger(id);
+        q.paramByName("serie").setAsString(m_caixa.venda.numeroserieimpressora.trimmed());
         q.execSQL();
         unidade.confirma();
         m_diario.apaga(id);
