@@ -4,19 +4,19 @@
 #include "Caminhos.h"
 #include "ClassificacaoICMS.h"
 #include "EstadoVenda.h"
-#include "Mensagens.h"
-#include "ParadaSilenciosa.h"
-#include "TelaDeVenda.h"
 #include "FormatDateTime.h"
 #include "FormatFloat.h"
 #include "IniLocal.h"
+#include "Mensagens.h"
 #include "OperacaoCorrente.h"
+#include "ParadaSilenciosa.h"
 #include "ProtocoloImpressora.h"
 #include "Query.h"
 #include "Relogio.h"
 #include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "Tdm.h"
+#include "TelaDeVenda.h"
 #include "Texto.h"
 #include "TotalDaVenda.h"
 #include "Transaction.h"
@@ -84,7 +84,7 @@ void CancelaOperacao(const ServicosCaixa& caixa, int id, const ComoCancelar& com
         q.paramByName("id").setAsInteger(id);
         if (comando.contains(QLatin1String(":motivo")))
             q.paramByName("motivo").setValue(como.motivo != 0 ? fb::Value(como.motivo)
-                                                                : fb::Value());
+                                                              : fb::Value());
         q.execSQL();
     };
     executa(QStringLiteral("delete from mov_nf_comercio_item where id_nf_comercio = :id"));
@@ -128,8 +128,9 @@ QString FotoDoProduto(const ServicosCaixa& caixa, const QString& codigo)
 {
     if (codigo.isEmpty())
         return QString();
-    const QString nome = PastaComBarra(caixa.sessao.localarquivoiniteste) + QStringLiteral("Produtos") +
-                         QDir::separator() + codigo + QStringLiteral(".JPG");
+    const QString nome = PastaComBarra(caixa.sessao.localarquivoiniteste) +
+                         QStringLiteral("Produtos") + QDir::separator() + codigo +
+                         QStringLiteral(".JPG");
     caixa.venda.bExibeImage = QFileInfo::exists(nome);
     return caixa.venda.bExibeImage ? nome : QString();
 }
@@ -149,8 +150,7 @@ RecusaDaOperacao TravaOperacaoAberta(Tdm& dm, int id, const QString& serieImpres
 }
 
 RecusaDaOperacao RecusaPelaSituacao(int situacao, int numeroDocumento,
-                                    const QString& serieDoDocumento,
-                                    const QString& serieImpressora)
+                                    const QString& serieDoDocumento, const QString& serieImpressora)
 {
     switch (situacao) {
     case 1:
@@ -186,8 +186,8 @@ QString TextoDaRecusa(RecusaDaOperacao recusa)
 
 void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
 {
-    const RecusaDaOperacao recusa = TravaOperacaoAberta(
-        caixa.dm, caixa.venda.idNFComercio, caixa.venda.numeroserieimpressora);
+    const RecusaDaOperacao recusa =
+        TravaOperacaoAberta(caixa.dm, caixa.venda.idNFComercio, caixa.venda.numeroserieimpressora);
     if (recusa == RecusaDaOperacao::Nenhuma)
         return;
     qCWarning(lcCaixa) << "a operação" << caixa.venda.idNFComercio

@@ -65,6 +65,6 @@ QString TextoDaRecusa(RecusaDaOperacao recusa);
 // A operação da tela ainda é deste caixa, ou: o aviso, a venda retirada da tela (sem gravar
 // nada nela) e ParadaSilenciosa.
 void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela);
-// A única forma de esvaziar a tela de venda: nenhuma operação, nenhum item, total zero, bobina e foto limpas, a janela de espera fechada; a edição
-// não gravada da operação é descartada.
+// A única forma de esvaziar a tela de venda: nenhuma operação, nenhum item, total zero, bobina e
+// foto limpas, a janela de espera fechada; a edição não gravada da operação é descartada.
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela);
