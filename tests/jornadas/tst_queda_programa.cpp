@@ -169,3 +169,71 @@ INSTANTIATE_TEST_SUITE_P(Quedas, QuedaDoPrograma, ::testing::ValuesIn(Quedas),
                          [](const ::testing::TestParamInfo<Queda>& i) {
                              return std::string(i.param.nome);
                          });
+
+namespace
+{
+
+class QuedaComRegraPeloDia : public QuedaDoPrograma
+{
+protected:
+    // Alíquota, situação, regra e ICMS de cada item, e as bases e o ICMS da operação.
+    QString tributos(int id)
+    {
+        return valor(QStringLiteral("select list(po_aliq_icms || '/' || cd_situacao_tributaria || "
+                                    "'/' || id_regra_icms || '/' || vl_icms, ' ') from (select * "
+                                    "from mov_nf_comercio_item where id_nf_comercio = %1 order "
+                                    "by no_item)")
+                         .arg(id)) +
+               QStringLiteral(" | ") +
+               valor(QStringLiteral("select vl_base_icms || '/' || vl_icms from mov_nf_comercio "
+                                    "where id_nf_comercio = %1")
+                         .arg(id));
+    }
+};
+
+} // namespace
+
+// O produto 18 tem a regra do ICMS pelo dia. A venda morta depois do FechaCupom e concluída pela
+// abertura seguinte tem os mesmos tributos da mesma venda fechada sem queda.
+TEST_F(QuedaComRegraPeloDia, VendaConcluidaNaAberturaTemOsTributosDaVendaNormal)
+{
+    const QString travada = QDir(p.pastaImpressora.path()).filePath("travada.txt");
+    {
+        ExecucaoDoPrograma programa(p.caminhoExecutavel(), x, ambiente);
+        const QString venda = programa.entra("admin", "admin");
+        ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
+        confirmaAvisos(venda);
+        ASSERT_NO_FATAL_FAILURE(vende(venda, {CodigoDeBarrasDemo(18), CodigoDeBarrasDemo(1)}));
+        ASSERT_TRUE(espera([&] { return p.bobinaDaImpressora().endsWith("====\n"); }));
+        ecf::Falhas f;
+        f.trava = QStringLiteral("FechaCupom");
+        f.travaDepois = true;
+        ecf::Motor(p.pastaImpressora.path()).defineFalhas(f);
+        ASSERT_NO_FATAL_FAILURE(vende(venda, {CodigoDeBarrasDemo(18), CodigoDeBarrasDemo(1)}));
+        ASSERT_TRUE(espera([&] { return QFileInfo::exists(travada); }))
+            << "não chegou ao ponto da queda";
+        programa.mataComSigkill();
+    }
+    {
+        ExecucaoDoPrograma programa(p.caminhoExecutavel(), x, ambiente);
+        const QString venda = programa.entra("admin", "admin");
+        ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
+        confirmaAvisos(venda);
+        EXPECT_EQ(avisosDaConferencia(), 1) << log().toStdString();
+        programa.mataComSigkill(); // a conferência já gravou; o banco fica livre para conferir
+    }
+    const int recuperada = valor("select max(id_nf_comercio) from mov_nf_comercio").toInt();
+    const int normal = valor(QStringLiteral("select max(id_nf_comercio) from mov_nf_comercio "
+                                            "where id_st_nf = 3 and no_pdv_serie is not null and "
+                                            "id_nf_comercio < %1")
+                                 .arg(recuperada))
+                           .toInt();
+    ASSERT_GT(recuperada, normal);
+    EXPECT_EQ(valor(QStringLiteral("select id_st_nf from mov_nf_comercio where id_nf_comercio = %1")
+                        .arg(recuperada)),
+              "3");
+    const QString esperado = tributos(normal);
+    EXPECT_TRUE(esperado.startsWith("12.00/000 /")) << esperado.toStdString();
+    EXPECT_EQ(tributos(recuperada), esperado);
+    EXPECT_FALSE(log().contains(QString::fromUtf8("não possui Regra"))) << log().toStdString();
+}
