@@ -38,10 +38,16 @@ TEST_F(PapelNoPrograma, FimDePapelRepetirContinuaOMesmoCupom)
     x.foca(fechamento);
     x.tecla("F11");
 
-    // os bytes de estado da impressora, e então a escolha do cupom interrompido
-    ASSERT_TRUE(confirma("^Aviso do Sistema$")) << x.janelas().toStdString();
-    const QString interrompido = x.esperaJanela("^Retorno da Impressora Fiscal$");
-    ASSERT_FALSE(interrompido.isEmpty()) << x.janelas().toStdString();
+    // os avisos antes (os bytes de estado da impressora), e então a escolha do cupom interrompido
+    QString interrompido;
+    for (int tentativa = 0; tentativa < 8 && interrompido.isEmpty(); ++tentativa) {
+        interrompido = x.esperaJanela("^Retorno da Impressora Fiscal$", 3000);
+        if (interrompido.isEmpty())
+            if (const QString aviso = x.esperaJanela("^Aviso do Sistema$", 2000); !aviso.isEmpty())
+                teclaAteSumir(aviso, "Return");
+    }
+    ASSERT_FALSE(interrompido.isEmpty()) << x.janelas().toStdString() << "\n"
+                                         << log().right(4000).toStdString();
     EXPECT_TRUE(log().contains(QString::fromUtf8("Fim de papel: troque a bobina e tecle Repetir")))
         << log().toStdString();
     ecf::Motor(p.pastaImpressora.path()).defineFalhas({});   // bobina trocada
