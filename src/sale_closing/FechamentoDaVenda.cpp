@@ -216,7 +216,8 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
                     ? achado->second
                     : (classificados[produto] = ClassificaICMS(m_caixa, produto));
             if (m_caixa.venda.Aliquota.isEmpty()) {
-                m_caixa.mensagens.aviso(QStringLiteral("O Produto ") + codigoDoProduto() +
+                m_caixa.mensagens.aviso(QStringLiteral("O Produto ") +
+                                        itens.fieldByName("NO_ITEM").asString() +
                                         QStringLiteral(" não possui Regra de ICMS cadastrado"));
                 throw ParadaSilenciosa();
             }

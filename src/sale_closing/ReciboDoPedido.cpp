@@ -120,8 +120,19 @@ QStringList LinhasDoRecibo(const DadosDoRecibo& d)
                  QStringLiteral("  ") + pad(QStringLiteral("SALDO REST"), 11) +
                  dir(dinheiro(d.saldoRestante), 8);
     l << QStringLiteral(" ");
-    l << QStringLiteral("REF.: ") + pad(d.referencia, 19) + QStringLiteral("No. Controle: ") +
-             dir(FormatFloat(QStringLiteral("###,##0"), static_cast<double>(d.controle)), 21);
+    // A referência à esquerda e o número de controle à direita, nas 40 colunas da impressora (19
+    // e 21 depois dos rótulos davam 60, e a linha quebrava no meio de uma palavra); o que não
+    // couber numa linha vai em duas.
+    const QString referencia = QStringLiteral("REF.: ") + d.referencia.trimmed();
+    const QString controle =
+        QStringLiteral("No. Controle: ") +
+        FormatFloat(QStringLiteral("###,##0"), static_cast<double>(d.controle));
+    if (referencia.size() + 1 + controle.size() <= 40) {
+        l << referencia + dir(controle, 40 - referencia.size());
+    } else {
+        l << pad(referencia, 40).left(40);
+        l << dir(controle, 40);
+    }
     l << QStringLiteral(" ");
     return l;
 }

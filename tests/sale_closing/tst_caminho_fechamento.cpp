@@ -575,3 +575,18 @@ TEST_F(CaminhoFechamento, ConferenciaQueNaoTerminaBloqueiaOCupomAteTerminar)
     EXPECT_FALSE(caixa().venda.primeiravenda);
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
 }
+
+// Um item sem regra de ICMS para antes do cupom, com o número do item no aviso; nada impresso nem
+// numerado, e a venda fica na tela.
+TEST_F(CaminhoFechamento, ItemSemRegraDeICMSParaAntesDoCupomComONumeroDoItem)
+{
+    executa("update tab_regra_grupo set dt_validade_final = '2000-01-01' where id_grupo_icms = "
+            "(select id_grupo_icms from cad_produto where id_produto = 3)");
+    const int cooAntes = ecf::Motor(p.pastaImpressora.path()).estado().coo;
+    EXPECT_FALSE(fecha(dados()));
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("O Produto 2 não possui Regra de ICMS cadastrado")});
+    EXPECT_EQ(ecf::Motor(p.pastaImpressora.path()).estado().coo, cooAntes);
+    EXPECT_EQ(daOperacao("coalesce(nr_nota_fiscal, 0) || '/' || id_st_nf"), "0/1");
+    EXPECT_EQ(caixa().venda.idNFComercio, id);
+}

@@ -78,7 +78,7 @@ TEST(ReciboDoPedido, UmaVendaComDescontoETrocoComoOReciboFeitoAMao)
                                 "Forma Pagto: Dinheiro                   \r\n"
                                 "Plano Pagto: A VISTA                    \r\n"
                                 " \r\n"
-                                "REF.: NC032              No. Controle:                    32\r\n"
+                                "REF.: NC032             No. Controle: 32\r\n"
                                 " \r\n"
                                 "OBRIGADO PELA PREFERENCIA!              \r\n"
                                 " \r\n"
@@ -120,6 +120,13 @@ TEST(ReciboDoPedido, LinhasQueDependemDaVenda)
     EXPECT_TRUE(l.contains("Vencto          Valor Forma de Pagto      "));
     EXPECT_TRUE(l.contains("12/01/27        14,02 Cartao              "));
     EXPECT_TRUE(l.contains("SALDO ANT      5,00  SALDO REST     0,00"));
+
+    // a referência longa e um número de controle grande não cabem numa linha de 40: duas linhas
+    d.referencia = QStringLiteral("PEDIDO DO BALCAO 123456");
+    d.controle = 1234567;
+    l = LinhasDoRecibo(d);
+    EXPECT_TRUE(l.contains(QStringLiteral("REF.: PEDIDO DO BALCAO 123456").leftJustified(40)));
+    EXPECT_TRUE(l.contains(QStringLiteral("No. Controle: 1.234.567").rightJustified(40)));
 
     d.copias = 0;
     EXPECT_TRUE(ReciboParaAPorta(d, QString()).isEmpty());
@@ -197,7 +204,7 @@ TEST_F(PedidoNoFechamento, FechamentoSemImpressoraFiscalEscreveOPedidoNaPorta)
                            "Forma Pagto: Dinheiro                   \r\n"
                            "Plano Pagto: A VISTA                    \r\n"
                            " \r\n"
-                           "REF.: NC032              No. Controle:                    32\r\n"
+                           "REF.: NC032             No. Controle: 32\r\n"
                            " \r\n"
                            "OBRIGADO PELA PREFERENCIA!\nTROCAS EM ATE 30 DIAS COM ESTE COMPROVANTE."
                            " \r\n"

@@ -637,6 +637,7 @@ TEST_F(FechaVenda, TecladoF11F11ImprimeOCupomEGravaAOperacao)
     EXPECT_EQ(principal->estado.ultimoidNFComercio, id);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
     EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
+    EXPECT_TRUE(principal->lbControle->text().isEmpty()); // o número de controle sai com a venda
 
     // a operação fechada, com o número do cupom e os totais
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
