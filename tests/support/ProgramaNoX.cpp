@@ -10,7 +10,10 @@ namespace teste
 
 ServidorX::ServidorX()
 {
-    // -displayfd: o próprio Xvfb escolhe um número livre e o escreve na saída
+    // -displayfd: o próprio Xvfb escolhe um número livre e o escreve na saída. Os avisos dele
+    // (o xkbcomp a cada tecla que o xdotool remapeia) vão para o lixo: ninguém lê o canal de
+    // erro deste processo, e com ele cheio o Xvfb pararia e o programa não conectaria mais.
+    m_xvfb.setStandardErrorFile(QProcess::nullDevice());
     m_xvfb.start(QStringLiteral("Xvfb"),
                  {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!m_xvfb.waitForStarted(10000))
