@@ -30,15 +30,8 @@ TEST_F(DiaFiscalNoPrograma, ReducaoZEsquecidaOntemAvisaENadaENumerado)
     ExecucaoDoPrograma programa(p.caminhoExecutavel(), x, ambiente);
     const QString venda = programa.entra("admin", "admin");
     ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
-    x.foca(venda);
-    x.digita(CodigoDeBarrasDemo(1));
-    x.tecla("Return");
-    QThread::msleep(1000);
-    x.tecla("F11");
-    const QString fechamento = x.esperaJanela("^Fechar Operação$");
+    const QString fechamento = registraEFecha(venda, {CodigoDeBarrasDemo(1)}, 1000);
     ASSERT_FALSE(fechamento.isEmpty());
-    x.foca(fechamento);
-    x.tecla("F11");
     ASSERT_TRUE(confirma("^Aviso do Sistema$")) << x.janelas().toStdString();
     EXPECT_TRUE(log().contains(
         QString::fromUtf8("A Redução Z de %1 está pendente: faça-a em Outras Funções (F9, 2).")

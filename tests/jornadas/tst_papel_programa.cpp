@@ -25,18 +25,11 @@ TEST_F(PapelNoPrograma, FimDePapelRepetirContinuaOMesmoCupom)
     falha.papelAcabaNaChamada = 2; // o primeiro item sai; o segundo encontra o papel no fim
     ecf::Motor(p.pastaImpressora.path()).defineFalhas(falha);
 
-    x.foca(venda);
-    for (int produto : {1, 3, 6}) {
-        x.digita(CodigoDeBarrasDemo(produto));
-        x.tecla("Return");
-        // a leitura de cada código antes do próximo: esta jornada é do papel, não da velocidade
-        QThread::msleep(1000);
-    }
-    x.tecla("F11");
-    const QString fechamento = x.esperaJanela("^Fechar Operação$");
-    ASSERT_FALSE(fechamento.isEmpty());
-    x.foca(fechamento);
-    x.tecla("F11");
+    // a leitura de cada código antes do próximo: esta jornada é do papel, não da velocidade
+    ASSERT_FALSE(
+        registraEFecha(venda, {CodigoDeBarrasDemo(1), CodigoDeBarrasDemo(3), CodigoDeBarrasDemo(6)},
+                       1000)
+            .isEmpty());
 
     // os avisos antes (os bytes de estado da impressora), e então a escolha do cupom interrompido
     QString interrompido;

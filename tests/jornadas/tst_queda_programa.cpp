@@ -68,17 +68,7 @@ protected:
     // Os códigos com Enter, F11 na tela de venda e F11 em "Fechar Operação".
     void vende(const QString& venda, const QStringList& codigos)
     {
-        x.foca(venda);
-        for (const QString& c : codigos) {
-            x.digita(c);
-            x.tecla("Return");
-            QThread::msleep(300);
-        }
-        x.tecla("F11");
-        const QString fechamento = x.esperaJanela("^Fechar Operação$");
-        ASSERT_FALSE(fechamento.isEmpty());
-        x.foca(fechamento);
-        x.tecla("F11");
+        ASSERT_FALSE(registraEFecha(venda, codigos, 300).isEmpty());
     }
 };
 
@@ -169,4 +159,3 @@ INSTANTIATE_TEST_SUITE_P(Quedas, QuedaDoPrograma, ::testing::ValuesIn(Quedas),
                          [](const ::testing::TestParamInfo<Queda>& i) {
                              return std::string(i.param.nome);
                          });
-

@@ -68,6 +68,24 @@ protected:
         }
         return false;
     }
+    // Os códigos com Enter na tela de venda (esperando `intervaloMs` depois de cada um), F11 nela
+    // e F11 em "Fechar Operação"; devolve a janela do fechamento, vazia quando ela não abriu.
+    QString registraEFecha(const QString& venda, const QStringList& codigos, int intervaloMs)
+    {
+        x.foca(venda);
+        for (const QString& c : codigos) {
+            x.digita(c);
+            x.tecla("Return");
+            QThread::msleep(static_cast<unsigned long>(intervaloMs));
+        }
+        x.tecla("F11");
+        const QString fechamento = x.esperaJanela("^Fechar Operação$");
+        if (!fechamento.isEmpty()) {
+            x.foca(fechamento);
+            x.tecla("F11");
+        }
+        return fechamento;
+    }
     // O log do programa (cada mensagem mostrada ao operador fica nele).
     QString log() const
     {
