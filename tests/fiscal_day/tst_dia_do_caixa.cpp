@@ -11,17 +11,14 @@
 #include "DadosDemo.h"
 #include "DiaFiscal.h"
 #include "DiarioDoFechamento.h"
+#include "FechamentoNoProcesso.h"
 #include "FechamentoSimples.h"
 #include "Motor.h"
 #include "PassosDaVenda.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QThread>
-#include <csignal>
 #include <iostream>
 #include <map>
 
@@ -107,23 +104,7 @@ protected:
         f.travaDepois = true;
         ecf::Motor(p.pastaImpressora.path()).defineFalhas(f);
         p.caixa.reset(); // o banco embutido e a impressora ficam para o outro processo
-        QProcess filho;
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        filho.start(QStringLiteral(PDV_FECHA_VENDA),
-                    {p.caminhoExecutavel(), p.banco.caminho(), p.pastaImpressora.path(),
-                     QString::number(id), QString::number(GetParam().modelo)});
-        ASSERT_TRUE(filho.waitForStarted(10000));
-        const QString marca = QDir(p.pastaImpressora.path()).filePath("travada.txt");
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!QFileInfo::exists(marca) && filho.state() == QProcess::Running &&
-               relogio.elapsed() < 60000)
-            QThread::msleep(20);
-        ASSERT_TRUE(QFileInfo::exists(marca)) << "o fechamento não chegou ao cupom fechado: "
-                                              << filho.readAllStandardOutput().toStdString();
-        ::kill(static_cast<pid_t>(filho.processId()), SIGKILL);
-        ASSERT_TRUE(filho.waitForFinished(10000));
-        ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        ASSERT_NO_FATAL_FAILURE(teste::FechaNumProcessoEMorreNaTrava(p, id, GetParam().modelo));
         ecf::Motor(p.pastaImpressora.path()).defineFalhas({});
         p.novoCaixa();
         montaCaixa();

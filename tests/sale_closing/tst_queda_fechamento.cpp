@@ -4,17 +4,12 @@
 #include "CaixaTeste.h"
 #include "DadosDemo.h"
 #include "FechamentoDaVenda.h"
+#include "FechamentoNoProcesso.h"
 #include "FechamentoSimples.h"
 #include "Motor.h"
 #include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
-#include <QThread>
-#include <csignal>
 
 using teste::CaixaTeste;
 
@@ -66,23 +61,7 @@ protected:
         ecf::Motor(p.pastaImpressora.path()).defineFalhas(f);
         p.caixa.reset(); // o banco embutido e a impressora ficam para o outro processo
 
-        QProcess filho;
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        filho.start(QStringLiteral(PDV_FECHA_VENDA),
-                    {p.caminhoExecutavel(), p.banco.caminho(), p.pastaImpressora.path(),
-                     QString::number(id), QString::number(ponto.modelo)});
-        ASSERT_TRUE(filho.waitForStarted(10000));
-        const QString marca = QDir(p.pastaImpressora.path()).filePath("travada.txt");
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!QFileInfo::exists(marca) && filho.state() == QProcess::Running &&
-               relogio.elapsed() < 60000)
-            QThread::msleep(20);
-        ASSERT_TRUE(QFileInfo::exists(marca)) << "o fechamento não chegou ao ponto de queda: "
-                                              << filho.readAllStandardOutput().toStdString();
-        ::kill(static_cast<pid_t>(filho.processId()), SIGKILL);
-        ASSERT_TRUE(filho.waitForFinished(10000));
-        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        ASSERT_NO_FATAL_FAILURE(teste::FechaNumProcessoEMorreNaTrava(p, id, ponto.modelo));
 
         // a próxima abertura do programa
         p.novoCaixa();
