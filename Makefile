@@ -15,11 +15,13 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja > /dev/null
 	@cmake --build $(BUILD)
 
-# O banco de demonstração, o INI do servidor ao lado dele, o INI local do caixa e a impressora
+# O banco de demonstração (com os objetos da pesquisa de produtos, que numa loja o administrador
+# cria uma vez), o INI do servidor ao lado dele, o INI local do caixa e a impressora
 # fiscal emulada (build/ecf-estado) com as alíquotas da loja programadas.
 demo: build
 	@if [ ! -f $(DEMO)/tarmeli.fdb ]; then \
-	    $(BUILD)/db/pdv-demo $(DEMO) --ini-local $(INI_LOCAL); \
+	    $(BUILD)/db/pdv-demo $(DEMO) --ini-local $(INI_LOCAL) && \
+	    $(BUILD)/pdv-objetos-de-pesquisa $(DEMO)/tarmeli.fdb; \
 	else \
 	    echo "Banco de demonstração: $(DEMO)/tarmeli.fdb"; \
 	fi

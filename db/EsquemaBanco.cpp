@@ -1,7 +1,6 @@
 #include "EsquemaBanco.h"
 
 #include "Database.h"
-#include "PalavrasDosProdutos.h"
 #include "ScriptSql.h"
 #include "Transaction.h"
 
@@ -25,7 +24,5 @@ void CriaBancoComEsquema(const QString& nomeBanco, const QString& usuario, const
     banco.connect(nomeBanco, usuario, senha);
     fb::Transaction tr(banco);
     fb::runScript(banco, tr, TextoEsquema());
-    // o que o caixa acrescenta à retaguarda na abertura, já no banco novo
-    CriaPalavrasDosProdutos(banco, tr);
     tr.commit();
 }

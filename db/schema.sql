@@ -968,9 +968,6 @@ create table MOV_DEMANDA_PRODUTO (
 create index IX_CAD_PRODUTO_CD on CAD_PRODUTO (CD_PRODUTO);
 create index IX_CAD_PRODUTO_FAB on CAD_PRODUTO (CD_PRODUTO_FAB);
 create index IX_CAD_PRODUTO_NM on CAD_PRODUTO (NM_PRODUTO);
--- A pesquisa por nome e palavra-chave do caixa: sem distinguir maiúsculas nem acentos, na ordem
--- em que a grade mostra (o caixa cria este índice num banco que não o tenha).
-create index IX_CAD_PRODUTO_NM_PTBR on CAD_PRODUTO computed by (NM_PRODUTO collate WIN_PTBR);
 create index IX_MATERIA_PRIMA_PRODUTO on TAB_PRODUTO_MATERIA_PRIMA (ID_PRODUTO);
 create unique index UX_CAD_PESSOA_CD on CAD_PESSOA (CD_PESSOA);
 create index IX_CAD_PESSOA_CNPJ_CPF on CAD_PESSOA (NO_CNPJ_CPF);

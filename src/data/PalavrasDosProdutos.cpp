@@ -4,7 +4,8 @@
 #include "Query.h"
 #include "Transaction.h"
 
-namespace {
+namespace
+{
 
 // Nomes até 100 caracteres: o que passar disso fica de fora das palavras e da ordem, em vez de o
 // gatilho recusar a gravação do produto na retaguarda.
@@ -104,6 +105,14 @@ bool temTabela(fb::Database& banco, fb::Transaction& tr)
                   QStringLiteral("CAD_PRODUTO_PALAVRA"));
 }
 
+bool temIndice(fb::Database& banco, fb::Transaction& tr, const QString& indice)
+{
+    return existe(banco, tr,
+                  QStringLiteral("select 1 from RDB$INDICES where RDB$INDEX_NAME = :nome"), indice);
+}
+
+const QString IndiceDoNome = QStringLiteral("IX_CAD_PRODUTO_NM_PTBR");
+
 bool letraOuAlgarismo(QChar c)
 {
     return c.toUpper() != c.toLower() || (c >= u'0' && c <= u'9');
@@ -139,6 +148,50 @@ void CriaPalavrasDosProdutos(fb::Database& banco, fb::Transaction& transacao)
     executa("grant execute on procedure PALAVRAS_DO_NOME to trigger CAD_PRODUTO_PALAVRAS");
     executa(Preenchimento);
     executa(IndiceOrdenado);
+}
+
+void CriaObjetosDePesquisa(fb::Database& banco, fb::Transaction& transacao)
+{
+    if (!temIndice(banco, transacao, IndiceDoNome)) {
+        banco.executeImmediate(transacao,
+                               QStringLiteral("create index IX_CAD_PRODUTO_NM_PTBR on CAD_PRODUTO "
+                                              "computed by (NM_PRODUTO collate WIN_PTBR)"));
+        transacao.commitRetaining();
+    }
+    CriaPalavrasDosProdutos(banco, transacao);
+}
+
+void RemoveObjetosDePesquisa(fb::Database& banco, fb::Transaction& transacao)
+{
+    auto existeObjeto = [&](const char* tabela, const char* coluna, const char* nome) {
+        return existe(banco, transacao,
+                      QStringLiteral("select 1 from %1 where %2 = :nome")
+                          .arg(QLatin1String(tabela), QLatin1String(coluna)),
+                      QString::fromLatin1(nome));
+    };
+    // o gatilho primeiro: a retaguarda não pode gravar um produto entre um passo e outro com o
+    // gatilho ainda apontando para a tabela que sumiu
+    const struct {
+        const char* tabela;
+        const char* coluna;
+        const char* nome;
+        const char* comando;
+    } passos[] = {
+        {"RDB$TRIGGERS", "RDB$TRIGGER_NAME", "CAD_PRODUTO_PALAVRAS",
+         "drop trigger CAD_PRODUTO_PALAVRAS"},
+        {"RDB$RELATIONS", "RDB$RELATION_NAME", "CAD_PRODUTO_PALAVRA",
+         "drop table CAD_PRODUTO_PALAVRA"},
+        {"RDB$PROCEDURES", "RDB$PROCEDURE_NAME", "PALAVRAS_DO_NOME",
+         "drop procedure PALAVRAS_DO_NOME"},
+        {"RDB$INDICES", "RDB$INDEX_NAME", "IX_CAD_PRODUTO_NM_PTBR",
+         "drop index IX_CAD_PRODUTO_NM_PTBR"},
+    };
+    for (const auto& passo : passos) {
+        if (!existeObjeto(passo.tabela, passo.coluna, passo.nome))
+            continue;
+        banco.executeImmediate(transacao, QString::fromLatin1(passo.comando));
+        transacao.commitRetaining();
+    }
 }
 
 QStringList PalavrasDoTexto(const QString& texto)

@@ -80,7 +80,6 @@ void VerificacaoAtualizacao::VerificaAtualizacao(fb::Database& banco, fb::Transa
         // o caixa vende sem as colunas; a comparação com a cópia publicada segue
         m_mensagens.erro(f.texto());
     }
-    VerificaIndicePesquisaProduto(banco, transacao);
     if (modo != 1)
         return;
     comparaComCopiaPublicada();

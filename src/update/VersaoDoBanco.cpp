@@ -3,11 +3,9 @@
 #include "ArquivoDeLog.h"
 #include "Database.h"
 #include "Error.h"
-#include "PalavrasDosProdutos.h"
 #include "Query.h"
 #include "Transaction.h"
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -93,73 +91,4 @@ bool VerificaVersaoBanco(fb::Database& banco, fb::Transaction& transacao)
                            "Mensagem do banco: %2")
                 .arg(usuario.isEmpty() ? QStringLiteral("deste caixa") : usuario, e.message()));
     }
-}
-
-namespace {
-
-bool temIndice(fb::Database& banco, fb::Transaction& tr, const QString& indice)
-{
-    fb::Query q(banco, tr);
-    q.setSql(QStringLiteral("select 1 from RDB$INDICES where RDB$INDEX_NAME = :indice"));
-    q.paramByName(QStringLiteral("indice")).setAsString(indice);
-    q.open();
-    return !q.isEmpty();
-}
-
-bool indiceDoNome(fb::Database& banco, fb::Transaction& transacao)
-{
-    const QString indice = QStringLiteral("IX_CAD_PRODUTO_NM_PTBR");
-    if (temIndice(banco, transacao, indice))
-        return false;
-    try {
-        banco.executeImmediate(transacao,
-                               QStringLiteral("create index IX_CAD_PRODUTO_NM_PTBR on CAD_PRODUTO "
-                                              "computed by (NM_PRODUTO collate WIN_PTBR)"));
-        transacao.commitRetaining();
-        qCInfo(lcCaixa) << "índice de pesquisa de produtos criado:" << indice;
-        return true;
-    } catch (const fb::Error& e) {
-        transacao.rollbackRetaining();
-        if (temIndice(banco, transacao, indice)) // outro caixa o criou primeiro
-            return false;
-        // a pesquisa funciona sem ele, lendo a tabela inteira: fica o aviso no log
-        qCWarning(lcCaixa).noquote() << "o índice" << indice
-                                     << "não foi criado; a pesquisa por nome fica lenta:"
-                                     << e.message();
-        return false;
-    }
-}
-
-bool palavrasDosProdutos(fb::Database& banco, fb::Transaction& transacao)
-{
-    if (TemPalavrasDosProdutos(banco, transacao))
-        return false;
-    QElapsedTimer tempo;
-    tempo.start();
-    try {
-        CriaPalavrasDosProdutos(banco, transacao);
-        qCInfo(lcCaixa).noquote() << "palavras dos produtos para a pesquisa por palavra-chave "
-                                     "criadas em"
-                                  << tempo.elapsed() << "ms";
-        return true;
-    } catch (const fb::Error& e) {
-        transacao.rollbackRetaining();
-        if (TemPalavrasDosProdutos(banco, transacao)) // outro caixa terminou primeiro
-            return false;
-        // o que ficou confirmado fica; a próxima abertura continua, e até lá a pesquisa por
-        // palavra-chave lê os nomes um a um
-        qCWarning(lcCaixa).noquote() << "as palavras dos produtos não foram criadas; a pesquisa "
-                                        "por palavra-chave fica lenta:"
-                                     << e.message();
-        return false;
-    }
-}
-
-} // namespace
-
-bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transacao)
-{
-    const bool nome = indiceDoNome(banco, transacao);
-    const bool palavras = palavrasDosProdutos(banco, transacao);
-    return nome || palavras;
 }

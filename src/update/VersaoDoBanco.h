@@ -27,8 +27,3 @@ private:
 // quando criou alguma coluna; lança FalhaVersaoBanco quando não pôde (o banco fica como estava).
 bool VerificaVersaoBanco(fb::Database& banco, fb::Transaction& transacao);
 
-// Garante os índices da pesquisa de produtos, sem distinguir maiúsculas nem acentos: o do nome
-// (NM_PRODUTO na colação WIN_PTBR) e as palavras dos nomes (PalavrasDosProdutos.h), criando num
-// banco que não os tenha o que falta. Sem direito de criá-los, deixa um aviso no log e segue: a
-// pesquisa funciona, só mais devagar. Devolve verdadeiro quando criou algum.
-bool VerificaIndicePesquisaProduto(fb::Database& banco, fb::Transaction& transacao);

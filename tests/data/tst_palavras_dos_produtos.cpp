@@ -1,16 +1,25 @@
-// As palavras dos nomes dos produtos: o banco e o caixa dividem os nomes do mesmo jeito, o gatilho
-// acompanha cada produto gravado por qualquer usuário, e a criação na abertura continua de onde
-// uma criação interrompida parou.
+// Os objetos da pesquisa de produtos, que só o passo do administrador cria: o banco e o caixa
+// dividem os nomes do mesmo jeito, o gatilho acompanha cada produto gravado por qualquer usuário, a
+// criação continua de onde uma criação interrompida parou, e a remoção devolve o banco como era.
 #include "BancoTeste.h"
+#include "Error.h"
 #include "PalavrasDosProdutos.h"
 #include "Query.h"
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 
-class Palavras : public ComBanco {
+class Palavras : public ComBanco
+{
 protected:
+    void SetUp() override
+    {
+        ComBanco::SetUp();
+        CriaObjetosDePesquisa(banco, *tr);
+        tr->commit();
+    }
     QStringList lista(const QString& sql)
     {
         fb::Query q(banco, *tr);
@@ -36,7 +45,8 @@ protected:
     void novoProduto(int id, const QString& nome)
     {
         fb::Query q(banco, *tr);
-        q.setSql("insert into cad_produto (id_produto, cd_produto, nm_produto) values (:id, :cd, :nome)");
+        q.setSql("insert into cad_produto (id_produto, cd_produto, nm_produto) values (:id, :cd, "
+                 ":nome)");
         q.paramByName("id").setAsInteger(id);
         q.paramByName("cd").setAsString(QString::number(id));
         q.paramByName("nome").setAsString(nome);
@@ -81,8 +91,8 @@ TEST(PalavraDaPesquisa, AMaisLongaDepoisDaPrimeiraOuAUnica)
     const std::pair<QString, QString> casos[] = {
         {"premium", "premium"},
         {"  prem ", "prem"},
-        {"Agua 12", "12"},                 // a primeira pode estar no meio de uma palavra
-        {"afe pilao extra", "pilao"},      // empate: a primeira das mais longas
+        {"Agua 12", "12"},            // a primeira pode estar no meio de uma palavra
+        {"afe pilao extra", "pilao"}, // empate: a primeira das mais longas
         {"coca-cola 2l", "cola"},
         {"%_'", ""},
     };
@@ -120,8 +130,9 @@ TEST_F(Palavras, UsuarioSemDireitoNaTabelaGravaProdutoComPalavras)
     fb::Database retaguarda;
     retaguarda.connect(copia->caminho(), "RETAGUARDA", "qualquer");
     fb::Transaction trRetaguarda(retaguarda);
-    retaguarda.executeImmediate(trRetaguarda, "insert into cad_produto (id_produto, cd_produto, "
-                                              "nm_produto) values (700002, 'R2', 'VELA AROMÁTICA')");
+    retaguarda.executeImmediate(trRetaguarda,
+                                "insert into cad_produto (id_produto, cd_produto, "
+                                "nm_produto) values (700002, 'R2', 'VELA AROMÁTICA')");
     trRetaguarda.commit();
     EXPECT_EQ(palavrasNoBanco(700002), (QStringList{"AROMÁTICA", "VELA"}));
     fb::Query q(retaguarda, trRetaguarda); // e qualquer usuário pesquisa
@@ -145,17 +156,60 @@ TEST_F(Palavras, CriacaoInterrompidaContinuaDeOndeParou)
     EXPECT_EQ(conta("select count(*) from cad_produto_palavra"), esperadas);
 }
 
-// Um banco da retaguarda sem nada disso: tudo criado, preenchido e mantido dali em diante.
-TEST_F(Palavras, BancoSemAsPalavrasGanhaTudo)
+// O banco da retaguarda como ela o cria não tem nada disso; o passo do administrador cria tudo,
+// preenche e mantém dali em diante; a remoção o devolve como era, e o produto gravado depois dela
+// não passa por gatilho nosso.
+TEST_F(Palavras, PassoDoAdministradorCriaERemoveTudo)
 {
-    const int esperadas = palavrasEsperadas();
-    executa("drop trigger CAD_PRODUTO_PALAVRAS");
-    executa("drop table CAD_PRODUTO_PALAVRA");
-    executa("drop procedure PALAVRAS_DO_NOME");
+    const auto objetos = [&] {
+        return lista("select trim(rdb$trigger_name) from rdb$triggers where rdb$system_flag = 0 "
+                     "union all select trim(rdb$index_name) from rdb$indices where "
+                     "rdb$system_flag = 0 union all select trim(rdb$relation_name) from "
+                     "rdb$relations where rdb$system_flag = 0 union all select "
+                     "trim(rdb$procedure_name) from rdb$procedures where rdb$system_flag = 0");
+    };
+    const QStringList criados = objetos();
+    RemoveObjetosDePesquisa(banco, *tr);
+    const QStringList semObjetos = objetos();
+    for (const char* nome :
+         {"CAD_PRODUTO_PALAVRAS", "CAD_PRODUTO_PALAVRA", "PALAVRAS_DO_NOME",
+          "IX_CAD_PRODUTO_NM_PTBR", "IX_CAD_PRODUTO_PALAVRA", "UQ_CAD_PRODUTO_PALAVRA"}) {
+        EXPECT_TRUE(criados.contains(nome)) << nome;
+        EXPECT_FALSE(semObjetos.contains(nome)) << nome;
+    }
+    EXPECT_EQ(criados.size() - semObjetos.size(), 6);
+    novoProduto(700004, "PANO DE CHÃO");
+    RemoveObjetosDePesquisa(banco, *tr); // de novo, sem nada para tirar
     EXPECT_FALSE(TemPalavrasDosProdutos(banco, *tr));
-    CriaPalavrasDosProdutos(banco, *tr);
+    CriaObjetosDePesquisa(banco, *tr);
+    EXPECT_EQ(objetos().size(), criados.size());
+    const int esperadas = palavrasEsperadas();
+    EXPECT_EQ(palavrasNoBanco(700004), (QStringList{"CHÃO", "DE", "PANO"}));
     EXPECT_TRUE(TemPalavrasDosProdutos(banco, *tr));
     EXPECT_EQ(conta("select count(*) from cad_produto_palavra"), esperadas);
     novoProduto(700003, "PANO DE PRATO");
     EXPECT_EQ(palavrasNoBanco(700003), (QStringList{"DE", "PANO", "PRATO"}));
+}
+
+// Quem não pode criar objetos no banco (o usuário do caixa) recebe o erro do banco, e nada muda.
+TEST_F(Palavras, UsuarioSemDireitoDeCriarObjetosNaoMudaOBanco)
+{
+    RemoveObjetosDePesquisa(banco, *tr);
+    fb::Database caixa;
+    caixa.connect(copia->caminho(), "CAIXA2", "qualquer");
+    fb::Transaction trCaixa(caixa);
+    EXPECT_THROW(CriaObjetosDePesquisa(caixa, trCaixa), fb::Error);
+    EXPECT_EQ(conta("select count(*) from rdb$indices where rdb$index_name = "
+                    "'IX_CAD_PRODUTO_NM_PTBR'"),
+              0);
+    EXPECT_FALSE(TemPalavrasDosProdutos(banco, *tr));
+}
+
+// A pesquisa pelo começo do nome, sem distinguir maiúsculas nem acentos, vai pelo índice do nome.
+TEST_F(Palavras, ComecoDoNomePeloIndiceDoNome)
+{
+    auto comando = banco.prepare(*tr, "select id_produto from cad_produto cp where cp.nm_produto "
+                                      "collate WIN_PTBR starting with :p");
+    EXPECT_TRUE(comando->plan().contains("IX_CAD_PRODUTO_NM_PTBR"))
+        << comando->plan().toStdString();
 }

@@ -3,6 +3,7 @@
 #include "DadosDemo.h"
 #include "DriverModal.h"
 #include "ModeloGrade.h"
+#include "PalavrasDosProdutos.h"
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
 #include "UnCancelaItem.h"
@@ -198,8 +199,8 @@ TEST_F(DialogosItem, PesquisaPorNomePalavraChaveEstoqueEPromocao)
     pesquisa->close();
 }
 
-// O nome sem acento nem maiúsculas acha "ÍNDIGO ÁGUA"; a grade mostra a primeira página e traz as outras
-// quando o operador chega ao fim dela.
+// O nome sem acento nem maiúsculas acha "ÍNDIGO ÁGUA"; a grade mostra a primeira página, com a
+// contagem de todos, e traz as outras quando o operador chega ao fim dela.
 TEST_F(DialogosItem, PesquisaSemAcentoPaginadaAoRolar)
 {
     executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
@@ -216,8 +217,8 @@ TEST_F(DialogosItem, PesquisaSemAcentoPaginadaAoRolar)
     QTest::keyClick(pesquisa->meProduto, Qt::Key_Return);
     QAbstractItemModel* modelo = pesquisa->DBGrid1->model();
     EXPECT_EQ(modelo->rowCount(), ModeloGrade::Pagina);
-    EXPECT_EQ(pesquisa->Label10->text(), "100+ Produtos");
-    EXPECT_EQ(modelo->index(0, 1).data().toString(), "ÍNDIGO ÁGUA 001"); // na ordem do nome
+    EXPECT_EQ(pesquisa->Label10->text(), "250 Produtos");
+    EXPECT_EQ(modelo->index(0, 1).data().toString(), "ÍNDIGO ÁGUA 001"); // na ordem do reduzido
     ASSERT_TRUE(pesquisa->DBGrid1->hasFocus());
     for (int vez = 0; vez < 5 && modelo->rowCount() < 250; ++vez) {
         QTest::keyClick(pesquisa->DBGrid1, Qt::Key_End, Qt::ControlModifier);
@@ -234,50 +235,59 @@ TEST_F(DialogosItem, PesquisaSemAcentoPaginadaAoRolar)
     pesquisa->close();
 }
 
-// A palavra-chave pelo índice das palavras: o começo de qualquer palavra do nome, cada produto uma
-// vez mesmo com duas palavras que começam assim, na ordem da palavra e do nome; com acento e em
-// minúsculas também; o texto no meio de uma palavra, quando nenhuma começa com ele, nome a nome.
-TEST_F(DialogosItem, PalavraChavePeloIndiceDasPalavras)
+// A palavra-chave em qualquer ponto do nome, também no meio de uma palavra, na ordem do nome
+// reduzido; com acento e em minúsculas também. Com as palavras dos nomes no banco, o texto de
+// várias palavras vai pelo índice delas e acha o mesmo.
+TEST_F(DialogosItem, PalavraChaveNoMeioDaPalavraEComAsPalavrasDoBanco)
 {
     executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
             "vl_venda) values (900001, 'P1', 'TOALHA FELPUDA AZUL', 'TOALHA', 30)");
     executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
             "vl_venda) values (900002, 'P2', 'FELPINHO TOALHA FELPUDA', 'FELPINHO', 40)");
     executa("insert into cad_produto (id_produto, cd_produto, nm_produto, nm_produto_reduzido, "
-            "vl_venda) values (900003, 'P3', 'TOALHA SUPERFELPUDA', 'SUPERFELPUDA', 50)");
+            "vl_venda) values (900003, 'P3', 'TOALHA SUPERFELPUDA AZUL', 'SUPERFELPUDA', 50)");
     executa("insert into cad_produto_estoque (id_produto, qt_estoque_atual) "
             "select id_produto, 5 from cad_produto where id_produto > 900000");
     auto* pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);
     pesquisa->show();
     QAbstractItemModel* modelo = pesquisa->DBGrid1->model();
-    auto nomes = [&] {
+    auto procura = [&](const QString& texto) {
+        pesquisa->mePalavraChave->setText(texto);
+        QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
         QStringList n;
         for (int i = 0; i < modelo->rowCount(); ++i)
             n << modelo->index(i, 1).data().toString();
         return n;
     };
-    QTest::keyClicks(pesquisa->mePalavraChave, "felp");
-    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
-    EXPECT_EQ(nomes(), (QStringList{"FELPINHO TOALHA FELPUDA", "TOALHA FELPUDA AZUL"}));
     Tdm& dm = principal->servicos().dm;
-    fb::Transaction outra(dm.banco());
-    const QString plano = dm.banco().prepare(outra, dm.IBQ_CAD_PRODUTOS.sql())->plan();
-    EXPECT_TRUE(plano.contains("PP ORDER IX_CAD_PRODUTO_PALAVRA")) << plano.toStdString();
-    // cada linha confere as outras palavras do produto, não as de todos os produtos
-    EXPECT_TRUE(plano.contains("P2 INDEX (UQ_CAD_PRODUTO_PALAVRA)")) << plano.toStdString();
-
-    pesquisa->mePalavraChave->setText("superfelpuda");
-    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
-    EXPECT_EQ(nomes(), (QStringList{"TOALHA SUPERFELPUDA"}));
-    pesquisa->mePalavraChave->setText("café");
-    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
-    EXPECT_EQ(pesquisa->Label10->text(), "2 Produtos"); // o café e o kit de café
-    pesquisa->mePalavraChave->setText("ERFELP"); // no meio de uma palavra: procurado nome a nome
-    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
-    EXPECT_EQ(nomes(), (QStringList{"TOALHA SUPERFELPUDA"}));
-    pesquisa->mePalavraChave->setText("puda azul");
-    QTest::keyClick(pesquisa->mePalavraChave, Qt::Key_Return);
-    EXPECT_EQ(nomes(), (QStringList{"TOALHA FELPUDA AZUL"}));
+    auto plano = [&] {
+        fb::Transaction outra(dm.banco());
+        return dm.banco().prepare(outra, dm.IBQ_CAD_PRODUTOS.sql())->plan();
+    };
+    const QStringList felp{"FELPINHO TOALHA FELPUDA", "TOALHA SUPERFELPUDA AZUL",
+                           "TOALHA FELPUDA AZUL"};
+    const QStringList azul{"TOALHA SUPERFELPUDA AZUL", "TOALHA FELPUDA AZUL"};
+    for (bool comPalavras : {false, true}) {
+        SCOPED_TRACE(comPalavras ? "com as palavras dos nomes" : "sem objetos de pesquisa");
+        if (comPalavras) {
+            fb::Transaction adm(dm.banco());
+            CriaObjetosDePesquisa(dm.banco(), adm);
+            adm.commit();
+            pesquisa->close();
+            pesquisa = new TfrmPesquisaProduto(principal->servicos(), *principal);
+            pesquisa->show();
+            modelo = pesquisa->DBGrid1->model();
+        }
+        EXPECT_EQ(procura("felp"), felp);
+        EXPECT_EQ(pesquisa->Label10->text(), "3 Produtos");
+        EXPECT_EQ(procura("ERFELP"), QStringList{"TOALHA SUPERFELPUDA AZUL"});
+        EXPECT_EQ(procura("puda azul"), azul);
+        EXPECT_EQ(plano().contains("IX_CAD_PRODUTO_PALAVRA"), comPalavras) << plano().toStdString();
+        EXPECT_EQ(procura("café"),
+                  (QStringList{"CAFÉ TORRADO E MOÍDO TRADICIONAL 500G", "KIT CAFÉ DA MANHÃ"}));
+        EXPECT_EQ(procura("toalha felp"),
+                  (QStringList{"FELPINHO TOALHA FELPUDA", "TOALHA FELPUDA AZUL"}));
+    }
     EXPECT_TRUE(p.mensagens.registros().empty());
     pesquisa->close();
 }

@@ -6,7 +6,6 @@
 #include "PastasAtualizacao.h"
 #include "Query.h"
 #include "VersaoDoBanco.h"
-#include "PalavrasDosProdutos.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,15 +120,6 @@ protected:
         return valor("select RDB$FORMAT from RDB$RELATIONS where RDB$RELATION_NAME = 'TAB_PARAMETRO'")
             .toInt();
     }
-    // um banco da retaguarda como era antes do caixa criar o que a pesquisa usa
-    void semIndicesDaPesquisa()
-    {
-        for (const char* comando : {"drop index IX_CAD_PRODUTO_NM_PTBR", "drop trigger CAD_PRODUTO_PALAVRAS",
-                                    "drop table CAD_PRODUTO_PALAVRA", "drop procedure PALAVRAS_DO_NOME"}) {
-            banco.executeImmediate(*tr, comando);
-            tr->commit();
-        }
-    }
 };
 
 TEST_F(VersaoBanco, CriaAsDuasColunasUmaVezComOsValoresIniciais)
@@ -200,45 +190,6 @@ TEST_F(VersaoBanco, UsuarioSemDireitoDeAlterarATabelaRecebeAvisoEONadaMuda)
     EXPECT_EQ(colunasDeVersao(), 0);
     // a transação da sessão segue utilizável
     fb::Query q(caixa, trCaixa);
-    q.setSql("select count(*) from rdb$database");
-    q.open();
-    EXPECT_EQ(q.field(0).asInteger(), 1);
-}
-
-// Um banco da retaguarda sem o índice da pesquisa por nome o ganha na abertura, uma vez; e a
-// pesquisa sem distinguir maiúsculas nem acentos passa a usá-lo.
-TEST_F(VersaoBanco, IndiceDaPesquisaPorNomeCriadoUmaVezEUsado)
-{
-    semIndicesDaPesquisa();
-    const QString existe =
-        "select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_CAD_PRODUTO_NM_PTBR'";
-    ASSERT_EQ(valor(existe), "0");
-    EXPECT_TRUE(VerificaIndicePesquisaProduto(banco, *tr));
-    EXPECT_EQ(valor(existe), "1");
-    EXPECT_TRUE(TemPalavrasDosProdutos(banco, *tr));
-    EXPECT_EQ(valor("select count(*) from cad_produto_palavra where palavra = 'cafe'"), "2");
-    EXPECT_FALSE(VerificaIndicePesquisaProduto(banco, *tr));
-    EXPECT_EQ(valor("select count(*) from cad_produto where nm_produto collate WIN_PTBR "
-                    "starting with 'cafe'"),
-              valor("select count(*) from cad_produto where upper(nm_produto) starting with 'CAFÉ' "
-                    "or upper(nm_produto) starting with 'CAFE'"));
-    fb::Transaction outra(banco);
-    auto comando = banco.prepare(outra, "select id_produto from cad_produto where nm_produto collate "
-                                        "WIN_PTBR starting with :p order by nm_produto collate WIN_PTBR");
-    EXPECT_TRUE(comando->plan().contains("IX_CAD_PRODUTO_NM_PTBR")) << comando->plan().toStdString();
-}
-
-TEST_F(VersaoBanco, UsuarioSemDireitoDeCriarOIndiceSegueSemEle)
-{
-    semIndicesDaPesquisa();
-    fb::Database caixa;
-    caixa.connect(copia->caminho(), "CAIXA2", "qualquer");
-    fb::Transaction trCaixa(caixa);
-    EXPECT_FALSE(VerificaIndicePesquisaProduto(caixa, trCaixa));
-    EXPECT_EQ(valor("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_CAD_PRODUTO_NM_PTBR'"),
-              "0");
-    EXPECT_FALSE(TemPalavrasDosProdutos(banco, *tr));
-    fb::Query q(caixa, trCaixa); // a transação da sessão segue utilizável
     q.setSql("select count(*) from rdb$database");
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 1);

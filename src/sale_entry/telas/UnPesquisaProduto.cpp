@@ -269,36 +269,46 @@ void TfrmPesquisaProduto::NovaPesquisa()
     mePalavraChave->setFocus();
 }
 
+namespace {
+
+// Os curingas do LIKE ("%" e "_") valem como curingas, como sempre valeram na pesquisa; só com
+// eles a pesquisa segue pelo LIKE sobre o nome em maiúsculas.
+bool temCuringa(const QString& texto)
+{
+    return texto.contains(u'%') || texto.contains(u'_');
+}
+
+} // namespace
+
 QString TfrmPesquisaProduto::comandoDaPesquisa(const QString& palavraNoIndice) const
 {
-    const bool pelasPalavras = !palavraNoIndice.isEmpty();
+    // QT_ENCONTRADOS: quantos produtos a pesquisa achou, no mesmo comando que traz a primeira
+    // página; a grade lê as outras conforme rola, e a contagem não obriga a ler todas.
     QString sql =
-        QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                       "cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto,  (case when %1 "
-                       "then Coalesce(cp.vl_promocao, 0) else Coalesce(cp.vl_venda, 0) end ) as "
-                       "vl_venda, (case when %1 then 'S' else'N' end ) as PROMOCAO from ")
+        QStringLiteral(" select count(*) over () as qt_encontrados, cp.id_produto, cp.cd_produto, "
+                       "cp.nm_produto_reduzido, cp.id_origem_merc, cpe.qt_estoque_atual, "
+                       "cp.nm_produto,  (case when %1 then Coalesce(cp.vl_promocao, 0) else "
+                       "Coalesce(cp.vl_venda, 0) end ) as vl_venda, (case when %1 then 'S' "
+                       "else'N' end ) as PROMOCAO from ")
             .arg(PromocaoVigenteSql);
-    // A palavra-chave pelas palavras dos nomes (PalavrasDosProdutos.h): as linhas vêm do índice
-    // na ordem da palavra e do nome, e a primeira página aparece sem ler as outras. De um produto
-    // com duas palavras que começam com o texto, só a primeira, para ele não aparecer duas vezes;
-    // essa conferência vai pelas palavras do produto (o plano escrito: com o texto como
-    // parâmetro o otimizador a fazia pelas palavras que começam com o texto, todas, a cada linha,
-    // e 100 000 produtos levavam 30 s).
-    sql += pelasPalavras ? QStringLiteral("cad_produto_palavra pp inner join cad_produto cp on "
-                                          "(cp.id_produto = pp.id_produto) ")
-                         : QStringLiteral("cad_produto cp ");
+    // Com as palavras dos nomes (PalavrasDosProdutos.h) e um texto de várias palavras, só os
+    // produtos com uma palavra que começa com a escolhida podem conter o texto: o banco lê esses
+    // pelo índice, em vez de todos os nomes.
+    if (!palavraNoIndice.isEmpty())
+        sql += QStringLiteral("(select distinct pp.id_produto from cad_produto_palavra pp where "
+                              "pp.palavra starting with :chave) candidato inner join cad_produto "
+                              "cp on (cp.id_produto = candidato.id_produto) ");
+    else
+        sql += QStringLiteral("cad_produto cp ");
     sql += QStringLiteral("inner join cad_produto_estoque cpe on (cp.id_produto = cpe.id_produto) "
                           "where 0=0 ");
-    if (pelasPalavras)
-        sql += QStringLiteral(
-            " and pp.palavra starting with :chave and not exists (select 1 from "
-            "cad_produto_palavra p2 where p2.id_produto = pp.id_produto and p2.palavra starting "
-            "with :chave and p2.palavra < pp.palavra plan (p2 index (UQ_CAD_PRODUTO_PALAVRA)))");
-    // O nome pelo índice IX_CAD_PRODUTO_NM_PTBR (nm_produto na colação WIN_PTBR, que não
-    // distingue maiúsculas nem acentos): "cafe" acha "CAFÉ", e as linhas já vêm na ordem dele,
-    // para a primeira página aparecer sem ler as outras. O texto digitado vai como parâmetro.
+    // O nome sem distinguir maiúsculas nem acentos (colação WIN_PTBR): acha tudo o que o nome em
+    // maiúsculas acharia, e "cafe" acha "CAFÉ"; com o índice IX_CAD_PRODUTO_NM_PTBR, quando a
+    // retaguarda o tem, pelo índice. O texto digitado vai sempre como parâmetro.
     if (!meProduto->text().isEmpty())
-        sql += QStringLiteral(" and cp.nm_produto collate WIN_PTBR starting with :produto");
+        sql += temCuringa(meProduto->text())
+                   ? QStringLiteral(" and udf_upper(cp.nm_produto ) like :produto")
+                   : QStringLiteral(" and cp.nm_produto collate WIN_PTBR starting with :produto");
     // o texto digitado só entra no comando entre aspas dobradas
     if (!meCodigoInterno->text().isEmpty())
         sql += QStringLiteral(" and cp.cd_produto like ") +
@@ -318,13 +328,13 @@ QString TfrmPesquisaProduto::comandoDaPesquisa(const QString& palavraNoIndice) c
         sql += QStringLiteral(" and ( cp.st_venda is null or cp.st_venda <> 'N')");
     if (!ckbIncluirSemEstoque->isChecked())
         sql += QStringLiteral(" and ( cpe.qt_estoque_atual > 0 )");
-    // o texto inteiro, como foi digitado, em qualquer ponto do nome
+    // o texto inteiro, como foi digitado, em qualquer ponto do nome, também no meio de uma palavra
     if (!mePalavraChave->text().isEmpty())
-        sql += QStringLiteral(" and cp.nm_produto collate WIN_PTBR containing :palavra");
-    // só as colunas do índice: com outra na ordem o banco leria e ordenaria todas as linhas
-    // antes da primeira
-    sql += pelasPalavras ? QStringLiteral(" order by pp.palavra, pp.nm_produto")
-                         : QStringLiteral(" order by cp.nm_produto collate WIN_PTBR");
+        sql += temCuringa(mePalavraChave->text())
+                   ? QStringLiteral(" and udf_upper(cp.nm_produto ) like :palavra")
+                   : QStringLiteral(" and cp.nm_produto collate WIN_PTBR containing :palavra");
+    // o código desempata nomes reduzidos iguais, para a ordem não mudar de uma página para outra
+    sql += QStringLiteral(" order by cp.nm_produto_reduzido, cp.id_produto");
     return sql;
 }
 
@@ -334,10 +344,14 @@ void TfrmPesquisaProduto::abrePesquisa(const QString& palavraNoIndice)
     q.close();
     q.clearSql();
     q.setSql(comandoDaPesquisa(palavraNoIndice));
-    if (!meProduto->text().isEmpty())
-        q.paramByName(QStringLiteral("produto")).setAsString(meProduto->text());
-    if (!mePalavraChave->text().isEmpty())
-        q.paramByName(QStringLiteral("palavra")).setAsString(mePalavraChave->text());
+    const QString produto = meProduto->text();
+    if (!produto.isEmpty())
+        q.paramByName(QStringLiteral("produto"))
+            .setAsString(temCuringa(produto) ? produto.toUpper() + u'%' : produto);
+    const QString palavra = mePalavraChave->text();
+    if (!palavra.isEmpty())
+        q.paramByName(QStringLiteral("palavra"))
+            .setAsString(temCuringa(palavra) ? u'%' + palavra.toUpper() + u'%' : palavra);
     if (!palavraNoIndice.isEmpty())
         q.paramByName(QStringLiteral("chave")).setAsString(palavraNoIndice);
     q.openPaged(ModeloGrade::Pagina);
@@ -345,7 +359,7 @@ void TfrmPesquisaProduto::abrePesquisa(const QString& palavraNoIndice)
 
 bool TfrmPesquisaProduto::temPalavrasNoIndice()
 {
-    // uma consulta por tela: o índice não some, e um que aparecer depois serve na próxima
+    // uma consulta por tela: as palavras não somem, e as que aparecerem depois servem na próxima
     if (!m_temPalavras)
         m_temPalavras = TemPalavrasDosProdutos(m_caixa.dm.banco(), m_caixa.dm.transacao());
     return *m_temPalavras;
@@ -354,16 +368,13 @@ bool TfrmPesquisaProduto::temPalavrasNoIndice()
 void TfrmPesquisaProduto::Pesquisa()
 {
     fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
-    const QString chave = mePalavraChave->text().isEmpty() || !temPalavrasNoIndice()
-                              ? QString()
-                              : PalavraDaPesquisa(mePalavraChave->text());
-    abrePesquisa(chave);
-    // Uma palavra só e nenhum nome com uma palavra que comece com ela: pode estar no meio de uma
-    // palavra ("REMIUM" em "PREMIUM"), e é procurada nome a nome. Com mais de uma, o índice já
-    // achou todos: a palavra escolhida começa uma palavra em qualquer nome que contenha o texto.
-    if (!chave.isEmpty() && q.recordCount() == 0 &&
-        PalavrasDoTexto(mePalavraChave->text()).size() == 1)
-        abrePesquisa(QString());
+    // Uma palavra só pode estar no meio de uma palavra do nome ("REMIUM" em "PREMIUM"), e o
+    // índice das palavras não a acha: essa é procurada nome a nome. Com várias, as depois da
+    // primeira começam uma palavra em qualquer nome que contenha o texto.
+    const QString texto = mePalavraChave->text();
+    const bool pelasPalavras = !texto.isEmpty() && !temCuringa(texto) &&
+                               PalavrasDoTexto(texto).size() > 1 && temPalavrasNoIndice();
+    abrePesquisa(pelasPalavras ? PalavraDaPesquisa(texto) : QString());
     mostraContagem();
     m_produtos->recarrega();
     m_produtosSemPreco->recarrega();
@@ -382,11 +393,9 @@ void TfrmPesquisaProduto::Pesquisa()
 void TfrmPesquisaProduto::mostraContagem()
 {
     fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
-    // com mais linhas por vir, o que já está na grade e um "+": contar todas seria ler todas
-    const int linhas = q.active() ? q.recordCount() : 0;
-    Label10->setText(QStringLiteral("%1 Produtos")
-                         .arg(q.active() && q.hasMore() ? QStringLiteral("%1+").arg(linhas)
-                                                        : QString::number(linhas)));
+    const int linhas =
+        q.active() && !q.isEmpty() ? q.valueAt(0, "QT_ENCONTRADOS").toInt() : 0;
+    Label10->setText(QString::number(linhas) + QStringLiteral(" Produtos"));
 }
 
 void TfrmPesquisaProduto::ProdutoAtual()
