@@ -54,9 +54,10 @@ roda-testes:
 MEDIDAS := $(BUILD)/medidas
 bench: deps
 	@cmake -S . -B $(MEDIDAS) -G Ninja -DPDV_MEDIDAS=ON > /dev/null
-	@cmake --build $(MEDIDAS) --target pdv-bench-firebird pdv-bench-registro pdv-bench-fechamento ecfemulador
+	@cmake --build $(MEDIDAS) --target pdv-bench-firebird pdv-bench-registro pdv-bench-pesquisa pdv-bench-fechamento ecfemulador
 	@$(MEDIDAS)/bench/pdv-bench-firebird
 	@$(MEDIDAS)/bench/pdv-bench-registro
+	@$(MEDIDAS)/bench/pdv-bench-pesquisa
 	@$(MEDIDAS)/bench/pdv-bench-fechamento
 
 clean:

@@ -1,6 +1,7 @@
 // O custo do registro de um item pelo caminho inteiro (Enter num código até o item gravado) e da
-// pesquisa de produtos, como razão da ida e volta por chave primária, com 1 000, 100 000 e 1 000 000
-// produtos, pelo motor embutido e pelo servidor.
+// pesquisa de produtos pelo começo do nome (a palavra-chave: pdv-bench-pesquisa), como razão da
+// ida e volta por chave primária, com 1 000, 100 000 e 1 000 000 produtos, pelo motor embutido e
+// pelo servidor.
 //
 // pdv-bench-registro [--pasta DIR] [--registros N] [--servidor HOST] [--usuario U] [--senha S]
 
@@ -34,8 +35,6 @@ struct Medidas {
     double varreduraMs = 0; // as mesmas linhas pelo índice, só as colunas do produto
     double varreduraOrdemMs = 0; // as mesmas, lidas na ordem do índice, como a grade as mostra
     double comEstoqueMs = 0; // as mesmas na ordem do índice, com o estoque de cada uma
-    double palavraMs = 0; // a primeira página da pesquisa por palavra-chave
-    double palavraNoMeioMs = 0; // a mesma, com um texto que só aparece no meio de uma palavra
     double primeirasMs = 0;       // o comando da pesquisa, só a primeira página
     double primeirasIndiceMs = 0; // as mesmas linhas pelo índice, na ordem dele
 };
@@ -162,17 +161,6 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
             pagina.close();
             pagina.open();
         }, VezesPagina);
-        m.palavraMs = mediaMs([&] {
-            pesquisa->meProduto->clear();
-            pesquisa->mePalavraChave->setText("PREMIUM");
-            pesquisa->Pesquisa();
-        }, VezesPagina);
-        if (pesquisa->DBGrid1->model()->rowCount() == 0)
-            throw std::runtime_error("a palavra-chave não achou nada");
-        m.palavraNoMeioMs = mediaMs([&] {
-            pesquisa->mePalavraChave->setText("REMIUM");
-            pesquisa->Pesquisa();
-        }, 2);
         delete pesquisa;
         dm.IBQ_CAD_PRODUTOS.close();
     }
@@ -201,11 +189,10 @@ int main(int argc, char** argv)
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
     std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %10s %10s %6s %11s %11s %6s %11s "
-                "%6s %11s %6s %10s %10s\n",
+                "%6s %11s %6s\n",
                 "produtos", "modo", "ida-volta us", "registro us", "razao", "idas/item",
                 "chamadas", "comandos", "pagina ms", "1a pag ms", "indice ms", "x", "prefixo ms",
-                "indice ms", "x", "em ordem ms", "x", "com estoque", "x", "palavra ms",
-                "no meio ms");
+                "indice ms", "x", "em ordem ms", "x", "com estoque", "x");
     try {
         for (int produtos : {1000, 100000, 1000000}) {
             const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
@@ -224,7 +211,7 @@ int main(int argc, char** argv)
                     return v < 0 ? std::string("-") : QString::number(v, 'f', 1).toStdString();
                 };
                 std::printf("%-8d %-9s %12.1f %12.1f %7.1f %10s %10s %10s %10.2f %10.2f %10.2f "
-                            "%6.2f %11.2f %11.2f %6.2f %11.2f %6.2f %11.2f %6.2f %10.2f %10.2f\n",
+                            "%6.2f %11.2f %11.2f %6.2f %11.2f %6.2f %11.2f %6.2f\n",
                             produtos, host.isEmpty() ? "embutido" : "servidor", pk, m.registroUs,
                             m.registroUs / pk, numero(m.idasPorItem).c_str(),
                             numero(m.chamadasPorItem).c_str(), numero(m.comandosPorItem).c_str(),
@@ -232,7 +219,7 @@ int main(int argc, char** argv)
                             m.primeirasMs / m.primeirasIndiceMs, m.prefixoMs, m.varreduraMs,
                             m.prefixoMs / m.varreduraMs, m.varreduraOrdemMs,
                             m.prefixoMs / m.varreduraOrdemMs, m.comEstoqueMs,
-                            m.prefixoMs / m.comEstoqueMs, m.palavraMs, m.palavraNoMeioMs);
+                            m.prefixoMs / m.comEstoqueMs);
                 std::fflush(stdout);
             }
         }
