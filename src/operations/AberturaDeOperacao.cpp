@@ -1,5 +1,6 @@
 #include "AberturaDeOperacao.h"
 
+#include "ArquivoDeLog.h"
 #include "BobinaDaVenda.h"
 #include "EstadoVenda.h"
 #include "OperacaoCorrente.h"
@@ -11,6 +12,7 @@
 #include "Tdm.h"
 #include "TelaDeVenda.h"
 #include "TotalDaVenda.h"
+#include "UnidadeDeTrabalho.h"
 
 #include <algorithm>
 
@@ -86,8 +88,9 @@ int AberturaDeOperacao::confere(const QString& controle)
         recusa(aviso_operacao::RecebimentoConfirmado);
     if (!op.modeloDoCaixa())
         recusa(aviso_operacao::Invalido);
-    // Uma operação fechada aberta de novo sairia em outro cupom; uma cancelada voltaria à venda.
-    if (op.recusa != RecusaDaOperacao::Nenhuma)
+    // Uma operação com cupom fiscal aberta de novo sairia em outro cupom; uma cancelada voltaria
+    // à venda. O pedido fechado no balcão, sem cupom, é o que o caixa abre para receber no cupom.
+    if (op.recusa != RecusaDaOperacao::Nenhuma && !op.pedidoSemCupom)
         recusa(TextoDaRecusa(op.recusa));
     if (temParcelaBaixada(op.id))
         recusa(QString::fromUtf8("Este documento não pode ser aberto pois existem parcelas já "
@@ -138,8 +141,43 @@ bool AberturaDeOperacao::operadorPodeAbrir(int id)
     return false;
 }
 
+void AberturaDeOperacao::reabrePedidoSemCupom(int id)
+{
+    Tdm& dm = m_caixa.dm;
+    UnidadeDeTrabalho unidade(dm.transacao());
+    // Lido de novo com a linha travada: outro caixa pode tê-lo aberto e fechado no cupom depois
+    // da conferência, e aí ele não volta a ser aberto.
+    fb::Query q(dm.banco(), dm.transacao());
+    q.setSql(QStringLiteral("select id_st_nf, no_pdv_serie, id_nat_operacao from mov_nf_comercio "
+                            "where id_nf_comercio = :id with lock"));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    if (q.isEmpty())
+        return;
+    const int situacao = q.fieldByName("id_st_nf").asInteger();
+    const QString serie = q.fieldByName("no_pdv_serie").asString();
+    fb::Query natureza(dm.banco(), dm.transacao());
+    natureza.setSql(QStringLiteral(
+        "select id_modelo_doc from tab_nat_operacao where id_nat_operacao = :natureza"));
+    natureza.paramByName("natureza").setValue(q.fieldByName("id_nat_operacao").value());
+    natureza.open();
+    const int modelo = natureza.isEmpty() ? 0 : natureza.field(0).asInteger();
+    if (!PedidoSemCupom(situacao, modelo, serie))
+        return;
+    // Aberto de novo, o pedido segue o caminho de toda operação aberta: itens, cancelamento e o
+    // fechamento com o diário da impressora, que só conhece operações abertas.
+    fb::Query reabre(dm.banco(), dm.transacao());
+    reabre.setSql(
+        QStringLiteral("update mov_nf_comercio set id_st_nf = 1 where id_nf_comercio = :id"));
+    reabre.paramByName("id").setAsInteger(id);
+    reabre.execSQL();
+    unidade.confirma();
+    qCInfo(lcCaixa) << "pedido" << id << "fechado sem cupom fiscal aberto de novo para o cupom";
+}
+
 void AberturaDeOperacao::carrega(int id)
 {
+    reabrePedidoSemCupom(id);
     CarregaOperacaoNaTela(m_caixa, m_tela, id);
     GravaLog(m_caixa, 2);
 }

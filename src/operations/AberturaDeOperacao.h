@@ -27,10 +27,12 @@ public:
     std::optional<int> operacaoDaPrevia(const QString& controle);
     // As conferências do F5; devolve o id da operação.
     int confere(const QString& controle);
-    // A operação na tela de venda, e o evento 2 no log.
+    // A operação na tela de venda, e o evento 2 no log. O pedido fechado no balcão sem cupom
+    // fiscal volta antes a ser uma operação aberta, para ser fechado no cupom.
     void carrega(int id);
 
 private:
+    void reabrePedidoSemCupom(int id);
     bool temParcelaBaixada(int id);
     bool operadorPodeAbrir(int id);
 

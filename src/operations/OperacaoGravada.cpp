@@ -48,6 +48,11 @@ std::optional<NumeroDeControle> NumeroDeControle::peloValor(const QString& texto
     return NumeroDeControle{QString(), *n};
 }
 
+bool PedidoSemCupom(int situacao, int modelo, const QString& serieImpressoraDaOperacao)
+{
+    return situacao == 3 && modelo == 43 && serieImpressoraDaOperacao.trimmed().isEmpty();
+}
+
 std::optional<OperacaoGravada> LocalizaOperacao(Tdm& dm, const NumeroDeControle& numero,
                                                 const QDate& hoje, const QString& serieImpressora)
 {
@@ -76,6 +81,8 @@ std::optional<OperacaoGravada> LocalizaOperacao(Tdm& dm, const NumeroDeControle&
     op.recusa = RecusaPelaSituacao(q.fieldByName("id_st_nf").asInteger(),
                                    q.fieldByName("nr_nota_fiscal").asInteger(),
                                    q.fieldByName("no_pdv_serie").asString(), serieImpressora);
+    op.pedidoSemCupom = PedidoSemCupom(q.fieldByName("id_st_nf").asInteger(), op.modelo,
+                                       q.fieldByName("no_pdv_serie").asString());
     return op;
 }
 

@@ -32,6 +32,8 @@ struct OperacaoGravada {
     int modelo = 0;            // ID_MODELO_DOC da natureza
     int situacaoOrcamento = 0; // -1 recebimento não confirmado, -2 confirmado
     RecusaDaOperacao recusa = RecusaDaOperacao::Nenhuma; // para alterá-la neste caixa
+    // Fechada no balcão sem cupom fiscal: o caixa pode abri-la para fechá-la no cupom.
+    bool pedidoSemCupom = false;
 
     // Os modelos de documento que o caixa trabalha: cupom fiscal (38, 39), carnê (40), pedido (43).
     bool modeloDoCaixa() const
@@ -39,6 +41,10 @@ struct OperacaoGravada {
         return modelo == 38 || modelo == 39 || modelo == 40 || modelo == 43;
     }
 };
+
+// O pedido (modelo 43) fechado num caixa sem impressora fiscal: fechado, sem a série de uma
+// impressora. O cupom fiscal que o fechamento imprime grava a série da impressora na operação.
+bool PedidoSemCupom(int situacao, int modelo, const QString& serieImpressoraDaOperacao);
 
 // A operação do número de controle (o código curto vale só para as operações de hoje); a de
 // maior id quando o mesmo código curto se repete no dia. Nada quando não há.

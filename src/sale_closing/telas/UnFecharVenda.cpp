@@ -235,6 +235,13 @@ int TfrmFecharVenda::doRegistro(const char* coluna)
     return nf.campo(coluna).asInteger();
 }
 
+int TfrmFecharVenda::doRegistroOuPadrao(const char* coluna, int padrao)
+{
+    // Um pedido aberto no F5 traz o seu cliente; uma venda deste caixa já nasce com o do caixa.
+    const int valor = doRegistro(coluna);
+    return valor != 0 ? valor : padrao;
+}
+
 void TfrmFecharVenda::escreveNoRegistro(const char* coluna, int valor)
 {
     OperacaoCorrente& nf = m_caixa.dm.operacao;
@@ -336,12 +343,14 @@ void TfrmFecharVenda::FormShow()
     FormaPagtoChange();
     grupoRecebimento->setVisible(m_caixa.configuracoes.sReceberFechamento == u"S");
     ProcuraCliente procura = procuraCliente();
-    edCNPJ->setText(procura.CodigoCliente(m_caixa.configuracoes.iCliente));
+    const int cliente =
+        doRegistroOuPadrao("ID_DESTINATARIO_REMETENTE", m_caixa.configuracoes.iCliente);
+    edCNPJ->setText(procura.CodigoCliente(cliente));
     edCNPJ->selectAll();
     // O cliente mostrado já é conhecido: fica escolhido sem precisar sair da caixa, para que o F11
     // nunca grave a operação sem o cliente que está na tela.
-    if (m_caixa.configuracoes.iCliente != 0 && !edCNPJ->text().isEmpty()) {
-        itCodCliente = m_caixa.configuracoes.iCliente;
+    if (cliente != 0 && !edCNPJ->text().isEmpty()) {
+        itCodCliente = cliente;
         m_textoProcurado = edCNPJ->text();
         lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
         lblNomeCliente->show();
@@ -361,7 +370,10 @@ void TfrmFecharVenda::FormActivate()
     m_sincronizando = true;
     dm.IBQ_TAB_NAT_OPERACAO.close();
     lkNatOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
-    lkNatOperacao->defineChave(m_caixa.configuracoes.iTipoOPeracao);
+    // A natureza da operação, quando este operador e este caixa podem usá-la; senão a do caixa.
+    lkNatOperacao->defineChave(doRegistro("ID_NAT_OPERACAO"));
+    if (!lkNatOperacao->temEscolha())
+        lkNatOperacao->defineChave(m_caixa.configuracoes.iTipoOPeracao);
     dm.IBQ_PLANO_PAGAMENTO.close();
     lkPlanoPagamento->carrega(dm.IBQ_PLANO_PAGAMENTO, "ID_PLANO_PAGTO", "NM_PLANO_PAGTO");
     dm.IBQ_TP_PAGTO.close();

@@ -122,6 +122,8 @@ private:
     void ligaAoRegistro(ComboPesquisa* combo, const char* coluna);
     void escreveNoRegistro(const char* coluna, int valor);
     int doRegistro(const char* coluna);
+    // O valor da operação; o padrão do caixa quando ela não tem.
+    int doRegistroOuPadrao(const char* coluna, int padrao);
     Currency saldoDoCliente();
     void ligaEventos();
     void escolheVendedor(int id);
