@@ -383,6 +383,9 @@ void regrasIcms(fb::Database& b, fb::Transaction& tr, const QDate& hoje)
     seletor({8, 7, Value(), "T", Value(), hoje.addYears(-1), Value(), 2, 7});
     seletor({9, 7, Value(), "T", Value(), hoje.addMonths(-6), hoje.addDays(-1), 1, 9});
     seletor({10, 1, Value(), "R", Value(), Value(), Value(), 0, 5}); // revendedor: não vale no caixa
+    // A regra geral (sem grupo) de que a substituição tributária tira a margem (MVA 40%), nas
+    // naturezas da substituição; prioridade por último: não passa na frente da de um grupo.
+    seletor({11, Value(), Value(), "T", "5102;5405;", Value(), Value(), 99, 6});
 }
 
 // ---------------------------------------------------------------- naturezas

@@ -243,6 +243,16 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
                                 QStringLiteral(" não cadastrada na impressora fiscal."));
         throw ParadaSilenciosa();
     }
+    // A substituição tributária, calculada depois do cupom, pede a regra geral: sem ela a venda
+    // para aqui, antes do papel, como o item sem regra.
+    const QString semRegraGeral =
+        icms.FaltaRegraGeral({m_caixa.venda.idNFComercio, m_caixa.configuracoes.iNossaEmpresa,
+                              m_caixa.venda.iNaturezaOperacao, m_caixa.configuracoes.sEstado,
+                              m_caixa.venda.DataAberturaCupom});
+    if (!semRegraGeral.isEmpty()) {
+        m_caixa.mensagens.erro(semRegraGeral);
+        throw ParadaSilenciosa();
+    }
     return aliquotas;
 }
 

@@ -12,6 +12,7 @@
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
+#include <QStringList>
 #include <map>
 #include <stdexcept>
 
@@ -338,7 +339,6 @@ void CalculoICMS::CalculaICMSSubst()
     // a alíquota do estado da empresa é a mesma para todos os itens: lida uma vez
     const Currency aliquotaDaEmpresa =
         itens.isEmpty() ? nAliquotaICMS : Currency::fromDouble(AliquotaEstado(empresa));
-    int produtoComST = 0;
     Currency icmsProprioST; // o ICMS próprio só dos itens substituídos
     for (itens.first(); !itens.eof(); itens.next()) {
         const double Q = itens.fieldByName("qt_produto").asDouble();
@@ -348,7 +348,6 @@ void CalculoICMS::CalculaICMSSubst()
         nAliquotaICMS = aliquotaDaEmpresa;
         nBase_ICMS += Arredondar(Q * P * (1 - R / 100), 2);
         if (itens.fieldByName("id_tribut_icms").asInteger() == 10) {
-            produtoComST = itens.fieldByName("id_produto").asInteger();
             icmsProprioST += itens.fieldByName("vl_icms").asCurrency();
             nBase_ICMSCalc += Arredondar((Q * P - I) * (1 - R / 100), 2);
             // Produtos zerados não dão parte: sem esta guarda a divisão daria infinito.
@@ -357,13 +356,14 @@ void CalculoICMS::CalculaICMSSubst()
             nDepesasSubst += Arredondar(despesas * nPercentual.toDouble() / 100, 2);
         }
     }
-    sRetorno = RegraICMS(-1, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
-    // Sem regra geral (seletor sem grupo) a substituição usaria uma regra que não existe e ficaria
-    // zerada com um aviso sem produto: vale então a regra do produto que tem a substituição.
-    if (!sRetorno.isEmpty() && produtoComST != 0)
-        sRetorno =
-            RegraICMS(produtoComST, m_op.iTipoOPeracao, m_op.sEstado, m_op.DataAberturaCupom);
+    // A margem (MVA) da substituição é a da regra geral, o seletor sem grupo. O fechamento não
+    // imprime o cupom sem ela (FaltaRegraGeral); aqui ela só falta se sumiu depois do papel.
+    sRetorno = RegraICMS(RegraICMSVigente::Geral, m_op.iTipoOPeracao, m_op.sEstado,
+                         m_op.DataAberturaCupom);
     if (!sRetorno.isEmpty()) {
+        qCWarning(lcCaixa).noquote() << "a substituição tributária da operação" << m_op.idNFComercio
+                                     << "ficou sem cálculo: não há regra geral de ICMS (natureza"
+                                     << m_op.iTipoOPeracao << ", estado" << m_op.sEstado << ")";
         m_mensagens.erro(sRetorno);
         return;
     }
@@ -374,6 +374,39 @@ void CalculoICMS::CalculaICMSSubst()
     nVl_Base_Sub = soma + nValorAgreg;
     nVl_ICMS_Sub = ICMSSubstituicao(nAliquotaICMS, nVl_Base_Sub, icmsProprioST);
     GravaNF();
+}
+
+QString CalculoICMS::FaltaRegraGeral(const Operacao& operacao)
+{
+    CarregaParametros(operacao.iNossaEmpresa, operacao.iTipoOPeracao);
+    if (sEmpresaTributaICMS != u"S" || sOperacaoTributaICMS != u"S")
+        return QString();
+    fb::Query produtos(m_dm.banco(), m_dm.transacao());
+    m_dm.AbreSQL(produtos,
+                 QStringLiteral("select distinct id_produto from mov_nf_comercio_item where "
+                                "id_nf_comercio = :id"),
+                 {{"id", fb::Value(int64_t(operacao.idNFComercio))}});
+    QStringList substituidos;
+    for (produtos.first(); !produtos.eof(); produtos.next()) {
+        const RegraICMSVigente regra =
+            ResolveRegraICMS(m_dm, produtos.fieldByName("id_produto").asInteger(),
+                             operacao.iTipoOPeracao, operacao.sEstado, operacao.DataAberturaCupom);
+        if (regra.achada() && regra.temTributacao && regra.tributacao == 10)
+            substituidos << regra.cdProduto.trimmed();
+    }
+    if (substituidos.isEmpty())
+        return QString();
+    const RegraICMSVigente geral =
+        ResolveRegraICMS(m_dm, RegraICMSVigente::Geral, operacao.iTipoOPeracao, operacao.sEstado,
+                         operacao.DataAberturaCupom);
+    if (geral.achada())
+        return QString();
+    qCWarning(lcCaixa).noquote()
+        << "a operação" << operacao.idNFComercio << "tem substituição tributária (produtos"
+        << substituidos.join(u", ") << ") e não há regra geral de ICMS (natureza"
+        << operacao.iTipoOPeracao << ", estado" << operacao.sEstado << ", dia"
+        << operacao.DataAberturaCupom.toString(QStringLiteral("dd/MM/yyyy")) << ")";
+    return geral.aviso();
 }
 
 void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)

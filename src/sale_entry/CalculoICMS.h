@@ -44,6 +44,11 @@ public:
     // Nada vem do que ficou de um cálculo anterior: o mesmo resultado em qualquer processo.
     void Calcular(const Operacao& operacao);
 
+    // Antes do cupom: o aviso que a substituição tributária daria depois dele, quando a empresa
+    // e a natureza tributam o ICMS, algum item tem regra de CST 10 e não há regra geral (seletor
+    // sem grupo) para a natureza, o estado e o dia dados; vazio quando nada falta.
+    QString FaltaRegraGeral(const Operacao& operacao);
+
     QString RegraICMS(int idProduto, int idNatOperacao, const QString& sEstadoDestinatario,
                       const QDate& DataEmissao);
     void CarregaParametros(int idEmpresa, int idNatOperacao);

@@ -20,11 +20,6 @@ QString comando(const QString& filtro, bool soVendavel)
     return QStringLiteral(
                "select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, cp.id_origem_merc, "
                "cp.ds_codigo_ipi, cp.vl_venda, cp.vl_custo, cpe.qt_estoque_atual, "
-               "case ftp.id_tp_preco when 1 then cp.vl_compra when 2 then cp.vl_custo "
-               "when 3 then cp.vl_minimo when 4 then cp.vl_maximo when 5 then cp.vl_atacado "
-               "when 6 then cp.vl_venda when 8 then (select first 1 pq.pc_venda from "
-               "cad_produto_preco_qtd pq where pq.id_produto = cp.id_produto and pq.qt_minima <= "
-               ":quantidade order by pq.qt_minima desc) end as vl_preco, "
                "case when (select first 1 st_converter_produto_composto from tab_parametro) = 'S' "
                "and exists (select 1 from tab_produto_materia_prima tpmp where tpmp.id_produto = "
                "cp.id_produto) then 1 else 0 end as converte_kit, ") +
@@ -33,9 +28,7 @@ QString comando(const QString& filtro, bool soVendavel)
            QStringLiteral(" as ibpt_est from cad_produto cp ") +
            (soVendavel ? QStringLiteral("inner") : QStringLiteral("left")) +
            QStringLiteral(
-               " join cad_produto_estoque cpe on cpe.id_produto = cp.id_produto "
-               "left join tab_nat_operacao tnp on tnp.id_nat_operacao = :natureza_preco "
-               "left join fix_tp_preco ftp on ftp.id_tp_preco = tnp.id_tp_preco where ") +
+               " join cad_produto_estoque cpe on cpe.id_produto = cp.id_produto where ") +
            (soVendavel
                 ? QStringLiteral("(cp.st_produto_ativo is null or cp.st_produto_ativo <> 'N') and ")
                 : QString()) +
@@ -48,9 +41,7 @@ std::optional<DadosDoItem> le(Tdm& dm, const QString& filtro, bool soVendavel,
     fb::Query q(dm.banco(), dm.transacao());
     q.setSql(comando(filtro, soVendavel));
     q.paramByName("chave").setValue(valor);
-    q.paramByName("natureza_preco").setAsInteger(chave.naturezaPreco);
     q.paramByName("estado").setAsString(chave.estado);
-    q.paramByName("quantidade").setAsDouble(chave.quantidade);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
@@ -61,7 +52,6 @@ std::optional<DadosDoItem> le(Tdm& dm, const QString& filtro, bool soVendavel,
     d.idOrigemMerc = q.fieldByName("id_origem_merc").value();
     d.ncm = q.fieldByName("ds_codigo_ipi").asString();
     d.estoque = q.fieldByName("qt_estoque_atual").asCurrency();
-    d.preco = q.fieldByName("vl_preco").asCurrency();
     d.vlVenda = q.fieldByName("vl_venda").asCurrency();
     d.vlCusto = q.fieldByName("vl_custo").asCurrency();
     d.converteKit = q.fieldByName("converte_kit").asInteger() == 1;

@@ -10,10 +10,10 @@
 
 class Tdm;
 
-// Tudo o que o registro de um item precisa do banco: numa leitura, o produto com o estoque, o
-// preço pelo tipo de preço da natureza, se é um kit a converter e as alíquotas do IBPT do NCM
-// dele; noutra, a regra de ICMS (ResolveRegraICMS, a mesma do cupom e do cálculo). Lido a cada
-// item, nada guardado de um item para o outro.
+// O que o registro de um item precisa do banco, além do preço (PrecoDoProduto, o mesmo da
+// consulta e da confirmação): numa leitura, o produto com o estoque, se é um kit a converter e as
+// alíquotas do IBPT do NCM dele; noutra, a regra de ICMS (ResolveRegraICMS, a mesma do cupom e do
+// cálculo). Lido a cada item, nada guardado de um item para o outro.
 struct DadosDoItem {
     int idProduto = 0;
     QString cdProduto;
@@ -21,7 +21,6 @@ struct DadosDoItem {
     fb::Value idOrigemMerc;
     QString ncm; // DS_CODIGO_IPI
     Currency estoque;
-    Currency preco;   // pelo tipo de preço da natureza de venda do caixa (0 sem preço)
     Currency vlVenda; // o preço de tabela e o custo, gravados no item
     Currency vlCusto;
     bool converteKit = false; // TAB_PARAMETRO converte kits e o produto tem composição
@@ -31,11 +30,9 @@ struct DadosDoItem {
 };
 
 struct ChaveDoItem {
-    int naturezaPreco = 0; // a natureza do caixa, que dá o tipo de preço
-    int naturezaICMS = 0;  // a natureza da operação, que escolhe a regra de ICMS
+    int naturezaICMS = 0; // a natureza da operação, que escolhe a regra de ICMS
     QString estado;
     QDate hoje; // o dia da regra de ICMS
-    double quantidade = 1;
 };
 
 // Pelo código digitado numa coluna ("cd_produto" ou "cd_produto_fab"): nada quando o produto não

@@ -13,6 +13,7 @@
 #include "OperacaoCorrente.h"
 #include "OperacaoDaVenda.h"
 #include "ParadaSilenciosa.h"
+#include "PrecoDeVenda.h"
 #include "ProtocoloImpressora.h"
 #include "Relogio.h"
 #include "Tdm.h"
@@ -29,48 +30,12 @@ RegistroDeItem::RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela)
 {
 }
 
-Currency RegistroDeItem::RetornaValorVendaQtd(int IdProduto, double Quantidade)
-{
-    fb::Query IBQ_Aux(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    IBQ_Aux.setSql(QStringLiteral("select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq "
-                                  "where id_produto = :produto order by qt_minima"));
-    IBQ_Aux.paramByName("produto").setAsInteger(IdProduto);
-    IBQ_Aux.open();
-    Currency preco;
-    for (IBQ_Aux.first(); !IBQ_Aux.eof(); IBQ_Aux.next())
-        if (IBQ_Aux.fieldByName("qt_minima").asDouble() <= Quantidade)
-            preco = IBQ_Aux.fieldByName("pc_venda").asCurrency();
-    return preco;
-}
-
 Currency RegistroDeItem::RetornaValorVenda(int IdNatOper, int IdProduto, double Quantidade)
 {
-    fb::Query IBQ_Aux(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    IBQ_Aux.setSql(QStringLiteral("select ftp.id_tp_preco,ftp.ds_tp_preco from tab_nat_operacao t "
-                                  "inner join fix_tp_preco ftp on ftp.id_tp_preco = t.id_tp_preco "
-                                  "where t.id_nat_operacao= :natureza"));
-    IBQ_Aux.paramByName("natureza").setAsInteger(IdNatOper);
-    IBQ_Aux.open();
-    const int tipo = IBQ_Aux.fieldByName("id_tp_preco").asInteger();
-    fb::Query IBQ_Produto(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    IBQ_Produto.setSql(
-        QStringLiteral("select p.id_produto, p.cd_produto, p.nm_produto, case when p.vl_compra  <> "
-                       "0 then p.vl_compra  else 0 end as vl_compra, case when p.vl_custo   <> 0 "
-                       "then p.vl_custo   else 0 end as vl_custo, case when p.vl_minimo  <> 0 "
-                       "then p.vl_minimo  else 0 end as vl_minimo, case when p.vl_maximo  <> 0 "
-                       "then p.vl_maximo  else 0 end as vl_maximo, case when p.vl_atacado <> 0 "
-                       "then p.vl_atacado else 0 end as vl_atacado, case when p.vl_venda   <> 0 "
-                       "then p.vl_venda   else 0 end as vl_venda from cad_produto p where "
-                       "p.id_produto = :produto"));
-    IBQ_Produto.paramByName("produto").setAsInteger(IdProduto);
-    IBQ_Produto.open();
-    const char* colunas[] = {nullptr,     "vl_compra",  "vl_custo", "vl_minimo",
-                             "vl_maximo", "vl_atacado", "vl_venda"};
-    if (tipo >= 1 && tipo <= 6)
-        return IBQ_Produto.fieldByName(colunas[tipo]).asCurrency();
-    if (tipo == 8)
-        return RetornaValorVendaQtd(IdProduto, Quantidade);
-    return Currency();
+    // A promoção do dia entra aqui, e não só na confirmação do item: o produto anunciado na
+    // promoção não pode sair mais caro porque foi lido pelo código.
+    return PrecoDoProduto(m_caixa.dm, IdNatOper, IdProduto, Quantidade, m_caixa.relogio.hoje())
+        .valor;
 }
 
 // ---------------------------------------------------------------- Enter
@@ -87,8 +52,8 @@ ChaveDoItem RegistroDeItem::chaveDoItem() const
 {
     // A regra de ICMS é a da natureza com que a operação é aberta (a do caixa), no dia do
     // relógio; o fechamento refaz a do item pela natureza escolhida nele.
-    return {m_caixa.configuracoes.iTipoOPeracao, m_caixa.configuracoes.iTipoOPeracao,
-            m_caixa.configuracoes.sEstado, m_caixa.relogio.hoje(), m_caixa.venda.dQuantidade};
+    return {m_caixa.configuracoes.iTipoOPeracao, m_caixa.configuracoes.sEstado,
+            m_caixa.relogio.hoje()};
 }
 
 void RegistroDeItem::RegistraItem(const QString& codigo)
@@ -108,17 +73,21 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
     constexpr int TamanhoCodigo = 13;           // CD_PRODUTO
     constexpr int TamanhoCodigoFabricante = 20; // CD_PRODUTO_FAB
     // Só leitura até a gravação: com a conexão perdida, a procura recomeça depois de "Repetir".
-    // Tudo o que o item precisa vem numa leitura só: o produto, o estoque, o preço, o kit, a
-    // regra de ICMS e o IBPT.
+    // Tudo o que o item precisa vem numa leitura só: o produto, o estoque, o kit, a regra de
+    // ICMS e o IBPT; o preço vem da regra única dos preços.
     const ChaveDoItem chave = chaveDoItem();
+    Currency preco;
     m_lido = m_caixa.falhas.repete([&]() -> std::optional<DadosDoItem> {
         for (const auto& [coluna, tamanho] :
              {std::pair{"cd_produto", TamanhoCodigo},
               std::pair{"cd_produto_fab", TamanhoCodigoFabricante}}) {
             if (codigo.size() > tamanho)
                 continue;
-            if (auto lido = LeItemPeloCodigo(m_caixa.dm, coluna, codigo, chave))
+            if (auto lido = LeItemPeloCodigo(m_caixa.dm, coluna, codigo, chave)) {
+                preco = RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao, lido->idProduto,
+                                          m_caixa.venda.dQuantidade);
                 return lido;
+            }
         }
         return std::nullopt;
     });
@@ -139,7 +108,7 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
     m_caixa.venda.idProduto = item.idProduto;
     m_caixa.venda.idOrigemMerc = item.idOrigemMerc.isNull() ? 0 : item.idOrigemMerc.toInt();
     m_caixa.venda.descricao = MaiusculasAscii(TiraAcentos(item.nmReduzido));
-    defineUnitario(FormatFloat(QStringLiteral("#,##0.00"), item.preco));
+    defineUnitario(FormatFloat(QStringLiteral("#,##0.00"), preco));
     m_tela.mostraItem();
 
     const QString descricao = m_caixa.venda.descricao;

@@ -32,8 +32,9 @@ public:
     // Abre a operação (primeiro item) e grava o item (ou os componentes do kit) do estado da
     // venda; também chamado pela confirmação do item.
     void GravaRegistroBanco();
+    // O preço de PrecoDoProduto no dia do relógio: o promocional que vale no dia, senão o do
+    // tipo de preço da natureza (com as faixas por quantidade no tipo 8).
     Currency RetornaValorVenda(int idNatOper, int idProduto, double quantidade);
-    Currency RetornaValorVendaQtd(int idProduto, double quantidade);
     // O preço do item formatado pela máscara: vale o que o operador vê.
     void defineUnitario(const QString& precoFormatado);
 

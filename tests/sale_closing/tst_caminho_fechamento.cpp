@@ -580,8 +580,10 @@ TEST_F(CaminhoFechamento, ConferenciaQueNaoTerminaBloqueiaOCupomAteTerminar)
 // numerado, e a venda fica na tela.
 TEST_F(CaminhoFechamento, ItemSemRegraDeICMSParaAntesDoCupomComONumeroDoItem)
 {
+    // vencem as regras do grupo do arroz e a regra geral, que serviria a qualquer grupo
     executa("update tab_regra_grupo set dt_validade_final = '2000-01-01' where id_grupo_icms = "
-            "(select id_grupo_icms from cad_produto where id_produto = 3)");
+            "(select id_grupo_icms from cad_produto where id_produto = 3) or id_grupo_icms is "
+            "null");
     const int cooAntes = ecf::Motor(p.pastaImpressora.path()).estado().coo;
     EXPECT_FALSE(fecha(dados()));
     EXPECT_EQ(p.mensagens.textos(),

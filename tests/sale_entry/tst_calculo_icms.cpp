@@ -70,9 +70,9 @@ protected:
         }
         caixa().venda.idNFComercio = id;
     }
-    // Um item com substituição (produto 4, MVA 40 %) de 100,00, um tributado de 100,00 e frete
-    // de 20,00: calculados e conferidos.
-    void confereSubstituicao(int id)
+    // Um item com substituição (produto 4) de 100,00, um tributado de 100,00 e frete de 20,00:
+    // calculados e conferidos com a margem (MVA) da regra geral.
+    void confereSubstituicao(int id, double mva)
     {
         operacao(id, {{4, 10, 10.00}, {1, 1, 100.00}}, 0, 20.00);
         calcula();
@@ -82,7 +82,8 @@ protected:
         // o item ST é metade dos produtos: metade do frete (10,00) entra na base
         EXPECT_EQ(c.nBase_ICMSCalc, Currency::fromDouble(100));
         EXPECT_EQ(c.nFreteSubst, Currency::fromDouble(10));
-        EXPECT_EQ(c.nVl_Base_Sub, Currency::fromDouble(154)); // (100 + 10) × 1,4
+        const double base = 110 * (1 + mva / 100); // (100 + 10) com a margem
+        EXPECT_EQ(c.nVl_Base_Sub, Currency::fromDouble(base));
         const double aliquotaCliente =
             valor("select e.po_aliq_icms from cad_end_pessoa ep join tab_cidade c on c.id_cidade = "
                   "ep.id_cidade "
@@ -91,8 +92,8 @@ protected:
         // só o ICMS próprio do item substituído (10 × 10,00 × 18 % = 18,00) sai do devido; o do
         // item tributado (18,00) não é da substituição
         EXPECT_EQ(c.nVl_ICMS_Sub,
-                  Currency::fromDouble(aliquotaCliente / 100 * 154) - Currency::fromDouble(18));
-        EXPECT_EQ(nota(id, "vl_base_icms_subst"), "154");
+                  Currency::fromDouble(aliquotaCliente / 100 * base) - Currency::fromDouble(18));
+        EXPECT_EQ(nota(id, "vl_base_icms_subst"), QString::number(base));
         EXPECT_EQ(nota(id, "vl_icms"), "36");
     }
     // O cálculo como o fechamento o pede, com a operação e as configurações do caixa.
@@ -184,21 +185,70 @@ TEST_F(CalculoDoICMS, ProdutoSemGrupoAvisaEFicaLimpo)
     EXPECT_EQ(item(5005, 1, "vl_icms"), "1,8"); // o outro item segue
 }
 
-// Um item com substituição (produto 4, MVA 40 %) de 100,00, um tributado de 100,00 e frete de
-// 20,00, calculados e conferidos.
-TEST_F(CalculoDoICMS, SubstituicaoTributariaPelaRegraGeral)
+// A margem da substituição é a da regra geral (o seletor sem grupo), não a da regra do produto
+// (40 %): a do banco de demonstração, e outra posta no lugar dela.
+TEST_F(CalculoDoICMS, SubstituicaoTributariaPelaMargemDaRegraGeral)
 {
-    // a regra geral (sem grupo) dá a MVA do cálculo da substituição; prioridade alta para não
-    // passar na frente das regras dos grupos
-    executa("insert into tab_regra_grupo (id_regra_grupo, id_grupo_icms, ct_consumidor_revendedor, "
-            "no_prioridade, id_regra_icms) values (90, null, 'T', 99, 6)");
-    confereSubstituicao(5006);
+    confereSubstituicao(5006, 40);
+    executa("insert into tab_regra_icms (id_regra_icms, ds_regra_icms, id_tribut_icms, "
+            "po_aliq_icms, po_reducao_icms, po_val_agregado) values (90, 'GERAL MVA 50', 10, 18, "
+            "0, 50)");
+    executa("update tab_regra_grupo set id_regra_icms = 90 where id_grupo_icms is null");
+    p.mensagens.limpa();
+    confereSubstituicao(5009, 50);
 }
 
-TEST_F(CalculoDoICMS, SubstituicaoSemRegraGeralUsaARegraDoProdutoComST)
+// Sem regra geral a substituição não toma emprestada a regra do produto: o aviso do cálculo, e a
+// operação sem base nem valor de substituição; o ICMS próprio dos itens segue.
+TEST_F(CalculoDoICMS, SubstituicaoSemRegraGeralAvisaEFicaSemValores)
 {
-    // sem seletor sem grupo (o caso do banco de demonstração) a substituição não fica zerada
-    confereSubstituicao(5009);
+    executa("delete from tab_regra_grupo where id_grupo_icms is null");
+    operacao(5011, {{4, 10, 10.00}, {1, 1, 100.00}}, 0, 20.00);
+    calcula();
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("O Produto  não possui Regra de ICMS cadastrado")});
+    EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Erro);
+    EXPECT_EQ(nota(5011, "vl_base_icms_subst"), "0");
+    EXPECT_EQ(nota(5011, "vl_icms_subst"), "0");
+    EXPECT_EQ(nota(5011, "vl_icms"), "36");
+    EXPECT_EQ(item(5011, 1, "vl_icms"), "18");
+}
+
+// A conferência antes do cupom pede a regra geral só quando a substituição vai precisar dela:
+// algum item de CST 10, com a empresa e a natureza tributando o ICMS.
+TEST_F(CalculoDoICMS, FaltaDaRegraGeralSoComSubstituicaoTributada)
+{
+    const QString aviso = QString::fromUtf8("O Produto  não possui Regra de ICMS cadastrado");
+    struct Caso {
+        const char* oQue;
+        int produto; // 4: CST 10; 1: CST 00
+        bool comRegraGeral;
+        const char* tributa; // st_trib_icms da natureza
+        bool avisa;
+    } casos[] = {
+        {"substituição com regra geral", 4, true, "S", false},
+        {"substituição sem regra geral", 4, false, "S", true},
+        {"sem substituição nem regra geral", 1, false, "S", false},
+        {"natureza que não tributa", 4, false, "N", false},
+    };
+    int id = 5100;
+    for (const Caso& c : casos) {
+        if (!c.comRegraGeral)
+            executa("update tab_regra_grupo set dt_validade_final = '2000-01-01' where "
+                    "id_grupo_icms is null");
+        executa(QStringLiteral("update tab_nat_operacao set st_trib_icms = '%1' where "
+                               "id_nat_operacao = 1")
+                    .arg(QLatin1String(c.tributa)));
+        operacao(++id, {{c.produto, 1, 10.00}, {3, 1, 5.00}});
+        const ConfiguracoesCaixa& conf = caixa().configuracoes;
+        EXPECT_EQ(caixa().calculoICMS.FaltaRegraGeral(
+                      {id, conf.iNossaEmpresa, 1, conf.sEstado, p.relogio.hoje()}),
+                  c.avisa ? aviso : QString())
+            << c.oQue;
+        executa("update tab_regra_grupo set dt_validade_final = null where id_grupo_icms is "
+                "null");
+    }
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()); // quem avisa é o fechamento
 }
 
 TEST(IcmsDaSubstituicao, SoOICMSProprioDosSubstituidosENuncaNegativo)

@@ -8,8 +8,9 @@
 #include "IniLocal.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "PromocaoVigente.h"
+#include "PrecoDeVenda.h"
 #include "RegistroDeItem.h"
+#include "Relogio.h"
 #include "Tdm.h"
 #include "TelaDeVenda.h"
 #include "Texto.h"
@@ -146,12 +147,9 @@ void TfrmConfirmaOperacao::CarregaProduto()
     IBQ_Gen.close();
     IBQ_Gen.setSql(QStringLiteral(" select id_produto, vl_atacado, vl_venda, qt_da_caixa, "
                                   "nm_produto_reduzido, ds_unidade, vl_promocao, "
-                                  "st_desconto_venda, dt_ini_promocao, dt_fim_promocao, "
-                                  "(case when %1 then 'S' else 'N' end) as promocao from "
-                                  "cad_produto cp where id_produto = :id_produto")
-                       .arg(PromocaoVigenteSql));
+                                  "st_desconto_venda, dt_ini_promocao, dt_fim_promocao from "
+                                  "cad_produto where id_produto = :id_produto"));
     IBQ_Gen.paramByName("id_produto").setAsInteger(iidProduto);
-    DefineHoje(IBQ_Gen, m_caixa.relogio);
     IBQ_Gen.open();
     define(ceQtdeCaixa, IBQ_Gen.fieldByName("qt_da_caixa").asDouble(), QStringLiteral("###,##0"));
     mskProduto->setText(IBQ_Gen.fieldByName("nm_produto_reduzido").asString());
@@ -161,20 +159,19 @@ void TfrmConfirmaOperacao::CarregaProduto()
     permiteDesconto(!semDesconto);
     Label10->setVisible(semDesconto);
 
-    if (IBQ_Gen.fieldByName("promocao").asString() == u"S") {
-        const double promocao = IBQ_Gen.fieldByName("vl_promocao").asDouble();
-        define(cePrecoTabela, promocao, m_mascaraValor);
+    // O preço da tabela é o do código com Enter e da consulta (F2): a mesma regra, a mesma
+    // promoção do dia.
+    const PrecoDeVenda venda = PrecoDoProduto(m_caixa.dm, m_caixa.configuracoes.iTipoOPeracao,
+                                              IBQ_Gen.fieldByName("id_produto").asInteger(),
+                                              numero(ceQuantidade), m_caixa.relogio.hoje());
+    if (venda.promocional) {
+        define(cePrecoTabela, venda.valor.toDouble(), m_mascaraValor);
         lblPreco->setText(QString::fromUtf8("PREÇO PROMOCIONAL"));
         lblPreco->show();
     } else {
         lblPreco->hide();
         if (!ceQuantidade->text().isEmpty())
-            cePrecoTabela->setText(
-                FormatFloat(QStringLiteral("#,##0.00"),
-                            RegistroDeItem(m_caixa, m_tela)
-                                .RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
-                                                   IBQ_Gen.fieldByName("id_produto").asInteger(),
-                                                   numero(ceQuantidade))));
+            cePrecoTabela->setText(FormatFloat(QStringLiteral("#,##0.00"), venda.valor));
     }
     const double tabela = numero(cePrecoTabela);
     const double desconto = tabela * numero(cePODesconto) / 100;

@@ -113,7 +113,6 @@ void TfrmConsultaPreco::Consulta()
     gen.close();
     gen.setSql(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro");
     gen.open();
-    const QString mascaraValor = gen.fieldByName("fm_mascara_valor").asString().trimmed();
     const QString mascaraQtde = gen.fieldByName("fm_mascara_quantidade").asString().trimmed();
     gen.close();
     gen.setSql(QStringLiteral(" select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
@@ -128,15 +127,15 @@ void TfrmConsultaPreco::Consulta()
         throw ParadaSilenciosa();
     }
     lbDescricao->setText(gen.fieldByName("NM_PRODUTO_REDUZIDO").asString());
-    lbValor->setText(FormatFloat(mascaraValor, gen.fieldByName("VL_VENDA").asCurrency()));
+    // O valor mostrado é o que o código com Enter cobraria agora (a promoção do dia, a faixa da
+    // quantidade), também com as faixas na tela: nunca o preço de tabela quando outro vale.
+    lbValor->setText(FormatFloat(QStringLiteral("#,##0.00"),
+                                 RegistroDeItem(m_caixa, m_tela)
+                                     .RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
+                                                        gen.fieldByName("ID_PRODUTO").asInteger(),
+                                                        m_caixa.venda.dQuantidade)));
     if (IdTpPreco() != 8) {
         dbGrid->hide();
-        lbValor->setText(
-            FormatFloat(QStringLiteral("#,##0.00"),
-                        RegistroDeItem(m_caixa, m_tela)
-                            .RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao,
-                                               gen.fieldByName("ID_PRODUTO").asInteger(),
-                                               m_caixa.venda.dQuantidade)));
         lbTitValor->show();
         lbTitEstoque->show();
     } else {
