@@ -6,6 +6,7 @@
 
 #include "BancoDeMedida.h"
 #include "CaixaDeMedida.h"
+#include "ModeloGrade.h"
 #include "PalavrasDosProdutos.h"
 #include "Principal.h"
 #include "Tdm.h"
@@ -90,8 +91,16 @@ void mede(const QString& arquivo, const QString& servidor, int produtos, const c
         for (int i = 0; i < Vezes; ++i)
             procura();
         const double ms = relogio.nsecsElapsed() / 1e6 / Vezes;
+        // o comando sozinho, com os mesmos parâmetros: o resto é a tela
+        fb::Query& q = cx.dm.IBQ_CAD_PRODUTOS;
+        relogio.restart();
+        for (int i = 0; i < Vezes; ++i) {
+            q.close();
+            q.openPaged(ModeloGrade::Pagina);
+        }
+        const double comandoMs = relogio.nsecsElapsed() / 1e6 / Vezes;
         const QString contagem = pesquisa->Label10->text().section(u' ', 0, 0);
-        std::printf(" %9.1f %7s", ms, qPrintable(contagem));
+        std::printf(" %7.1f %6.1f %6s", ms, comandoMs, qPrintable(contagem));
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -118,11 +127,12 @@ int main(int argc, char** argv)
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("pesquisa de produtos: ms da primeira página (média de %d) e a contagem mostrada\n",
+    std::printf("pesquisa de produtos: ms da primeira página na tela (média de %d), ms do comando "
+                "sozinho e a contagem mostrada\n",
                 Vezes);
     std::printf("%-8s %-9s %-4s", "produtos", "modo", "obj");
     for (const Texto& t : Textos)
-        std::printf(" %17s", t.rotulo);
+        std::printf(" %21s", t.rotulo);
     std::printf("\n");
     try {
         for (int produtos : {1000, 100000}) {
