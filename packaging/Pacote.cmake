@@ -29,19 +29,18 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "Equipe do tarmelipdv <tarmelipdv@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "caixa (PDV) sobre o banco Firebird da retaguarda Tarmeli")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "caixa (PDV) sobre o banco Firebird da retaguarda Tarmeli\n"
-    " O caixa tarmelipdv, a impressora fiscal emulada (libecfemulador.so) e o\n"
-    " painel dela (ecf-emulador), o passo do administrador que cria os objetos\n"
-    " da pesquisa de produtos, o gerador do banco de demonstração, um INI local\n"
-    " de exemplo, o atalho do menu e a sessão de quiosque (só o caixa).")
+set(CPACK_PACKAGE_DESCRIPTION
+    "O caixa tarmelipdv, a impressora fiscal emulada (libecfemulador.so) e o painel dela \
+(ecf-emulador), o passo do administrador que cria os objetos da pesquisa de produtos, o \
+gerador do banco de demonstração, um INI local de exemplo, o atalho do menu e a sessão de \
+quiosque (só o caixa).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # As bibliotecas ligadas vêm do dpkg-shlibdeps; o motor embutido do Firebird (carregado pelo
 # cliente em tempo de execução), o groupadd do postinst e o pgrep da sessão de quiosque, não.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, libfbclient2, passwd, procps")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, passwd, procps")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server, lightdm, x11-xserver-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
