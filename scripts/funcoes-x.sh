@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Funções para dirigir o caixa de verdade num X próprio (Xvfb), como um operador no terminal:
 # usadas por scripts/capturas e scripts/confere-pacote (carregue com "source").
 # Precisam de Xvfb, xdotool e, para as capturas, do import do ImageMagick.
@@ -9,9 +10,8 @@ sobe_x() {
     saida=$(mktemp)
     Xvfb -displayfd 1 -screen 0 "${tamanho}x24" -nolisten tcp >"$saida" 2>/dev/null &
     X_PID=$!
-    local i
-    for i in $(seq 100); do
-        [ -s "$saida" ] && break
+    local fim=$(($(date +%s) + 10))
+    while [ ! -s "$saida" ] && [ "$(date +%s)" -le "$fim" ]; do
         sleep 0.1
     done
     if [ ! -s "$saida" ]; then
@@ -19,7 +19,8 @@ sobe_x() {
         rm -f "$saida"
         return 1
     fi
-    export DISPLAY=":$(head -1 "$saida")"
+    DISPLAY=":$(head -1 "$saida")"
+    export DISPLAY
     rm -f "$saida"
 }
 
