@@ -1,10 +1,12 @@
 # make run   instala o que falta, compila e prepara o banco de demonstração
 # make test  instala o que falta, compila e roda todos os testes pelo CTest
+# make deb   o pacote Debian do caixa (build/tarmelipdv_VERSÃO_ARQ.deb)
+# make capturas  as telas do README (docs/capturas), tiradas do programa de verdade
 BUILD ?= build
 DEMO := $(BUILD)/demo
 INI_LOCAL := $(BUILD)/tarmelipdv.INI
 
-.PHONY: all deps build demo run test roda-testes bench clean
+.PHONY: all deps build demo run test roda-testes bench deb capturas clean
 
 all: build
 
@@ -30,6 +32,7 @@ demo: build
 	    $(BUILD)/ecf-emulador aliquota 05,00 iss > /dev/null; \
 	    echo "Impressora fiscal emulada: $(BUILD)/ecf-estado (build/ecf-emulador status)"; \
 	fi
+	@[ -e $(BUILD)/tarmelipdv.jpg ] || cp packaging/tarmelipdv.jpg $(BUILD)/tarmelipdv.jpg
 
 run: demo
 	@$(BUILD)/tarmelipdv
@@ -59,6 +62,16 @@ bench: deps
 	@$(MEDIDAS)/bench/pdv-bench-registro
 	@$(MEDIDAS)/bench/pdv-bench-pesquisa
 	@$(MEDIDAS)/bench/pdv-bench-fechamento
+
+# O pacote: /opt/tarmelipdv, os lançadores, o atalho e a sessão de quiosque (packaging/).
+deb: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/tarmelipdv_*.deb
+
+# As telas do README, nos dois tamanhos de terminal (scripts/capturas LARGURAxALTURA).
+capturas: build
+	@scripts/capturas 1024x768
+	@scripts/capturas 1366x768
 
 clean:
 	rm -rf $(BUILD)
