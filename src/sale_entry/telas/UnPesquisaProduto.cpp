@@ -124,6 +124,13 @@ void TfrmPesquisaProduto::montaTela()
     GridQtdValor = grade(this, "GridQtdValor", m_faixas);
     GridPrecoQtd->hide();
     GridQtdValor->hide();
+    // O código, o preço e o estoque do tamanho do que mostram; o nome fica com o resto da largura.
+    for (QTableView* g : {DBGrid1, GridPrecoQtd}) {
+        QHeaderView* colunas = g->horizontalHeader();
+        colunas->setStretchLastSection(false);
+        colunas->setSectionResizeMode(QHeaderView::ResizeToContents);
+        colunas->setSectionResizeMode(1, QHeaderView::Stretch);
+    }
     // as duas grades mostram a mesma consulta: as linhas que uma trouxe ao rolar valem para a outra
     connect(m_produtos, &QAbstractItemModel::rowsInserted, this, [this] {
         m_produtosSemPreco->recarrega();
