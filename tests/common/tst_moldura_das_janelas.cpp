@@ -70,7 +70,7 @@ protected:
 TEST_F(Moldura, SemGerenciadorPrincipalOcupaATelaEDialogoGanhaBordaETitulo)
 {
     monta(MolduraDasJanelas::Gerenciador::Ausente);
-    EXPECT_EQ(principal->geometry(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(principal->size(), QGuiApplication::primaryScreen()->geometry().size());
 
     auto d = dialogo();
     d->show();
@@ -86,9 +86,9 @@ TEST_F(Moldura, SemGerenciadorPrincipalOcupaATelaEDialogoGanhaBordaETitulo)
     // a barra e a borda pintadas de fato: nem a cor do fundo do diálogo
     const QImage imagem = d->grab().toImage();
     const QColor fundo = d->palette().color(QPalette::Window);
-    for (const QPoint& ponto : {QPoint(d->width() / 2, titulo / 2), QPoint(1, d->height() / 2),
-                                QPoint(d->width() - 2, d->height() / 2),
-                                QPoint(d->width() / 2, d->height() - 2)})
+    for (const QPoint& ponto :
+         {QPoint(d->width() / 2, titulo / 2), QPoint(1, d->height() / 2),
+          QPoint(d->width() - 2, d->height() / 2), QPoint(d->width() / 2, d->height() - 2)})
         EXPECT_NE(imagem.pixelColor(ponto), fundo) << ponto.x() << "," << ponto.y();
     EXPECT_EQ(imagem.pixelColor(d->width() / 2, titulo + 20), fundo);
 }

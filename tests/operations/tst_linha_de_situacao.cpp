@@ -1,6 +1,7 @@
 // O que F12 e F9 → 5 fizeram fica escrito na linha de situação da janela que segue aberta: o
 // recebimento confirmado (e nada quando o número é recusado), o último cupom cancelado (e nada
 // quando o supervisor não autoriza).
+#include "ConversaoBr.h"
 #include "DadosDemo.h"
 #include "DriverModal.h"
 #include "FormatFloat.h"
@@ -74,11 +75,12 @@ TEST_F(LinhaDeSituacao, F12DizQualRecebimentoConfirmouENadaNaRecusa)
     });
     solta(Qt::Key_F12);
     ASSERT_EQ(driver.atendidas(), 1);
-    const QString total = FormatFloat(
-        QStringLiteral("#,##0.00"),
-        valor("select vl_total_nf from mov_nf_comercio where id_nf_comercio = 31").toDouble());
-    EXPECT_EQ(depoisDoPrimeiro, QString::fromUtf8("Recebimento da operação 31 confirmado (%1).")
-                                    .arg(total));
+    const QString total =
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    TextoParaCurrency(valor(
+                        "select vl_total_nf from mov_nf_comercio where id_nf_comercio = 31")));
+    EXPECT_EQ(depoisDoPrimeiro,
+              QString::fromUtf8("Recebimento da operação 31 confirmado (%1).").arg(total));
     EXPECT_TRUE(depoisDaRecusa.isEmpty()) << depoisDaRecusa.toStdString();
     EXPECT_EQ(p.mensagens.textos(), QStringList{"Recebimento já confirmado."});
 }

@@ -101,21 +101,23 @@ TEST_F(FechamentoLegivel, CadaAvisoDoF11PoeOCursorNoCampoEmFalta)
         std::function<void(TfrmFecharVenda&)> prepara;
         std::function<QWidget*(TfrmFecharVenda&)> campo;
     };
+    // as listas escrevem na operação: os casos que as esvaziam vêm por último, na ordem inversa
+    // das conferências, para não esconderem o aviso dos seguintes
     const Caso casos[] = {
         {"Informe o Código ou CPF ou CNPJ ou nome do cliente desta operação.",
          [](TfrmFecharVenda& t) { t.edCNPJ->clear(); },
          [](TfrmFecharVenda& t) { return t.edCNPJ; }},
-        {"Forma de Pagamento não informada !",
-         [](TfrmFecharVenda& t) { t.lkFormaPagto->setCurrentIndex(-1); },
-         [](TfrmFecharVenda& t) { return t.lkFormaPagto; }},
-        {"Vendedor não Informado !", [](TfrmFecharVenda& t) { t.cbVendedor->setCurrentIndex(-1); },
-         [](TfrmFecharVenda& t) { return t.cbVendedor; }},
-        {"Informe a Natureza de Operação.",
-         [](TfrmFecharVenda& t) { t.lkNatOperacao->setCurrentIndex(-1); },
-         [](TfrmFecharVenda& t) { return t.lkNatOperacao; }},
         {"Desconto maior que o valor total da venda !",
          [](TfrmFecharVenda& t) { t.ceDesconto->setText("50,00"); },
          [](TfrmFecharVenda& t) { return t.ceDesconto; }},
+        {"Informe a Natureza de Operação.",
+         [](TfrmFecharVenda& t) { t.lkNatOperacao->setCurrentIndex(-1); },
+         [](TfrmFecharVenda& t) { return t.lkNatOperacao; }},
+        {"Vendedor não Informado !", [](TfrmFecharVenda& t) { t.cbVendedor->setCurrentIndex(-1); },
+         [](TfrmFecharVenda& t) { return t.cbVendedor; }},
+        {"Forma de Pagamento não informada !",
+         [](TfrmFecharVenda& t) { t.lkFormaPagto->setCurrentIndex(-1); },
+         [](TfrmFecharVenda& t) { return t.lkFormaPagto; }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.aviso);

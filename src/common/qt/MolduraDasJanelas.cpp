@@ -69,8 +69,8 @@ protected:
     {
         QPainter p(this);
         // a janela que tem o teclado em azul; as de trás em cinza, como faria um gerenciador
-        const QColor cor = window()->isActiveWindow() ? QColor(0x1f, 0x4e, 0x79)
-                                                      : QColor(0x6b, 0x77, 0x85);
+        const QColor cor =
+            window()->isActiveWindow() ? QColor(0x1f, 0x4e, 0x79) : QColor(0x6b, 0x77, 0x85);
         const int b = MolduraDasJanelas::Borda;
         p.fillRect(QRect(0, 0, width(), m_altura + b), cor);
         p.fillRect(QRect(0, 0, b, height()), cor);
@@ -81,8 +81,8 @@ protected:
         p.setPen(Qt::white);
         const QRect texto(b + 8, b, width() - 2 * b - 16, m_altura);
         p.drawText(texto, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(fonte).elidedText(window()->windowTitle().trimmed(),
-                                                  Qt::ElideRight, texto.width()));
+                   QFontMetrics(fonte).elidedText(window()->windowTitle().trimmed(), Qt::ElideRight,
+                                                  texto.width()));
     }
 
 private:
