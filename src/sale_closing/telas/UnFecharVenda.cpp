@@ -47,6 +47,8 @@ QLineEdit* caixaDeValor(QWidget* pai, const char* nome, bool somenteLeitura)
         c->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9.]{0,15}(,[0-9]{0,4})?")), c));
     c->setText(QStringLiteral("0,00"));
+    // o maior valor de uma venda cabe inteiro, qualquer que seja a largura da tela
+    c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 16);
     return c;
 }
 
@@ -123,7 +125,7 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     for (ComboPesquisa* c : {cbVendedor, lkNatOperacao, lkFormaPagto, lkPlanoPagamento,
                              lkTabelaFrete, lkCanalDivulgacao}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(26);
+        c->setMinimumContentsLength(22);
     }
     // O que aparece e some (o nome do cliente, o plano ou o botão das diversas formas) guarda o
     // seu lugar: a tela não se mexe quando o cliente ou a forma de pagamento muda.
@@ -141,6 +143,8 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     grande.setPointSize(18);
     grande.setBold(true);
     ceTroco->setFont(grande);
+    ceTroco->setMinimumWidth(ceTroco->fontMetrics().horizontalAdvance(QStringLiteral("99.999,99")) +
+                             16);
 
     auto* dados = new QGridLayout;
     dados->setColumnStretch(2, 1);
