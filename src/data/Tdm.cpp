@@ -107,8 +107,11 @@ Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transacti
     IBQ_Vendedor.setSql(QStringList{"select id_pessoa, nm_pesquisa , cd_pessoa",
                                     "from cad_pessoa", "where CT_REPRESENT = 'S'",
                                     "order by nm_pesquisa"});
+    // Pelo nome, "À VISTA" ficaria depois do "Z" (o acento vem depois das letras): os planos vão
+    // do que se paga antes ao que se paga depois (parcelas, primeiro prazo), e pelo nome no empate.
     IBQ_PLANO_PAGAMENTO.setSql(QStringList{"select * from  tab_plano_pagto",
-                                           "where st_uso_pdv = 'S'", "order by nm_plano_pagto"});
+                                           "where st_uso_pdv = 'S'",
+                                           "order by qt_parcelas, qt_prazo1, nm_plano_pagto"});
     IBQParametros.setSql("select * from tab_parametro");
     IBQ_PDV_RESUMO.setSql("select * from mov_pdv_resumo");
     IBQ_PDV_TRIBUTOS.setSql("select * from mov_pdv_tributos");

@@ -8,14 +8,14 @@
 namespace teste
 {
 
-ServidorX::ServidorX()
+ServidorX::ServidorX(const QString& tela)
 {
     // -displayfd: o próprio Xvfb escolhe um número livre e o escreve na saída. Os avisos dele
     // (o xkbcomp a cada tecla que o xdotool remapeia) vão para o lixo: ninguém lê o canal de
     // erro deste processo, e com ele cheio o Xvfb pararia e o programa não conectaria mais.
     m_xvfb.setStandardErrorFile(QProcess::nullDevice());
     m_xvfb.start(QStringLiteral("Xvfb"),
-                 {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+                 {"-displayfd", "1", "-screen", "0", tela, "-nolisten", "tcp"});
     if (!m_xvfb.waitForStarted(10000))
         throw std::runtime_error("Xvfb não começou");
     QElapsedTimer relogio;
@@ -76,6 +76,35 @@ bool ServidorX::esperaSumir(const QString& janela, int prazoMs) const
         QThread::msleep(100);
     } while (relogio.elapsed() < prazoMs);
     return false;
+}
+
+QRect ServidorX::geometria(const QString& janela) const
+{
+    QRect r;
+    for (const QString& linha :
+         xdotool({"getwindowgeometry", "--shell", janela}).split(u'\n', Qt::SkipEmptyParts)) {
+        const int valor = linha.section(u'=', 1).toInt();
+        if (linha.startsWith(u"X="))
+            r.moveLeft(valor);
+        else if (linha.startsWith(u"Y="))
+            r.moveTop(valor);
+        else if (linha.startsWith(u"WIDTH="))
+            r.setWidth(valor);
+        else if (linha.startsWith(u"HEIGHT="))
+            r.setHeight(valor);
+    }
+    return r;
+}
+
+QImage ServidorX::captura() const
+{
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("DISPLAY"), m_display);
+    p.setProcessEnvironment(ambiente);
+    p.start(QStringLiteral("import"), {"-window", "root", "png:-"});
+    p.waitForFinished(20000);
+    return QImage::fromData(p.readAllStandardOutput(), "PNG");
 }
 
 void ServidorX::derruba()

@@ -2,7 +2,9 @@
 
 // O programa de verdade (o executável tarmelipdv) num servidor X próprio (Xvfb), dirigido por
 // teclas de verdade (xdotool), para as jornadas que matam o processo no meio.
+#include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,8 @@ namespace teste
 class ServidorX
 {
 public:
-    ServidorX();
+    // tela: "LARGURAxALTURAxPROFUNDIDADE" do Xvfb
+    explicit ServidorX(const QString& tela = QStringLiteral("1280x1024x24"));
     ~ServidorX();
     ServidorX(const ServidorX&) = delete;
     ServidorX& operator=(const ServidorX&) = delete;
@@ -23,6 +26,10 @@ public:
     QString esperaJanela(const QString& titulo, int prazoMs = 20000) const;
     // As janelas visíveis, "id título" por linha (para as mensagens de falha).
     QString janelas() const;
+    // Onde a janela está na tela (xdotool getwindowgeometry); vazio se ela não existe.
+    QRect geometria(const QString& janela) const;
+    // A tela inteira como está agora (import do ImageMagick); nula se a captura falhou.
+    QImage captura() const;
     // Espera a janela sumir (fechada ou escondida); falso se ela ficou até o prazo.
     bool esperaSumir(const QString& janela, int prazoMs = 3000) const;
     // Foca a janela e manda as teclas (nomes do xdotool: "Return", "F11"...) ou o texto.

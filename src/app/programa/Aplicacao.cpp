@@ -10,10 +10,12 @@ Aplicacao::Aplicacao(QString caminhoExecutavel)
       m_caixa(m_caminhoExecutavel, m_mensagens, m_janelas, m_fim, m_relogio)
 {
     QApplication::instance()->installEventFilter(&m_foco);
+    QApplication::instance()->installEventFilter(&m_moldura);
 }
 
 Aplicacao::~Aplicacao()
 {
+    QApplication::instance()->removeEventFilter(&m_moldura);
     QApplication::instance()->removeEventFilter(&m_foco);
 }
 
@@ -29,7 +31,7 @@ int Aplicacao::executa()
     m_caixa.carregaImpressora();
     m_principal = std::make_unique<TfrmPrincipal>(m_caixa.servicos());
     m_splash->hide();
-    m_principal->show();
+    m_moldura.mostraPrincipal(m_principal.get());
     if (m_fim.pedido())
         return 0;
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include "FocoDasJanelas.h"
 #include "JanelasDaImpressoraQt.h"
 #include "MensagensQt.h"
+#include "MolduraDasJanelas.h"
 #include "Relogio.h"
 #include "SinaisDeFim.h"
 
@@ -15,8 +16,9 @@ class TfrmPrincipal;
 class TfrmSplash;
 
 // A entrada do programa: monta o caixa com os serviços do sistema (o fim pelos sinais do
-// sistema, o teclado sempre na janela da frente), mostra a tela de abertura, liga a impressora
-// do caixa e cria a tela de venda com os serviços dele.
+// sistema, o teclado sempre na janela da frente, as janelas no lugar e com moldura também sem
+// gerenciador de janelas), mostra a tela de abertura, liga a impressora do caixa e cria a tela
+// de venda com os serviços dele.
 //
 // Vida útil: tudo o que ela cria vive até o fim do programa; os membros são destruídos na ordem
 // inversa da declaração, as janelas antes do caixa que elas usam.
@@ -35,6 +37,7 @@ private:
     FimDaAplicacao m_fim;
     SinaisDeFim m_sinais{m_fim};
     FocoDasJanelas m_foco;
+    MolduraDasJanelas m_moldura{MolduraDasJanelas::DetectaGerenciador()};
     RelogioSistema m_relogio;
     JanelasDaImpressoraQt m_janelas;
     Caixa m_caixa;

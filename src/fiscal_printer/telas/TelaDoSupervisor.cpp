@@ -86,4 +86,5 @@ void TelaDoSupervisor::bttEntrarClick()
         ~Fecha() { d->accept(); }
     } fecha{this};
     autorizado();
+    m_concluido = true;
 }

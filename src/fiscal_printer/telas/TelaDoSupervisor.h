@@ -19,6 +19,8 @@ public:
                      QWidget* pai = nullptr);
 
     void bttEntrarClick();
+    // O passo autorizado chegou ao fim sem parar no meio (quem abriu a janela pode dizê-lo).
+    bool concluido() const { return m_concluido; }
 
     QLineEdit* meUsuario;
     QLineEdit* meSenha;
@@ -32,4 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
     ServicosCaixa m_caixa;
+
+private:
+    bool m_concluido = false;
 };

@@ -43,10 +43,15 @@ TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->hide();
+    // A linha de situação diz o que a última função fez (o menu fica aberto depois dela).
+    sb = new QLabel(this);
+    sb->setObjectName("sb");
+    sb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
-    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb9, Label12})
+    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb9, Label12, sb})
         layout->addWidget(l);
-    setFixedWidth(380);
+    // do tamanho dos itens inteiros, sem ninguém poder esticá-lo
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TfrmOutrasFuncoes::showEvent(QShowEvent* e)
@@ -100,8 +105,11 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
         break;
     case Qt::Key_5:
         if (comImpressora) {
+            sb->clear();
             TfrmCancelaCupom cancela(m_caixa, this);
             cancela.exec();
+            if (cancela.concluido())
+                sb->setText(QStringLiteral("Último cupom fiscal cancelado."));
         }
         break;
     case Qt::Key_3: {

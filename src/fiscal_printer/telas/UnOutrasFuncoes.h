@@ -30,6 +30,7 @@ public:
     QLabel* lb6;
     QLabel* lb9;
     QLabel* Label12;
+    QLabel* sb; // linha de situação
     QPlainTextEdit* Memo1;
 
 protected:

@@ -34,6 +34,11 @@ TfrmConfirmarRecebimento::TfrmConfirmarRecebimento(const ServicosCaixa& caixa, Q
     layout->addWidget(ceLiquido, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("Enter - Confirmar"), this), 2, 0);
     layout->addWidget(new QLabel(QStringLiteral("ESC - Cancelar"), this), 2, 1);
+    // A janela fica aberta para o próximo recebimento: a linha de situação diz qual foi confirmado.
+    sb = new QLabel(this);
+    sb->setObjectName("sb");
+    sb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    layout->addWidget(sb, 3, 0, 1, 2);
 }
 
 void TfrmConfirmarRecebimento::keyPressEvent(QKeyEvent* e)
@@ -47,10 +52,14 @@ void TfrmConfirmarRecebimento::keyPressEvent(QKeyEvent* e)
 
 void TfrmConfirmarRecebimento::Confirma()
 {
+    sb->clear();
     try {
         const OperacaoGravada op = m_recebimento.confere(mskControle->text());
         ceLiquido->setText(FormatFloat(QStringLiteral("#,##0.00"), op.total));
         m_recebimento.confirma(op);
+        sb->setText(QStringLiteral("Recebimento da operação %1 confirmado (%2).")
+                        .arg(op.id)
+                        .arg(FormatFloat(QStringLiteral("#,##0.00"), op.total)));
     } catch (const ParadaSilenciosa&) {
         mskControle->setFocus();
         mskControle->selectAll();

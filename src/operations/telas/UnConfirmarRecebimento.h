@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 
 // "Confirmar Recebimento" (F12): um documento depois do outro; o total do último confirmado
@@ -19,6 +20,7 @@ public:
 
     QLineEdit* mskControle;
     QLineEdit* ceLiquido;
+    QLabel* sb; // linha de situação
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

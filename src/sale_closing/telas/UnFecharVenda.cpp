@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace
@@ -46,6 +47,8 @@ QLineEdit* caixaDeValor(QWidget* pai, const char* nome, bool somenteLeitura)
         c->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9.]{0,15}(,[0-9]{0,4})?")), c));
     c->setText(QStringLiteral("0,00"));
+    // o maior valor de uma venda cabe inteiro, qualquer que seja a largura da tela
+    c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 16);
     return c;
 }
 
@@ -117,7 +120,34 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     lbFecharCupom = new QLabel(QStringLiteral("F11 - Fechar Operação"), this);
     lbFecharCupom->setObjectName("lbFecharCupom");
 
+    // As listas têm a largura de um nome inteiro desde o começo: elas são carregadas depois de a
+    // tela aparecer, e a medida do conteúdo seria a da lista vazia ("CARLOS VENDED").
+    for (ComboPesquisa* c : {cbVendedor, lkNatOperacao, lkFormaPagto, lkPlanoPagamento,
+                             lkTabelaFrete, lkCanalDivulgacao}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(22);
+    }
+    // O que aparece e some (o nome do cliente, o plano ou o botão das diversas formas) guarda o
+    // seu lugar: a tela não se mexe quando o cliente ou a forma de pagamento muda.
+    lblNomeCliente->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QWidget* w : {static_cast<QWidget*>(lblNomeCliente),
+                       static_cast<QWidget*>(btDetalhesPagamento), static_cast<QWidget*>(Label9),
+                       static_cast<QWidget*>(lkPlanoPagamento),
+                       static_cast<QWidget*>(cePrimeiraParcela)}) {
+        QSizePolicy politica = w->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(politica);
+    }
+    // O troco é o que o operador lê em voz alta: em letra grande.
+    QFont grande = ceTroco->font();
+    grande.setPointSize(18);
+    grande.setBold(true);
+    ceTroco->setFont(grande);
+    ceTroco->setMinimumWidth(ceTroco->fontMetrics().horizontalAdvance(QStringLiteral("99.999,99")) +
+                             16);
+
     auto* dados = new QGridLayout;
+    dados->setColumnStretch(2, 1);
     int linha = 0;
     auto rotulo = [this](const QString& texto) { return new QLabel(texto, this); };
     dados->addWidget(rotulo(QStringLiteral("Cliente:")), linha, 0);
@@ -173,10 +203,24 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
         w->setParent(grupoRecebimento);
     grupoRecebimento->hide();
 
+    // "Valor Pago" fica a dez Tabs do cliente: F6 vai direto a ele (a ordem do Tab não muda).
+    QLabel* teclaValorPago = rotulo(QStringLiteral("F6 - Valor Pago"));
+    teclaValorPago->setObjectName("lbValorPago");
+    teclaValorPago->setVisible(false);
+    auto* atalho = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(atalho, &QShortcut::activated, this, [this] {
+        if (grupoRecebimento->isHidden())
+            return;
+        ceValorPago->setFocus(Qt::ShortcutFocusReason);
+        ceValorPago->selectAll();
+    });
+    m_teclaValorPago = teclaValorPago;
+
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(rotulo(QStringLiteral("F2 - Novo Cliente")));
     rodape->addWidget(rotulo(QStringLiteral("F4 - Alterar Dados do Cliente")));
     rodape->addStretch();
+    rodape->addWidget(teclaValorPago);
     rodape->addWidget(lbFecharCupom);
     rodape->addWidget(rotulo(QStringLiteral("ESC - Retornar")));
 
@@ -342,6 +386,7 @@ void TfrmFecharVenda::FormShow()
 {
     FormaPagtoChange();
     grupoRecebimento->setVisible(m_caixa.configuracoes.sReceberFechamento == u"S");
+    m_teclaValorPago->setVisible(!grupoRecebimento->isHidden());
     ProcuraCliente procura = procuraCliente();
     const int cliente =
         doRegistroOuPadrao("ID_DESTINATARIO_REMETENTE", m_caixa.configuracoes.iCliente);

@@ -144,4 +144,5 @@ private:
     // "Valor Pago" só vale quando o grupo do recebimento aparece e o operador pôs um valor.
     std::optional<Currency> valorPagoInformado() const;
     bool m_sincronizando = false;
+    QLabel* m_teclaValorPago = nullptr; // "F6 - Valor Pago", com o grupo do recebimento
 };

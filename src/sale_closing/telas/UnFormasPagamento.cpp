@@ -138,8 +138,14 @@ TfrmFormasPagamento::TfrmFormasPagamento(const ServicosCaixa& caixa, ValoresPaga
     connect(bteXCLUIR, &QPushButton::clicked, this,
             [this, &m] { Guarda(m, [this] { Excluir(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this, &m] { Guarda(m, [this] { Fechar(); }); });
-    lkFormaPagto->carrega(m_caixa.dm.IBQ_TP_PAGTO, QStringLiteral("ID_TP_PAGTO"),
-                          QStringLiteral("DS_TP_PAGTO"));
+    carregaFormas(m_caixa.dm.IBQ_TP_PAGTO);
+}
+
+void TfrmFormasPagamento::carregaFormas(fb::Query& formas)
+{
+    lkFormaPagto->carrega(formas, QStringLiteral("ID_TP_PAGTO"), QStringLiteral("DS_TP_PAGTO"));
+    // "Diversas Formas" é o que este diálogo detalha: não é uma das formas dele
+    lkFormaPagto->removeItem(lkFormaPagto->findData(-10));
     lkFormaPagto->setCurrentIndex(-1);
 }
 
@@ -154,8 +160,7 @@ void TfrmFormasPagamento::FormShow()
     lkFormaPagto->setFocus();
     fb::Query& formas = m_caixa.dm.IBQ_TP_PAGTO;
     formas.close();
-    lkFormaPagto->carrega(formas, QStringLiteral("ID_TP_PAGTO"), QStringLiteral("DS_TP_PAGTO"));
-    lkFormaPagto->setCurrentIndex(-1);
+    carregaFormas(formas);
     MostraCamposCheque(0);
     DateEdit1->setText(m_caixa.relogio.hoje().toString(QStringLiteral("dd/MM/yyyy")));
     AtualizaResumo();

@@ -6,6 +6,10 @@
 #include <QDialog>
 
 class ComboPesquisa;
+namespace fb
+{
+class Query;
+}
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +56,7 @@ protected:
 
 private:
     void mostraGrade();
+    void carregaFormas(fb::Query& formas);
     void defineValor(Currency valor);
 
     ServicosCaixa m_caixa;

@@ -14,6 +14,7 @@
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "Mensagens.h"
+#include "MolduraDasJanelas.h"
 #include "OperacaoDaVenda.h"
 #include "ParadaSilenciosa.h"
 #include "Relogio.h"
@@ -147,6 +148,10 @@ void TfrmPrincipal::montaTela()
     Panel1 = RotuloNegrito(this, "Panel1", QString(), 14);
     Panel1->setStyleSheet("color: red;");
     Panel1->setAlignment(Qt::AlignCenter);
+    // O aviso de papel tem a sua faixa, da largura da janela e da mesma altura com ou sem texto,
+    // logo acima das teclas: nenhum diálogo aberto sobre a venda a cobre.
+    Panel1->setMinimumHeight(QFontMetrics(Panel1->font()).height() + 6);
+    MolduraDasJanelas::ProtegeFaixa(Panel1);
 
     auto* item = new QGridLayout;
     item->addWidget(titulo(this, QStringLiteral("Código do Produto")), 0, 0, 1, 4);
@@ -168,7 +173,6 @@ void TfrmPrincipal::montaTela()
     auto* direita = new QVBoxLayout;
     direita->addWidget(Image1, 1);
     direita->addLayout(item);
-    direita->addWidget(Panel1);
 
     auto* corpo = new QHBoxLayout;
     corpo->addWidget(mmBobina, 0);
@@ -191,6 +195,7 @@ void TfrmPrincipal::montaTela()
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(corpo, 1);
+    layout->addWidget(Panel1);
     layout->addWidget(rodape);
     // Sem mínimo fixo: o da janela é o que o arranjo pede, e com letras maiores (outro terminal)
     // ela não encolhe a ponto de cortar o total.
@@ -228,7 +233,9 @@ void TfrmPrincipal::FormActivate()
 {
     // Falhas aqui são engolidas: o que não se leu fica zerado e pede as configurações.
     try {
-        if (const QScreen* tela = QGuiApplication::primaryScreen())
+        // maximizada pelo gerenciador de janelas, ela já está no canto (movê-la a desfaria)
+        const QScreen* tela = QGuiApplication::primaryScreen();
+        if (tela && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             move(tela->availableGeometry().topLeft());
         estado.primeiravenda = true;
         if (teste == u"ok")

@@ -50,6 +50,8 @@ void TfrmConfirmaOperacao::montaTela()
     };
     mskProduto = campo("mskProduto", true);
     mskProduto->setAlignment(Qt::AlignLeft);
+    // o nome reduzido inteiro cabe na caixa
+    mskProduto->setMinimumWidth(mskProduto->fontMetrics().horizontalAdvance(QString(30, u'W')));
     lblUnidade = new QLabel(this);
     lblUnidade->setObjectName("lblUnidade");
     lblUnidade2 = new QLabel(this);
@@ -153,6 +155,7 @@ void TfrmConfirmaOperacao::CarregaProduto()
     IBQ_Gen.open();
     define(ceQtdeCaixa, IBQ_Gen.fieldByName("qt_da_caixa").asDouble(), QStringLiteral("###,##0"));
     mskProduto->setText(IBQ_Gen.fieldByName("nm_produto_reduzido").asString());
+    mskProduto->setCursorPosition(0); // o começo do nome à vista, nunca só o fim
     lblUnidade->setText(IBQ_Gen.fieldByName("ds_unidade").asString());
     lblUnidade2->setText(lblUnidade->text());
     const bool semDesconto = IBQ_Gen.fieldByName("st_desconto_venda").asString() == u"N";

@@ -124,6 +124,14 @@ void TfrmPesquisaProduto::montaTela()
     GridQtdValor = grade(this, "GridQtdValor", m_faixas);
     GridPrecoQtd->hide();
     GridQtdValor->hide();
+    // O código, o preço e o estoque do tamanho do que mostram; o nome fica com o resto da largura.
+    for (QTableView* g : {DBGrid1, GridPrecoQtd}) {
+        QHeaderView* colunas = g->horizontalHeader();
+        colunas->setStretchLastSection(false);
+        colunas->setSectionResizeMode(QHeaderView::ResizeToContents);
+        colunas->setSectionResizeMode(1, QHeaderView::Stretch);
+        g->setWordWrap(false);
+    }
     // as duas grades mostram a mesma consulta: as linhas que uma trouxe ao rolar valem para a outra
     connect(m_produtos, &QAbstractItemModel::rowsInserted, this, [this] {
         m_produtosSemPreco->recarrega();
@@ -171,6 +179,7 @@ void TfrmPesquisaProduto::montaTela()
     resultado->addWidget(GridPrecoQtd, 1, 0, 1, 2);
     resultado->addWidget(Image1, 1, 2);
     resultado->addWidget(GridQtdValor, 2, 2);
+    resultado->setColumnStretch(1, 1); // a grade fica com a largura que a foto não usa
     auto* dicas = new QHBoxLayout;
     dicas->addWidget(Label12);
     dicas->addStretch();

@@ -135,11 +135,12 @@ void TfrmSplash::montaTela()
     novaSenha->addWidget(Label2, 1, 0);
     novaSenha->addWidget(mskConfirmaSenha, 1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Image1);
+    // A altura fixa da janela sobra no logotipo, não numa faixa vazia entre os botões e a linha
+    // de situação.
+    layout->addWidget(Image1, 1);
     layout->addWidget(lblVersao);
     layout->addLayout(grade);
     layout->addLayout(botoes);
-    layout->addStretch();
     layout->addWidget(sb);
     layout->addWidget(linhaSeparadora);
     layout->addLayout(novaSenha);
