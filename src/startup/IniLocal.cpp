@@ -84,8 +84,8 @@ QString IniLocal::pastaSaidaImpressora() const
 
 int IniLocal::quantidadeMaxima() const
 {
-    const int maxima = m_ini.readInteger(SecaoConfig, QStringLiteral("QuantidadeMaxima"),
-                                         QuantidadeMaximaPadrao);
+    const int maxima =
+        m_ini.readInteger(SecaoConfig, QStringLiteral("QuantidadeMaxima"), QuantidadeMaximaPadrao);
     if (maxima <= 0)
         return QuantidadeMaximaPadrao;
     return std::min(maxima, QuantidadeMaximaDaColuna);

@@ -1,11 +1,11 @@
 #include "UnConfirmaOperacao.h"
 
 #include "Arredondamento.h"
+#include "Caminhos.h"
 #include "ConversaoBr.h"
 #include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
-#include "Caminhos.h"
 #include "IniLocal.h"
 #include "LimitesDaDigitacao.h"
 #include "Mensagens.h"
@@ -278,8 +278,8 @@ void TfrmConfirmaOperacao::Confirma()
         ceQuantidade->selectAll();
         para(motivo, ceQuantidade);
     }
-    for (const auto& [caixa, nome] : {std::pair{cePrecoUnit, "Preço Unitário"},
-                                      std::pair{ceDesconto, "Desconto (R$)"}}) {
+    for (const auto& [caixa, nome] :
+         {std::pair{cePrecoUnit, "Preço Unitário"}, std::pair{ceDesconto, "Desconto (R$)"}}) {
         if (!ValorDigitadoCabe(caixa->text())) {
             caixa->selectAll();
             para(ValorAcimaDoMaximo(QString::fromUtf8(nome)), caixa);

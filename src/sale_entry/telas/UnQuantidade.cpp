@@ -57,8 +57,7 @@ void TfrmQuantidade::Confirma()
         ceQuantidade->selectAll(); // o próximo número digitado substitui o recusado
     };
     const int maxima = IniLocal(NomeIniLocal(m_caixa.caminhoExecutavel)).quantidadeMaxima();
-    if (const QString motivo = RecusaDaQuantidade(ceQuantidade->text(), maxima);
-        !motivo.isEmpty())
+    if (const QString motivo = RecusaDaQuantidade(ceQuantidade->text(), maxima); !motivo.isEmpty())
         return recusa(motivo);
     int quantidade = 0;
     TentaTextoParaInteiro(ceQuantidade->text(), quantidade);
