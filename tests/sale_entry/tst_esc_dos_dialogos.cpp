@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QWindow>
 
 using teste::TelaPrincipalTeste;
@@ -145,13 +146,16 @@ TEST_P(EscDosModais, EscSaiSemEfeito)
     ASSERT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     const QString antes = retrato();
     DriverModal driver(5000);
-    // cada menu do caminho abre o seguinte pela sua tecla e, de volta, fecha pelo seu Esc
+    // cada menu do caminho abre o seguinte pela sua tecla e, de volta, fecha pelo seu Esc (fora
+    // da ação do driver, que não roda de novo enquanto uma ação sua espera)
     for (Qt::Key tecla : s.via)
         driver.depois([tecla](QWidget* menu) {
-            Tecla(tecla);
-            EXPECT_TRUE(menu->isVisible())
-                << "o Esc de dentro fechou também " << menu->objectName().toStdString();
-            Tecla(Qt::Key_Escape);
+            QTimer::singleShot(0, menu, [tecla, menu] {
+                Tecla(tecla);
+                EXPECT_TRUE(menu->isVisible())
+                    << "o Esc de dentro fechou também " << menu->objectName().toStdString();
+                Tecla(Qt::Key_Escape);
+            });
         });
     QString fechada;
     driver.depois([&](QWidget* janela) {

@@ -3,6 +3,7 @@
 // acima do que as colunas e o recibo guardam são recusados antes de qualquer gravação ou cupom.
 #include "ArquivoIni.h"
 #include "Caminhos.h"
+#include "ComboPesquisa.h"
 #include "DadosDemo.h"
 #include "DriverModal.h"
 #include "LimitesDaDigitacao.h"
