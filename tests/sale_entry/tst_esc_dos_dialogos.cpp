@@ -56,9 +56,10 @@ const SaidaPorEsc Saidas[] = {
 void Tecla(Qt::Key tecla)
 {
     auto alvo = [] {
+        // com uma modal aberta, o teclado é dela (o foco do programa a ativa logo depois)
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+            return modal->windowHandle();
         QWindow* w = QGuiApplication::focusWindow();
-        if (!w && QApplication::activeModalWidget())
-            w = QApplication::activeModalWidget()->windowHandle();
         if (!w && QApplication::activeWindow())
             w = QApplication::activeWindow()->windowHandle();
         return w;

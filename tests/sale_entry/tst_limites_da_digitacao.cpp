@@ -8,6 +8,7 @@
 #include "DriverModal.h"
 #include "LimitesDaDigitacao.h"
 #include "TelaPrincipalTeste.h"
+#include "UnConsultaPreco.h"
 #include "UnFecharVenda.h"
 #include "UnFormasPagamento.h"
 #include "UnQuantidade.h"
@@ -180,4 +181,19 @@ TEST_F(LimitesDaDigitacao, ValorRecebidoAcimaDoMaximoNaoViraZero)
     d.CurrencyEdit1->setText("999.999.999,99");
     p.mensagens.limpa();
     EXPECT_TRUE(d.ValidaPagamento()) << p.mensagens.textos().join('|').toStdString();
+}
+
+TEST_F(LimitesDaDigitacao, ConsultaDePrecoCodigoRecusadoSaiSelecionado)
+{
+    TfrmConsultaPreco consulta(principal->servicos(), *principal);
+    consulta.show();
+    QTest::keyClicks(consulta.meCodigo, "1789123");
+    QTest::keyClick(consulta.meCodigo, Qt::Key_Return);
+    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Produto não cadastrado !")});
+    EXPECT_EQ(consulta.meCodigo->selectedText(), "1789123");
+    // a leitura seguinte substitui o código recusado, sem se juntar a ele
+    QTest::keyClicks(consulta.meCodigo, CodigoDeBarrasDemo(1));
+    EXPECT_EQ(consulta.meCodigo->text(), CodigoDeBarrasDemo(1));
+    QTest::keyClick(consulta.meCodigo, Qt::Key_Return);
+    EXPECT_EQ(consulta.lbDescricao->text(), "CAFE TRADICIONAL 500G");
 }
