@@ -82,6 +82,15 @@ QString IniLocal::pastaSaidaImpressora() const
     return m_ini.readString(QStringLiteral("ECF"), QStringLiteral("pastaSaida"));
 }
 
+int IniLocal::quantidadeMaxima() const
+{
+    const int maxima =
+        m_ini.readInteger(SecaoConfig, QStringLiteral("QuantidadeMaxima"), QuantidadeMaximaPadrao);
+    if (maxima <= 0)
+        return QuantidadeMaximaPadrao;
+    return std::min(maxima, QuantidadeMaximaDaColuna);
+}
+
 int IniLocal::esperaBloqueio() const
 {
     const int segundos = m_ini.readInteger(QStringLiteral("Banco"),

@@ -41,6 +41,11 @@ public:
 
     ConfiguracoesCaixa leConfiguracoes() const;
     void gravaConfiguracoes(const ConfiguracoesCaixa& c);
+    // [Configuracoes] QuantidadeMaxima: a maior quantidade de um item que o caixa aceita (padrão
+    // 9 999; 0 ou menos volta ao padrão; nunca acima do que a coluna da quantidade guarda).
+    int quantidadeMaxima() const;
+    static constexpr int QuantidadeMaximaPadrao = 9999;
+    static constexpr int QuantidadeMaximaDaColuna = 999999; // qt_produto numeric(9,3)
 
     // [ECF] biblioteca: a biblioteca da impressora fiscal (vazio: o padrão de quem chama).
     QString bibliotecaImpressora() const;

@@ -9,6 +9,7 @@
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "IniLocal.h"
+#include "LimitesDaDigitacao.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
@@ -31,6 +32,7 @@
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace
 {
@@ -744,13 +746,31 @@ void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
         if (lbFecharCupom->isEnabled())
             Guarda(m, [this] {
                 // a conferência só lê: com o banco de volta, ela recomeça
-                if (m_caixa.falhas.repete([this] { return ConfereFechamento(); }))
+                if (ConfereValoresDigitados() &&
+                    m_caixa.falhas.repete([this] { return ConfereFechamento(); }))
                     FechaOperacao();
             });
         return;
     default:
         QDialog::keyPressEvent(e);
     }
+}
+
+bool TfrmFecharVenda::ConfereValoresDigitados()
+{
+    const std::pair<QLineEdit*, const char*> caixas[] = {{ceDesconto, "Valor do Desconto"},
+                                                         {cePorcentagemDesc, "% Desconto"},
+                                                         {cePrimeiraParcela, "Primeira Parcela"},
+                                                         {ceValorPago, "Valor Pago"}};
+    for (const auto& [caixa, nome] : caixas) {
+        if (!caixa->isVisibleTo(this) || ValorDigitadoCabe(caixa->text()))
+            continue;
+        m_caixa.mensagens.aviso(ValorAcimaDoMaximo(QString::fromUtf8(nome)));
+        caixa->setFocus();
+        caixa->selectAll();
+        return false;
+    }
+    return true;
 }
 
 bool TfrmFecharVenda::eventFilter(QObject* alvo, QEvent* e)

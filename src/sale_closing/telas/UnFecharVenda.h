@@ -51,6 +51,9 @@ public:
     void clienteDoCadastro(const QString& documento);
     // As conferências do F11, na ordem; falso na primeira que recusa.
     bool ConfereFechamento();
+    // Os valores digitados cabem nas colunas e no recibo; falso, com a mensagem, no primeiro que
+    // não cabe (antes de qualquer gravação ou impressão).
+    bool ConfereValoresDigitados();
     bool VerificaDescontoMaximo(int idNFComercio);
     void ckTrocoClick();
     void ckSaldoRestanteClick();

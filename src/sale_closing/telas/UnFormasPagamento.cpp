@@ -5,6 +5,7 @@
 #include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
+#include "LimitesDaDigitacao.h"
 #include "Mensagens.h"
 #include "Query.h"
 #include "Relogio.h"
@@ -194,6 +195,13 @@ bool TfrmFormasPagamento::ValidaPagamento()
     if (!lkFormaPagto->temEscolha()) {
         m.aviso(QStringLiteral("Escolha a forma de Pagamento!"));
         lkFormaPagto->setFocus();
+        return false;
+    }
+    // antes do "maior que 0": um valor grande demais para o dinheiro não é lido como zero
+    if (!ValorDigitadoCabe(CurrencyEdit1->text())) {
+        m.aviso(ValorAcimaDoMaximo(QStringLiteral("Valor Recebto")));
+        CurrencyEdit1->setFocus();
+        CurrencyEdit1->selectAll();
         return false;
     }
     const std::optional<Currency> valor = ValorDigitado(CurrencyEdit1->text());

@@ -623,7 +623,9 @@ void TfrmPrincipal::RegistraItem()
     try {
         m_registro.RegistraItem(meCodigo->text());
     } catch (...) {
+        // o código recusado fica selecionado: a próxima leitura o substitui, sem se juntar a ele
         meCodigo->setFocus();
+        meCodigo->selectAll();
         throw;
     }
 }

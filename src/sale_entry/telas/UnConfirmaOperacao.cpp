@@ -1,11 +1,13 @@
 #include "UnConfirmaOperacao.h"
 
 #include "Arredondamento.h"
+#include "Caminhos.h"
 #include "ConversaoBr.h"
 #include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "IniLocal.h"
+#include "LimitesDaDigitacao.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
 #include "PrecoDeVenda.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 TfrmConfirmaOperacao::TfrmConfirmaOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela,
                                            QWidget* pai)
@@ -99,6 +102,22 @@ void TfrmConfirmaOperacao::montaTela()
             [this, guarda] { guarda([this] { aoMudarDesconto(true, false); }); });
     connect(cePrecoUnit, &QLineEdit::textEdited, this,
             [this, guarda] { guarda([this] { aoMudarPrecoUnit(); }); });
+    // A janela vê as teclas antes das caixas: a caixa com o foco aceita o Esc solto, que assim
+    // nunca chegaria à janela (e ela não teria saída a não ser registrar o item).
+    for (QLineEdit* caixa : findChildren<QLineEdit*>())
+        caixa->installEventFilter(this);
+}
+
+bool TfrmConfirmaOperacao::eventFilter(QObject* objeto, QEvent* e)
+{
+    if (e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && !k->isAutoRepeat()) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, e);
 }
 
 double TfrmConfirmaOperacao::numero(const QLineEdit* e) const
@@ -255,6 +274,20 @@ void TfrmConfirmaOperacao::Confirma()
             foco->setFocus();
         throw ParadaSilenciosa();
     };
+    // a quantidade e o preço têm os limites do F4 e das colunas, antes de qualquer gravação
+    const int maxima = IniLocal(NomeIniLocal(m_caixa.caminhoExecutavel)).quantidadeMaxima();
+    if (const QString motivo = RecusaDaQuantidade(ceQuantidade->text(), maxima);
+        !motivo.isEmpty()) {
+        ceQuantidade->selectAll();
+        para(motivo, ceQuantidade);
+    }
+    for (const auto& [caixa, nome] :
+         {std::pair{cePrecoUnit, "Preço Unitário"}, std::pair{ceDesconto, "Desconto (R$)"}}) {
+        if (!ValorDigitadoCabe(caixa->text())) {
+            caixa->selectAll();
+            para(ValorAcimaDoMaximo(QString::fromUtf8(nome)), caixa);
+        }
+    }
     if (m_caixa.configuracoes.iTipoOPeracao > 0) {
         IBQ_Gen.close();
         IBQ_Gen.setSql(QStringLiteral(" select st_verifica_minimo from tab_nat_operacao where "

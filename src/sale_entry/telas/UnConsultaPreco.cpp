@@ -124,6 +124,9 @@ void TfrmConsultaPreco::Consulta()
     gen.open();
     if (gen.isEmpty()) {
         m_caixa.mensagens.aviso(QString::fromUtf8("Produto não cadastrado !"));
+        // como na tela de venda: a próxima leitura substitui o código recusado
+        meCodigo->setFocus();
+        meCodigo->selectAll();
         throw ParadaSilenciosa();
     }
     lbDescricao->setText(gen.fieldByName("NM_PRODUTO_REDUZIDO").asString());

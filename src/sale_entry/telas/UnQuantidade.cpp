@@ -1,10 +1,12 @@
 #include "UnQuantidade.h"
 
+#include "Caminhos.h"
 #include "ConversaoBr.h"
 #include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "Guarda.h"
 #include "IniLocal.h"
+#include "LimitesDaDigitacao.h"
 #include "Mensagens.h"
 #include "TelaDeVenda.h"
 
@@ -22,8 +24,10 @@ TfrmQuantidade::TfrmQuantidade(const ServicosCaixa& caixa, TelaDeVenda& tela, co
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ceQuantidade = new QLineEdit(this);
     ceQuantidade->setObjectName("ceQuantidade");
+    // O código inteiro que um leitor digite aqui fica à vista para ser recusado: cortado em seis
+    // dígitos, viraria uma quantidade.
     ceQuantidade->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,6}")), ceQuantidade));
+        QRegularExpression(QStringLiteral("-?\\d{0,14}")), ceQuantidade));
     QFont f = ceQuantidade->font();
     f.setPointSize(20);
     ceQuantidade->setFont(f);
@@ -47,20 +51,22 @@ void TfrmQuantidade::keyPressEvent(QKeyEvent* e)
 
 void TfrmQuantidade::Confirma()
 {
+    const auto recusa = [this](const QString& mensagem) {
+        m_caixa.mensagens.aviso(mensagem);
+        ceQuantidade->setFocus();
+        ceQuantidade->selectAll(); // o próximo número digitado substitui o recusado
+    };
+    const int maxima = IniLocal(NomeIniLocal(m_caixa.caminhoExecutavel)).quantidadeMaxima();
+    if (const QString motivo = RecusaDaQuantidade(ceQuantidade->text(), maxima); !motivo.isEmpty())
+        return recusa(motivo);
     int quantidade = 0;
     TentaTextoParaInteiro(ceQuantidade->text(), quantidade);
-    if (quantidade == 0) {
-        m_caixa.mensagens.aviso(QStringLiteral("Quantidade incorreta !"));
-        ceQuantidade->setFocus();
-        return;
-    }
+    if (quantidade == 0)
+        return recusa(QStringLiteral("Quantidade incorreta !"));
     // A impressora fiscal recusa quantidade negativa no meio do cupom: para aqui, antes do item.
     const int modelo = m_caixa.configuracoes.iModeloImpressora;
-    if (quantidade < 0 && (modelo == 38 || modelo == 39 || modelo == 88)) {
-        m_caixa.mensagens.aviso(QString::fromUtf8("Quantidade negativa não é aceita no cupom fiscal."));
-        ceQuantidade->setFocus();
-        return;
-    }
+    if (quantidade < 0 && (modelo == 38 || modelo == 39 || modelo == 88))
+        return recusa(QString::fromUtf8("Quantidade negativa não é aceita no cupom fiscal."));
     m_tela.mostraQuantidade(FormatFloat(QStringLiteral("0"), static_cast<double>(quantidade)));
     m_caixa.venda.dQuantidade = quantidade;
     accept();
