@@ -24,10 +24,10 @@ inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& 
 {
     QDir().mkpath(pasta);
     QFile::setPermissions(pasta, QFileDevice::Permissions(0x7777));
-    const QString arquivo = QDir(pasta).absoluteFilePath(QStringLiteral("bench-%1-v4.fdb").arg(produtos));
+    const QString arquivo = QDir(pasta).absoluteFilePath(QStringLiteral("bench-%1-v5.fdb").arg(produtos));
     // a versão no nome: um banco de medida guardado de um esquema anterior (sem o índice da
     // pesquisa por nome, "v1"; sem as palavras dos produtos, "v2"; com os objetos de pesquisa no
-    // esquema, "v3") não é reaproveitado
+    // esquema, "v3"; sem a regra geral de ICMS, "v4") não é reaproveitado
     if (QFile::exists(arquivo))
         return arquivo;
     QElapsedTimer t;
