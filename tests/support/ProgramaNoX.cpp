@@ -70,8 +70,15 @@ bool ServidorX::esperaSumir(const QString& janela, int prazoMs) const
 {
     QElapsedTimer relogio;
     relogio.start();
+    int vaziasSeguidas = 0;
     do {
-        if (!xdotool({"search", "--onlyvisible", "--name", "."}).split(u'\n').contains(janela))
+        // Uma lista vazia pode ser uma busca que falhou (com a máquina ocupada, uma janela que
+        // some no meio da busca derruba o xdotool) e não prova que a janela sumiu: só três vazias
+        // seguidas (o programa terminou) contam.
+        const QStringList visiveis =
+            xdotool({"search", "--onlyvisible", "--name", "."}).split(u'\n', Qt::SkipEmptyParts);
+        vaziasSeguidas = visiveis.isEmpty() ? vaziasSeguidas + 1 : 0;
+        if ((!visiveis.isEmpty() && !visiveis.contains(janela)) || vaziasSeguidas >= 3)
             return true;
         QThread::msleep(100);
     } while (relogio.elapsed() < prazoMs);
