@@ -25,7 +25,7 @@ sobe_x() {
 }
 
 derruba_x() {
-    [ -n "${X_PID:-}" ] && kill "$X_PID" 2>/dev/null && wait "$X_PID" 2>/dev/null
+    [ -n "${X_PID:-}" ] && kill "$X_PID" 2>/dev/null && wait "$X_PID" 2>/dev/null || true
     X_PID=
 }
 
