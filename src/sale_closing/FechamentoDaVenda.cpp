@@ -31,6 +31,28 @@
 #include <map>
 #include <stdexcept>
 
+namespace
+{
+
+// As regras de ICMS lidas para a operação valem só dentro do fechamento dela: o próximo lê de
+// novo.
+class RegrasSoDesteFechamento
+{
+public:
+    RegrasSoDesteFechamento(RegrasDoFechamento& regras, int id) : m_regras(regras)
+    {
+        m_regras.comeca(id);
+    }
+    ~RegrasSoDesteFechamento() { m_regras.esquece(); }
+    RegrasSoDesteFechamento(const RegrasSoDesteFechamento&) = delete;
+    RegrasSoDesteFechamento& operator=(const RegrasSoDesteFechamento&) = delete;
+
+private:
+    RegrasDoFechamento& m_regras;
+};
+
+} // namespace
+
 FechamentoDaVenda::FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela,
                                      Pergunta perguntaAtipica)
     : m_caixa(caixa), m_tela(tela), m_perguntaAtipica(std::move(perguntaAtipica)),
@@ -435,6 +457,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
     const bool fiscal = impressora->fiscal();
     const int id = m_caixa.venda.idNFComercio;
+    const RegrasSoDesteFechamento regras(m_caixa.calculoICMS.regras, id);
     std::vector<QString> aliquotas;
     int cupom = 0;
     bool carne = false; // o carnê sai das vendas a prazo do modelo 40

@@ -47,8 +47,8 @@ QString CalculoICMS::RegraICMS(int idProduto, int idNatOperacao, const QString& 
     sTipoTributacao.clear();
     // A natureza e o dia são os que quem calcula escolheu: a mesma regra do cupom, em qualquer
     // processo.
-    const RegraICMSVigente regra =
-        ResolveRegraICMS(m_dm, idProduto, idNatOperacao, sEstadoDestinatario, DataEmissao);
+    const RegraICMSVigente& regra =
+        regras.regra(m_dm, idProduto, idNatOperacao, sEstadoDestinatario, DataEmissao);
     if (regra.falta != RegraICMSVigente::Falta::Grupo)
         iGrupoICMS = regra.grupo;
     if (!regra.achada())
@@ -381,24 +381,20 @@ QString CalculoICMS::FaltaRegraGeral(const Operacao& operacao)
     CarregaParametros(operacao.iNossaEmpresa, operacao.iTipoOPeracao);
     if (sEmpresaTributaICMS != u"S" || sOperacaoTributaICMS != u"S")
         return QString();
-    fb::Query produtos(m_dm.banco(), m_dm.transacao());
-    m_dm.AbreSQL(produtos,
-                 QStringLiteral("select distinct id_produto from mov_nf_comercio_item where "
-                                "id_nf_comercio = :id"),
-                 {{"id", fb::Value(int64_t(operacao.idNFComercio))}});
+    // os produtos da operação e a regra geral numa leitura só, a mesma que o cálculo usa
+    const std::map<int, RegraICMSVigente>& lidas =
+        regras.daOperacao(m_dm, operacao.idNFComercio, operacao.iTipoOPeracao, operacao.sEstado,
+                          operacao.DataAberturaCupom);
     QStringList substituidos;
-    for (produtos.first(); !produtos.eof(); produtos.next()) {
-        const RegraICMSVigente regra =
-            ResolveRegraICMS(m_dm, produtos.fieldByName("id_produto").asInteger(),
-                             operacao.iTipoOPeracao, operacao.sEstado, operacao.DataAberturaCupom);
-        if (regra.achada() && regra.temTributacao && regra.tributacao == 10)
+    for (const auto& [produto, regra] : lidas)
+        if (produto != RegraICMSVigente::Geral && regra.achada() && regra.temTributacao &&
+            regra.tributacao == 10)
             substituidos << regra.cdProduto.trimmed();
-    }
     if (substituidos.isEmpty())
         return QString();
-    const RegraICMSVigente geral =
-        ResolveRegraICMS(m_dm, RegraICMSVigente::Geral, operacao.iTipoOPeracao, operacao.sEstado,
-                         operacao.DataAberturaCupom);
+    const RegraICMSVigente geral = lidas.count(RegraICMSVigente::Geral)
+                                       ? lidas.at(RegraICMSVigente::Geral)
+                                       : RegraICMSVigente();
     if (geral.achada())
         return QString();
     qCWarning(lcCaixa).noquote()

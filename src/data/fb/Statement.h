@@ -104,6 +104,7 @@ private:
     std::vector<ColumnInfo> m_columns;
     bool m_cursor = false;
     int m_generation = 0;
+    QString m_texto; // o comando, para o rastro das chamadas
 };
 
 } // namespace fb
