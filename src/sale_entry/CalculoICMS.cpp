@@ -100,21 +100,25 @@ QString CalculoICMS::procuraCodigoFiscal(const QString& CodigoFiscal) const
 
 void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
 {
-    sEmpresaTributaICMS = QStringLiteral("S");
-    sOperacaoTributaICMS = QStringLiteral("S");
+    // A empresa e a natureza numa leitura só; sem o cadastro, a tributação vale "S".
     fb::Query& q = m_dm.IBQ_GEN;
-    m_dm.AbreSQL(q,
-                 QStringLiteral(" SELECT ct_tributacao_ipi, ct_tributacao_icms FROM cad_pessoa  "
-                                "WHERE id_pessoa = :id"),
-                 {{"id", fb::Value(int64_t(idEmpresa))}});
-    if (!q.isEmpty())
-        sEmpresaTributaICMS = q.fieldByName("ct_tributacao_icms").asString();
-    m_dm.AbreSQL(q,
-                 QStringLiteral(" SELECT st_trib_ipi,st_trib_icms FROM tab_nat_operacao  "
-                                "WHERE id_nat_operacao = :id"),
-                 {{"id", fb::Value(int64_t(idNatOperacao))}});
-    if (!q.isEmpty())
-        sOperacaoTributaICMS = q.fieldByName("st_trib_icms").asString();
+    m_dm.AbreSQL(
+        q,
+        QStringLiteral(" SELECT (select count(*) from cad_pessoa where id_pessoa = "
+                       ":empresa) as tem_empresa, (select first 1 ct_tributacao_icms "
+                       "FROM cad_pessoa WHERE id_pessoa = :empresa) as ct_tributacao_icms, "
+                       "(select count(*) from tab_nat_operacao where id_nat_operacao = "
+                       ":natureza) as tem_natureza, (select first 1 st_trib_icms FROM "
+                       "tab_nat_operacao WHERE id_nat_operacao = :natureza) as "
+                       "st_trib_icms from rdb$database"),
+        {{"empresa", fb::Value(int64_t(idEmpresa))},
+         {"natureza", fb::Value(int64_t(idNatOperacao))}});
+    sEmpresaTributaICMS = q.fieldByName("tem_empresa").asInteger() > 0
+                              ? q.fieldByName("ct_tributacao_icms").asString()
+                              : QStringLiteral("S");
+    sOperacaoTributaICMS = q.fieldByName("tem_natureza").asInteger() > 0
+                               ? q.fieldByName("st_trib_icms").asString()
+                               : QStringLiteral("S");
 }
 
 // ---------------------------------------------------------------- cálculo
