@@ -39,6 +39,9 @@ protected:
         for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
             caixa().biblioteca()->ProgramaAliquota(a, 0);
         caixa().configuracoes.iModeloImpressora = GetParam().modelo;
+        if (GetParam().modelo == 0) // sem impressora fiscal, o pedido numerado da tabela
+            executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where "
+                    "id_nat_operacao = 1");
         registro = std::make_unique<RegistroDeItem>(servicos(), tela);
     }
     void TearDown() override

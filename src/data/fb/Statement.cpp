@@ -534,20 +534,26 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
     const bool temSaida = !m_columns.empty();
     FB_CONTA(execucoes);
     FB_RASTREIA("executa", m_texto);
+    ++m_executions;
     m_statement->execute(&status, transaction.handle(), m_input, entrada.data(),
                          temSaida ? m_output : nullptr, temSaida ? saida.data() : nullptr);
     status.check();
     if (temSaida)
         r.rows.push_back(readRow(transaction, saida.data()));
-    if (contaAfetadas) {
-        // pelo servidor isto é mais uma ida e volta: só quando o comando muda linhas
-        FB_CONTA(afetadas);
-        FB_RASTREIA("afetadas", m_texto);
-        const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
-        status.check();
-        r.affected = static_cast<unsigned>(afetados);
-    }
+    if (contaAfetadas)
+        r.affected = affectedRecords();
     return r;
+}
+
+unsigned Statement::affectedRecords()
+{
+    // pelo servidor isto é mais uma ida e volta: só quando alguém quer o número
+    api::Status status;
+    FB_CONTA(afetadas);
+    FB_RASTREIA("afetadas", m_texto);
+    const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
+    status.check();
+    return static_cast<unsigned>(afetados);
 }
 
 std::vector<Value> Statement::readRow(Transaction& transaction, const unsigned char* saida) const
@@ -578,6 +584,7 @@ std::unique_ptr<Statement::Cursor> Statement::openCursor(Transaction& transactio
     FB_CONTA(execucoes);
     FB_CONTA(cursores);
     FB_RASTREIA("abre", m_texto);
+    ++m_executions;
     status.check();
     return std::unique_ptr<Cursor>(new Cursor(*this, transaction, cursor));
 }
