@@ -29,6 +29,12 @@ Currency BaseComissao(Tdm& dm, int idNFComercio)
 
 void GravaComissoes(Tdm& dm)
 {
+    CalculaComissoes(dm);
+    dm.operacao.gravaEConfirma();
+}
+
+void CalculaComissoes(Tdm& dm)
+{
     OperacaoCorrente& nf = dm.operacao;
     nf.edita();
     fb::Query q(dm.banco(), dm.transacao());
@@ -85,7 +91,8 @@ void GravaComissoes(Tdm& dm)
     }
     nf.campo("VL_DESPESA_IMPOSTO").setAsCurrency(despesa);
 
-    // Os itens sem valor mínimo, a despesa extra e o valor mínimo da venda numa leitura só.
+    // Os itens sem valor mínimo, a despesa extra, o valor mínimo e o frete incluso da venda numa
+    // leitura só; produtos e desconto são os da operação em edição (os que vão ser gravados).
     const int id = nf.campo("ID_NF_COMERCIO").asInteger();
     dm.AbreSQL(q,
                QStringLiteral(
@@ -95,18 +102,21 @@ void GravaComissoes(Tdm& dm)
                    "po_despesa_extra_venda from tab_parametro) as po_despesa_extra_venda, (select "
                    "SUM(mci.qt_produto * cp.vl_minimo) from mov_nf_comercio_item mci inner join "
                    "cad_produto cp on (cp.id_produto = mci.id_produto) where mci.id_nf_comercio = "
-                   ":id) as VL_MINIMO from rdb$database"),
+                   ":id) as VL_MINIMO, (select SUM(qt_produto * vl_frete_unit) from "
+                   "mov_nf_comercio_item where id_nf_comercio = :id and ST_FRETE_INCLUSO = 'S') "
+                   "as frete from rdb$database"),
                {{"id", fb::Value(id)}});
     if (q.fieldByName("qtde").asInteger() == 0) {
         const double extra = q.fieldByName("po_despesa_extra_venda").asDouble();
         const Currency minimo = q.fieldByName("VL_MINIMO").asCurrency();
-        const Currency base = BaseComissao(dm, id);
+        const Currency base = nf.campo("VL_PRODUTOS").asCurrency() -
+                              nf.campo("VL_DESCONTO").asCurrency() -
+                              q.fieldByName("frete").asCurrency();
         nf.campo("VL_BASE_COMISSAO").setAsCurrency(base);
         nf.campo("VL_RESULTADO_VENDA").setAsCurrency(base - despesa - total * (extra / 100) - minimo);
     } else {
         nf.campo("VL_RESULTADO_VENDA").setAsCurrency(Currency());
     }
-    nf.gravaEConfirma();
 }
 
 QString PerguntaVendaAtipica(const QString& codigo, const QString& nome, const QString& unidade,

@@ -100,6 +100,12 @@ QString CalculoICMS::procuraCodigoFiscal(const QString& CodigoFiscal) const
 
 void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
 {
+    // Num fechamento, a empresa e a natureza são lidas uma vez (a classificação, a conferência
+    // da substituição e o cálculo perguntam o mesmo).
+    const ParametrosLidos chave{regras.operacao() != 0 ? regras.fechamento() : 0, idEmpresa,
+                                idNatOperacao};
+    if (chave.fechamento != 0 && chave == m_parametrosLidos)
+        return;
     // A empresa e a natureza numa leitura só; sem o cadastro, a tributação vale "S".
     fb::Query& q = m_dm.IBQ_GEN;
     m_dm.AbreSQL(
@@ -119,6 +125,7 @@ void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
     sOperacaoTributaICMS = q.fieldByName("tem_natureza").asInteger() > 0
                                ? q.fieldByName("st_trib_icms").asString()
                                : QStringLiteral("S");
+    m_parametrosLidos = chave;
 }
 
 // ---------------------------------------------------------------- cálculo

@@ -92,4 +92,10 @@ private:
     Tdm& m_dm;
     Mensagens& m_mensagens;
     Operacao m_op;
+    struct ParametrosLidos {
+        unsigned long long fechamento = 0; // 0: fora de um fechamento
+        int empresa = 0, natureza = 0;
+        bool operator==(const ParametrosLidos&) const = default;
+    };
+    ParametrosLidos m_parametrosLidos;
 };

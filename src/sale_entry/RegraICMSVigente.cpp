@@ -179,6 +179,7 @@ void RegrasDoFechamento::comeca(int operacao)
 {
     esquece();
     m_operacao = operacao;
+    ++m_fechamento;
 }
 
 void RegrasDoFechamento::esquece() noexcept

@@ -58,6 +58,8 @@ public:
     void comeca(int operacao);
     void esquece() noexcept;
     int operacao() const { return m_operacao; }
+    // Muda a cada fechamento começado: o que foi lido num não vale no outro.
+    unsigned long long fechamento() const { return m_fechamento; }
     // A referência vale até a próxima pergunta.
     const RegraICMSVigente& regra(Tdm& dm, int produto, int natureza, const QString& estado,
                                   const QDate& dia);
@@ -68,6 +70,7 @@ public:
 
 private:
     int m_operacao = 0;
+    unsigned long long m_fechamento = 0;
     int m_natureza = 0;
     QString m_estado;
     QDate m_dia;
