@@ -8,7 +8,8 @@
 // medida (PDV_MEDIDAS) a camada Firebird conta os comandos e as confirmações. No fim, a memória
 // residente depois de 1 000 itens registrados numa venda (pelo motor embutido).
 //
-// pdv-bench-fechamento [--pasta DIR] [--vendas N] [--servidor HOST] [--usuario U] [--senha S]
+// pdv-bench-fechamento [--pasta DIR] [--vendas N] [--itens 1,11,50] [--servidor HOST]
+//                      [--usuario U] [--senha S]
 
 #include "BancoDeMedida.h"
 #include "CaixaDeMedida.h"
@@ -199,7 +200,9 @@ int main(int argc, char** argv)
     const QCommandLineOption servidor("servidor", "Servidor Firebird.", "host", "127.0.0.1");
     const QCommandLineOption usuario("usuario", "Usuário do servidor.", "U", "PDV");
     const QCommandLineOption senha("senha", "Senha do servidor.", "S", "pdv");
-    linha.addOptions({pasta, vendas, servidor, usuario, senha});
+    const QCommandLineOption itensOpcao("itens", "Itens por venda medida, separados por vírgula.",
+                                        "N,N", "1,11,50");
+    linha.addOptions({pasta, vendas, servidor, usuario, senha, itensOpcao});
     linha.process(app);
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
@@ -220,11 +223,13 @@ int main(int argc, char** argv)
             const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
                                                 produtos, 5000);
             for (const int atraso : host.isEmpty() ? std::vector<int>{0} : std::vector<int>{0, 30})
-                for (const int itens : {1, 11, 50}) {
+                for (const QString& n : linha.value(itensOpcao).split(u',')) {
+                    const int itens = n.toInt();
                     const medida::ConexaoContada conexao = medida::conexaoContada(host);
                     if (conexao.proxy)
                         conexao.proxy->defineAtraso(atraso);
-                    const bool ultima = host.isEmpty() && itens == 50;
+                    const bool ultima =
+                        host.isEmpty() && n == linha.value(itensOpcao).split(u',').last();
                     const Medidas m = medeFechamento(arquivo, conexao.servidor, conexao.proxy.get(),
                                                      atraso > 0 ? 3 : linha.value(vendas).toInt(),
                                                      itens, ultima ? &memoria : nullptr);
