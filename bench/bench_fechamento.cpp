@@ -1,11 +1,15 @@
-// O custo de um fechamento inteiro (F11 na tela de fechamento até a tela de venda vazia) de uma
-// venda de 50 itens no modelo 38, plano de 3 parcelas, com a impressora emulada, como razão da
-// ida e volta por chave primária, pelo motor embutido e pelo servidor.
+// O custo de um fechamento (o segundo F11 na tela de fechamento até a tela de venda vazia) de
+// vendas de 1, 11 e 50 itens no modelo 38, plano de 3 parcelas, com a impressora emulada, como
+// razão da ida e volta por chave primária, pelo motor embutido e pelo servidor; ao lado, o custo
+// de um item registrado e o da abertura da tela de fechamento. Pelo servidor, também com 30 ms a
+// mais em cada ida e volta (o proxy atrasa o que o caixa manda), como por uma VPN.
 //
 // Pelo servidor, o caixa fala com ele por um proxy que conta as idas e voltas; na compilação de
-// medida (PDV_MEDIDAS) a camada Firebird conta os comandos e as confirmações.
+// medida (PDV_MEDIDAS) a camada Firebird conta os comandos e as confirmações. No fim, a memória
+// residente depois de 1 000 itens registrados numa venda (pelo motor embutido).
 //
-// pdv-bench-fechamento [--pasta DIR] [--vendas N] [--servidor HOST] [--usuario U] [--senha S]
+// pdv-bench-fechamento [--pasta DIR] [--vendas N] [--itens 1,11,50] [--servidor HOST]
+//                      [--usuario U] [--senha S]
 
 #include "BancoDeMedida.h"
 #include "CaixaDeMedida.h"
@@ -20,16 +24,20 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace {
 
-constexpr int ItensPorVenda = 50;
-
 struct Medidas {
     double ms = 0;
+    double itemMs = 0;    // um item registrado (média da venda medida)
+    double itemIdas = -1; // as idas e voltas do item mais caro da venda medida
+    double telaMs = 0;    // a tela de fechamento aberta (depois da primeira da sessão)
+    double telaIdas = -1;
     double idas = -1;      // pelo proxy (só pelo servidor)
     double chamadas = -1;  // pelos contadores da camada (compilação de medida)
     double comandos = -1;
@@ -48,8 +56,20 @@ int chamadasAImpressora()
 }
 
 // Por fechamento, com as vendas registradas fora da medida.
+// A memória residente do processo, em MB (Linux).
+double memoriaResidenteMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith("VmRSS:"))
+            return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
 Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
-                       int vendas)
+                       int vendas, int itensPorVenda, double* memoriaMb = nullptr)
 {
     QTemporaryDir impressora;
     qputenv("ECF_EMULADOR_DIR", impressora.path().toUtf8());
@@ -78,13 +98,29 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
         const int produtos[] = {1, 2, 3, 4, 5, 6, 7, 9};
         std::uniform_int_distribution<int> indice(0, std::size(produtos) - 1);
         auto id = [&](std::mt19937& r) { return produtos[indice(r)]; };
-        auto vende = [&] {
-            for (int i = 0; i < ItensPorVenda; ++i) {
+        long long idasItem = 0;
+        double itemMs = 0;
+        auto vende = [&](int itens) {
+            idasItem = 0;
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < itens; ++i) {
+                const long long antes = proxy ? proxy->idasEVoltas() : 0;
                 principal.meCodigo->setText(CodigoDeBarrasDemo(id(rng)));
                 principal.RegistraItem();
+                if (proxy)
+                    idasItem = std::max(idasItem, proxy->idasEVoltas() - antes);
             }
+            itemMs = t.nsecsElapsed() / 1e6 / itens;
         };
+        double telaMs = 0;
+        long long idasTela = 0, idasFechamento = 0;
+        fb::Contadores contadoresNoF11;
+        QElapsedTimer t;
         auto fecha = [&] {
+            QElapsedTimer relogioTela;
+            relogioTela.start();
+            const long long idasAntesDaTela = proxy ? proxy->idasEVoltas() : 0;
             TfrmFecharVenda tela(principal.servicos(), principal);
             fb::Query& soma = dm.IBQ_SOMA_ITENS;
             soma.close();
@@ -93,35 +129,49 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
             TfrmFecharVenda::Mostra(tela.cePreco, soma.fieldByName("TOTAL").asCurrency());
             tela.FormShow();
             tela.FormActivate();
+            telaMs = relogioTela.nsecsElapsed() / 1e6;
+            idasTela = proxy ? proxy->idasEVoltas() - idasAntesDaTela : 0;
             tela.lkPlanoPagamento->defineChave(2); // 30/60/90
+            // daqui em diante, o segundo F11
+            contadoresNoF11 = medida::contadoresAgora();
+            t.start();
             if (!tela.ConfereFechamento())
                 throw std::runtime_error("fechamento recusado: " + mensagens.textos().join(' ').toStdString());
             tela.FechaOperacao();
+            idasFechamento = proxy ? proxy->idasEVoltas() - idasAntesDaTela - idasTela : 0;
             if (principal.estado.idNFComercio != 0)
                 throw std::runtime_error("a venda não fechou: " + mensagens.textos().join(' ').toStdString());
         };
-        vende();
+        vende(itensPorVenda);
         fecha(); // aquecimento
-        QElapsedTimer t;
         for (int v = 0; v < vendas; ++v) {
-            vende();
-            const fb::Contadores antes = medida::contadoresAgora();
-            const long long idasAntes = proxy ? proxy->idasEVoltas() : 0;
+            vende(itensPorVenda);
+            m.itemMs += itemMs;
+            m.itemIdas = std::max<double>(m.itemIdas, idasItem);
             const int impressoraAntes = chamadasAImpressora();
-            t.start();
             fecha();
             m.ms += t.nsecsElapsed() / 1e6;
+            m.telaMs += telaMs;
+            m.telaIdas = std::max<double>(m.telaIdas, idasTela);
             chamadasImpressora += chamadasAImpressora() - impressoraAntes;
-            idas += proxy ? proxy->idasEVoltas() - idasAntes : 0;
-            const fb::Contadores d = medida::diferenca(medida::contadoresAgora(), antes);
+            idas += idasFechamento;
+            const fb::Contadores d = medida::diferenca(medida::contadoresAgora(), contadoresNoF11);
             soma.execucoes += d.execucoes;
             soma.transacoes += d.transacoes;
             soma.preparos += d.preparos;
             soma.afetadas += d.afetadas;
             soma.confirmacoes += d.confirmacoes;
         }
+        if (memoriaMb) {
+            vende(1000);
+            *memoriaMb = memoriaResidenteMb();
+        }
     }
     m.ms /= vendas;
+    m.itemMs /= vendas;
+    m.telaMs /= vendas;
+    if (!proxy)
+        m.itemIdas = m.telaIdas = -1;
     if (chamadasAImpressora() >= 0)
         m.impressora = double(chamadasImpressora) / vendas;
     if (proxy)
@@ -150,38 +200,56 @@ int main(int argc, char** argv)
     const QCommandLineOption servidor("servidor", "Servidor Firebird.", "host", "127.0.0.1");
     const QCommandLineOption usuario("usuario", "Usuário do servidor.", "U", "PDV");
     const QCommandLineOption senha("senha", "Senha do servidor.", "S", "pdv");
-    linha.addOptions({pasta, vendas, servidor, usuario, senha});
+    const QCommandLineOption itensOpcao("itens", "Itens por venda medida, separados por vírgula.",
+                                        "N,N", "1,11,50");
+    linha.addOptions({pasta, vendas, servidor, usuario, senha, itensOpcao});
     linha.process(app);
     qputenv("ISC_USER", linha.value(usuario).toUtf8());
     qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
 
-    std::printf("%-9s %12s %14s %7s %11s %10s %11s %10s %10s %9s %10s\n", "modo", "ida-volta us",
-                "fechamento ms", "razao", "idas/fech", "idas/item", "chamadas", "comandos",
-                "cmd/item", "commits", "impressora");
+    std::printf("%-9s %5s %6s %12s %14s %7s %11s %11s %10s %9s %10s %8s %9s %8s %9s\n", "modo",
+                "itens", "atraso", "ida-volta us", "fechamento ms", "razao", "idas/fech",
+                "chamadas", "comandos", "commits", "impressora", "item ms", "idas/item", "tela ms",
+                "idas/tela");
     try {
         const int produtos = 1000;
         const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
                                                       linha.value(usuario), linha.value(senha));
+        double memoria = -1;
         for (const QString& host : {QString(), linha.value(servidor)}) {
             if (!host.isEmpty() && !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
                 continue;
             const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
             const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
                                                 produtos, 5000);
-            const medida::ConexaoContada conexao = medida::conexaoContada(host);
-            const Medidas m = medeFechamento(arquivo, conexao.servidor, conexao.proxy.get(),
-                                             linha.value(vendas).toInt());
-            auto numero = [](double v, double divisor = 1) {
-                return v < 0 ? std::string("-") : QString::number(v / divisor, 'f', 1).toStdString();
-            };
-            std::printf("%-9s %12.1f %14.1f %7.0f %11s %10s %11s %10s %10s %9s %10s\n",
-                        host.isEmpty() ? "embutido" : "servidor", pk, m.ms, m.ms * 1000 / pk,
-                        numero(m.idas).c_str(), numero(m.idas, ItensPorVenda).c_str(),
-                        numero(m.chamadas).c_str(), numero(m.comandos).c_str(),
-                        numero(m.comandos, ItensPorVenda).c_str(), numero(m.confirmacoes).c_str(),
-                        numero(m.impressora).c_str());
-            std::fflush(stdout);
+            for (const int atraso : host.isEmpty() ? std::vector<int>{0} : std::vector<int>{0, 30})
+                for (const QString& n : linha.value(itensOpcao).split(u',')) {
+                    const int itens = n.toInt();
+                    const medida::ConexaoContada conexao = medida::conexaoContada(host);
+                    if (conexao.proxy)
+                        conexao.proxy->defineAtraso(atraso);
+                    const bool ultima =
+                        host.isEmpty() && n == linha.value(itensOpcao).split(u',').last();
+                    const Medidas m = medeFechamento(arquivo, conexao.servidor, conexao.proxy.get(),
+                                                     atraso > 0 ? 3 : linha.value(vendas).toInt(),
+                                                     itens, ultima ? &memoria : nullptr);
+                    auto numero = [](double v, double divisor = 1) {
+                        return v < 0 ? std::string("-")
+                                     : QString::number(v / divisor, 'f', 1).toStdString();
+                    };
+                    std::printf("%-9s %5d %6d %12.1f %14.1f %7.0f %11s %11s %10s %9s %10s %8.1f "
+                                "%9s %8.1f %9s\n",
+                                host.isEmpty() ? "embutido" : "servidor", itens, atraso, pk, m.ms,
+                                m.ms * 1000 / pk, numero(m.idas).c_str(),
+                                numero(m.chamadas).c_str(), numero(m.comandos).c_str(),
+                                numero(m.confirmacoes).c_str(), numero(m.impressora).c_str(),
+                                m.itemMs, numero(m.itemIdas).c_str(), m.telaMs,
+                                numero(m.telaIdas).c_str());
+                    std::fflush(stdout);
+                }
         }
+        std::printf("memória residente depois de 1 000 itens registrados (embutido): %.1f MB\n",
+                    memoria);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pdv-bench-fechamento: %s\n", e.what());
         return 1;

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -17,6 +19,29 @@ namespace {
 
 const char* const ArquivoEstado = "estado.json";
 const char* const ArquivoTrava = "estado.lock";
+const char* const ArquivoItens = "cupom-itens.jsonl";
+
+// Um item do cupom aberto numa linha do diário, como estado.json o escreveria.
+QByteArray linhaDoItem(const Estado& comUmItem)
+{
+    const QJsonArray itens = comUmItem.paraJson()["cupom"].toObject()["itens"].toArray();
+    return QJsonDocument(itens.at(0).toObject()).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// As linhas de `itens` de `de` em diante, cada uma como estado.json a escreveria; só o item é
+// convertido, não o estado inteiro.
+QByteArray linhasDosItens(const Estado& modelo, const std::vector<Item>& itens, size_t de)
+{
+    Estado umItem;
+    umItem.cupom = Cupom{};
+    umItem.cupom->coo = modelo.cupom ? modelo.cupom->coo : 0;
+    QByteArray linhas;
+    for (size_t i = de; i < itens.size(); ++i) {
+        umItem.cupom->itens = {itens[i]};
+        linhas += linhaDoItem(umItem);
+    }
+    return linhas;
+}
 
 // Um documento começa ou termina quando o COO anda ou o cupom abre ou fecha; o que muda dentro
 // de um cupom aberto não precisa esperar o disco.
@@ -40,8 +65,45 @@ PastaDaImpressora& PastaDaImpressora::de(const QString& pasta)
 }
 
 PastaDaImpressora::PastaDaImpressora(QString pasta)
-    : m_pasta(std::move(pasta)), m_caminhoEstado(QDir(m_pasta).filePath(ArquivoEstado))
+    : m_pasta(std::move(pasta)), m_caminhoEstado(QDir(m_pasta).filePath(ArquivoEstado)),
+      m_caminhoItens(QDir(m_pasta).filePath(ArquivoItens))
 {
+}
+
+Estado PastaDaImpressora::noDisco(const QString& pasta)
+{
+    qint64 bytes = 0;
+    return le(QDir(pasta).filePath(ArquivoEstado), QDir(pasta).filePath(ArquivoItens), bytes);
+}
+
+Estado PastaDaImpressora::le(const QString& caminhoEstado, const QString& caminhoItens,
+                             qint64& bytesDoDiario)
+{
+    bytesDoDiario = 0;
+    QFile f(caminhoEstado);
+    if (!f.open(QIODevice::ReadOnly))
+        return Estado();
+    QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject cupom = o["cupom"].toObject();
+    if (cupom.contains(QStringLiteral("itensNoDiario"))) {
+        // só as linhas que estado.json conta: uma a mais é de um item que não terminou
+        const int n = cupom["itensNoDiario"].toInt();
+        QJsonArray itens;
+        QFile diario(caminhoItens);
+        if (n > 0 && diario.open(QIODevice::ReadOnly)) {
+            while (itens.size() < n && !diario.atEnd()) {
+                const QByteArray linha = diario.readLine();
+                if (!linha.endsWith('\n'))
+                    break;
+                itens.append(QJsonDocument::fromJson(linha).object());
+            }
+            bytesDoDiario = diario.pos();
+        }
+        cupom["itens"] = itens;
+        cupom.remove(QStringLiteral("itensNoDiario"));
+        o["cupom"] = cupom;
+    }
+    return Estado::deJson(o);
 }
 
 PastaDaImpressora::Trava::Trava(PastaDaImpressora& p) : m_pasta(p), m_mutex(p.m_mutex)
@@ -97,16 +159,35 @@ const Estado& PastaDaImpressora::estado()
 {
     const Identidade agora = identidadeNoDisco();
     if (!m_estado || agora != m_identidade) {
-        Estado e;
-        QFile f(m_caminhoEstado);
-        if (f.open(QIODevice::ReadOnly)) {
-            e = Estado::deJson(QJsonDocument::fromJson(f.readAll()).object());
+        const bool existe = QFile::exists(m_caminhoEstado);
+        m_estado = std::make_unique<Estado>(le(m_caminhoEstado, m_caminhoItens, m_bytesDoDiario));
+        if (existe)
             ++m_contagem.leituras;
-        }
-        m_estado = std::make_unique<Estado>(std::move(e));
         m_identidade = agora;
     }
     return *m_estado;
+}
+
+bool PastaDaImpressora::gravaItens(const Estado& atual, const Estado& novo, bool duravel)
+{
+    const std::vector<Item>& itens = novo.cupom->itens;
+    // Dentro do mesmo cupom, só os itens novos vão ao diário, depois das linhas que valem (uma
+    // linha de um item que não terminou é cortada antes); fora disso, o diário é reescrito.
+    size_t de = 0;
+    if (!duravel && atual.cupom && itens.size() >= atual.cupom->itens.size() &&
+        std::equal(atual.cupom->itens.begin(), atual.cupom->itens.end(), itens.begin()))
+        de = atual.cupom->itens.size();
+    QFile diario(m_caminhoItens);
+    if (!diario.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 inicio = de == 0 ? 0 : m_bytesDoDiario;
+    const QByteArray linhas = linhasDosItens(novo, itens, de);
+    const bool escrito = diario.resize(inicio) && diario.seek(inicio) &&
+                         diario.write(linhas) == linhas.size() && diario.flush() &&
+                         (!duravel || ::fsync(diario.handle()) == 0);
+    if (escrito)
+        m_bytesDoDiario = inicio + linhas.size();
+    return escrito;
 }
 
 void PastaDaImpressora::grava(const Estado& novo)
@@ -115,12 +196,31 @@ void PastaDaImpressora::grava(const Estado& novo)
     if (novo == atual)
         return;
     const bool duravel = limiteDeDocumento(atual, novo);
+    // Com um cupom aberto, os itens vão ao diário ao lado e estado.json diz quantos valem: o
+    // trabalho de cada item não cresce com o cupom. O diário vai antes; estado.json, trocado de
+    // uma vez, é o que torna o item feito.
+    QJsonObject o;
+    if (novo.cupom) {
+        if (!gravaItens(atual, novo, duravel)) {
+            m_estado.reset(); // o disco manda: relido no próximo comando
+            return;
+        }
+        Estado semItens = novo;
+        semItens.cupom->itens.clear();
+        o = semItens.paraJson();
+        QJsonObject cupom = o["cupom"].toObject();
+        cupom.remove(QStringLiteral("itens"));
+        cupom["itensNoDiario"] = static_cast<int>(novo.cupom->itens.size());
+        o["cupom"] = cupom;
+    } else {
+        o = novo.paraJson();
+    }
     // escrito ao lado e trocado de uma vez: quem lê nunca vê um arquivo pela metade
     const QString temporario = m_caminhoEstado + QStringLiteral(".novo");
     QFile f(temporario);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    const QByteArray json = QJsonDocument(novo.paraJson()).toJson();
+    const QByteArray json = QJsonDocument(o).toJson();
     const bool escrito = f.write(json) == json.size() && f.flush() &&
                          (!duravel || ::fsync(f.handle()) == 0);
     f.close();

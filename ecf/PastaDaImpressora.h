@@ -9,7 +9,9 @@
 namespace ecf {
 
 // A pasta de uma impressora emulada vista por um processo: a trava entre processos, o estado
-// guardado em memória entre os comandos e a gravação de estado.json.
+// guardado em memória entre os comandos e a gravação de estado.json. Os itens do cupom aberto
+// ficam num diário ao lado (cupom-itens.jsonl, uma linha por item, acrescentada a cada venda);
+// estado.json diz quantas linhas valem.
 //
 // O estado só é relido do disco quando o arquivo mudou desde a última vez que este processo o
 // leu ou gravou (outro processo, o painel ou um teste mexeu nele); só é gravado quando um comando
@@ -44,6 +46,8 @@ public:
     void grava(const Estado& novo);
     // Com a trava: estado.json foi apagado por fora (impressora zerada).
     void esquece();
+    // O estado como um processo que abre a pasta agora o leria (estado.json e o diário dos itens).
+    static Estado noDisco(const QString& pasta);
 
     // Quantas vezes estado.json foi lido e gravado por este processo (para as medidas).
     struct Contagem {
@@ -65,9 +69,15 @@ private:
         bool operator==(const Identidade&) const = default;
     };
     Identidade identidadeNoDisco() const;
+    static Estado le(const QString& caminhoEstado, const QString& caminhoItens,
+                     qint64& bytesDoDiario);
+    // Os itens novos do cupom no diário (todos, fora do mesmo cupom); falso se não foram.
+    bool gravaItens(const Estado& atual, const Estado& novo, bool duravel);
 
     QString m_pasta;
     QString m_caminhoEstado;
+    QString m_caminhoItens;
+    qint64 m_bytesDoDiario = 0; // até onde o diário vale (as linhas que estado.json conta)
     int m_arquivoTrava = -1;
     std::mutex m_mutex;
     std::unique_ptr<Estado> m_estado; // nulo: ainda não lido

@@ -15,28 +15,37 @@
 Currency BaseComissao(Tdm& dm, int idNFComercio)
 {
     fb::Query q(dm.banco(), dm.transacao());
-    const QString id = QString::number(idNFComercio);
-    dm.AbreSQL(q, QStringLiteral(" select SUM(qt_produto * vl_frete_unit) as Valor from "
-                                 "mov_nf_comercio_item  where id_nf_comercio = ") +
-                      id + QStringLiteral(" and ST_FRETE_INCLUSO = 'S'"));
+    dm.AbreSQL(q,
+               QStringLiteral(" select nf.vl_desconto, nf.vl_produtos, (select SUM(qt_produto * "
+                              "vl_frete_unit) from mov_nf_comercio_item where id_nf_comercio = "
+                              "nf.id_nf_comercio and ST_FRETE_INCLUSO = 'S') as Valor from "
+                              "mov_nf_comercio nf where nf.id_nf_comercio = :id"),
+               {{"id", fb::Value(idNFComercio)}});
+    if (q.isEmpty())
+        return Currency();
     const Currency frete = q.fieldByName("Valor").asCurrency();
-    dm.AbreSQL(q, QStringLiteral(" select vl_desconto, vl_produtos from mov_nf_comercio  where "
-                                 "id_nf_comercio = ") + id);
     return q.fieldByName("vl_produtos").asCurrency() - q.fieldByName("vl_desconto").asCurrency() - frete;
 }
 
 void GravaComissoes(Tdm& dm)
 {
+    CalculaComissoes(dm);
+    dm.operacao.gravaEConfirma();
+}
+
+void CalculaComissoes(Tdm& dm)
+{
     OperacaoCorrente& nf = dm.operacao;
     nf.edita();
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q, QStringLiteral(
-                      " select ID_VENDEDOR, ID_REPRESENTANTE, ID_COMISSIONADO3, ID_COMISSIONADO4, "
-                      "ID_COMISSIONADO5, PO_COMISSAO, PO_COMISS_SUPER, PO_COMISSAO3, PO_COMISSAO4, "
-                      "PO_COMISSAO5, ST_CREDITO_FAT, ST_COMIISAO_AD2, ST_COMIISAO_AD3, "
-                      "ST_COMIISAO_AD4, ST_COMIISAO_AD5, ST_CREDITO_FAT2, ST_CREDITO_FAT3, "
-                      "ST_CREDITO_FAT4, ST_CREDITO_FAT5 from cad_pessoa where id_pessoa = ") +
-                      QString::number(nf.campo("ID_VENDEDOR").asInteger()));
+    dm.AbreSQL(q,
+               QStringLiteral(
+                   " select ID_VENDEDOR, ID_REPRESENTANTE, ID_COMISSIONADO3, ID_COMISSIONADO4, "
+                   "ID_COMISSIONADO5, PO_COMISSAO, PO_COMISS_SUPER, PO_COMISSAO3, PO_COMISSAO4, "
+                   "PO_COMISSAO5, ST_CREDITO_FAT, ST_COMIISAO_AD2, ST_COMIISAO_AD3, "
+                   "ST_COMIISAO_AD4, ST_COMIISAO_AD5, ST_CREDITO_FAT2, ST_CREDITO_FAT3, "
+                   "ST_CREDITO_FAT4, ST_CREDITO_FAT5 from cad_pessoa where id_pessoa = :id"),
+               {{"id", fb::Value(nf.campo("ID_VENDEDOR").asInteger())}});
     const std::pair<const char*, const char*> comissionados[] = {
         {"ID_VENDEDOR2", "ID_REPRESENTANTE"},
         {"ID_VENDEDOR3", "ID_COMISSIONADO3"},
@@ -60,10 +69,12 @@ void GravaComissoes(Tdm& dm)
             nf.campo(QString::fromLatin1(destino)).setValue(q.fieldByName(QString::fromLatin1(origem)).value());
     }
 
-    dm.AbreSQL(q, QStringLiteral(" select id_regime_tributario, po_aliquota_simples, po_aliquota_pis, "
-                                 "po_aliquota_cofins, po_aliquota_csll, po_aliquota_ir from cad_pessoa "
-                                 "where id_pessoa = ") +
-                      QString::number(nf.campo("ID_EMPRESA").asInteger()));
+    dm.AbreSQL(
+        q,
+        QStringLiteral(" select id_regime_tributario, po_aliquota_simples, po_aliquota_pis, "
+                       "po_aliquota_cofins, po_aliquota_csll, po_aliquota_ir from cad_pessoa "
+                       "where id_pessoa = :id"),
+        {{"id", fb::Value(nf.campo("ID_EMPRESA").asInteger())}});
     const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
     const Currency ipi = nf.campo("VL_IPI").asCurrency();
     const Currency icms = nf.campo("VL_ICMS").asCurrency();
@@ -80,25 +91,32 @@ void GravaComissoes(Tdm& dm)
     }
     nf.campo("VL_DESPESA_IMPOSTO").setAsCurrency(despesa);
 
-    const QString id = QString::number(nf.campo("ID_NF_COMERCIO").asInteger());
-    dm.AbreSQL(q, QStringLiteral(" select count(*) as qtde from mov_nf_comercio_item mci inner join "
-                                 "cad_produto cp on (cp.id_produto = mci.id_produto) where "
-                                 "mci.id_nf_comercio = ") +
-                      id + QStringLiteral(" and Coalesce(cp.vl_minimo, 0) <= 0"));
+    // Os itens sem valor mínimo, a despesa extra, o valor mínimo e o frete incluso da venda numa
+    // leitura só; produtos e desconto são os da operação em edição (os que vão ser gravados).
+    const int id = nf.campo("ID_NF_COMERCIO").asInteger();
+    dm.AbreSQL(q,
+               QStringLiteral(
+                   " select (select count(*) from mov_nf_comercio_item mci inner join cad_produto "
+                   "cp on (cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id and "
+                   "Coalesce(cp.vl_minimo, 0) <= 0) as qtde, (select first 1 "
+                   "po_despesa_extra_venda from tab_parametro) as po_despesa_extra_venda, (select "
+                   "SUM(mci.qt_produto * cp.vl_minimo) from mov_nf_comercio_item mci inner join "
+                   "cad_produto cp on (cp.id_produto = mci.id_produto) where mci.id_nf_comercio = "
+                   ":id) as VL_MINIMO, (select SUM(qt_produto * vl_frete_unit) from "
+                   "mov_nf_comercio_item where id_nf_comercio = :id and ST_FRETE_INCLUSO = 'S') "
+                   "as frete from rdb$database"),
+               {{"id", fb::Value(id)}});
     if (q.fieldByName("qtde").asInteger() == 0) {
-        dm.AbreSQL(q, QStringLiteral(" select po_despesa_extra_venda from tab_parametro"));
-        const double extra = q.isEmpty() ? 0 : q.fieldByName("po_despesa_extra_venda").asDouble();
-        dm.AbreSQL(q, QStringLiteral(" select SUM(mci.qt_produto * cp.vl_minimo) as VL_MINIMO from "
-                                     "mov_nf_comercio_item mci inner join cad_produto cp on "
-                                     "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = ") + id);
+        const double extra = q.fieldByName("po_despesa_extra_venda").asDouble();
         const Currency minimo = q.fieldByName("VL_MINIMO").asCurrency();
-        const Currency base = BaseComissao(dm, id.toInt());
+        const Currency base = nf.campo("VL_PRODUTOS").asCurrency() -
+                              nf.campo("VL_DESCONTO").asCurrency() -
+                              q.fieldByName("frete").asCurrency();
         nf.campo("VL_BASE_COMISSAO").setAsCurrency(base);
         nf.campo("VL_RESULTADO_VENDA").setAsCurrency(base - despesa - total * (extra / 100) - minimo);
     } else {
         nf.campo("VL_RESULTADO_VENDA").setAsCurrency(Currency());
     }
-    nf.gravaEConfirma();
 }
 
 QString PerguntaVendaAtipica(const QString& codigo, const QString& nome, const QString& unidade,
@@ -132,33 +150,42 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
     // Um mês sem operações de venda dá divisor zero: conta como venda normal 0 em vez de parar o
     // fechamento com o erro do servidor.
     const QString media =
-        atacado ? QStringLiteral(" select Coalesce( ( coalesce(qt_venda_atacado, 0) / "
+        atacado ? QStringLiteral(" Coalesce( ( coalesce(qt_venda_atacado, 0) / "
                                  "nullif(coalesce(qt_operacao_venda_atacado, 0 ), 0) ) * ")
-                : QStringLiteral(" select Coalesce( ( ( coalesce(qt_venda, 0) - "
-                                 "coalesce(qt_venda_atacado, 0 ) )/  nullif( coalesce(qt_operacao_venda, "
-                                 "0) - coalesce(qt_operacao_venda_atacado, 0), 0) ) * ");
-    const QString normalSql = media + QStringLiteral(
-        "cast(:fator as double precision),0) as Valor_normal    from mov_demanda_produto   where "
-        "NO_MES = :mes    and no_ano = :ano    and ID_PRODUTO = :produto");
+                : QStringLiteral(
+                      " Coalesce( ( ( coalesce(qt_venda, 0) - "
+                      "coalesce(qt_venda_atacado, 0 ) )/  nullif( coalesce(qt_operacao_venda, "
+                      "0) - coalesce(qt_operacao_venda_atacado, 0), 0) ) * ");
+    // A venda normal de todos os produtos da operação numa leitura só (a primeira linha da
+    // demanda de cada produto vale; sem linha, a venda normal é 0).
+    const QString normalSql =
+        QStringLiteral(" select ID_PRODUTO,") + media +
+        QStringLiteral("cast(:fator as double precision),0) as Valor_normal    from "
+                       "mov_demanda_produto   where NO_MES = :mes    and no_ano = :ano    and "
+                       "ID_PRODUTO in (select id_produto from mov_nf_comercio_item where "
+                       "id_nf_comercio = :id)");
 
     fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
     itens.close();
     itens.paramByName("id_nf_comercio").setAsInteger(idNFComercio);
     itens.open();
-    // a venda normal de cada produto é lida uma vez, por mais itens dele que a venda tenha
     std::map<int, Currency> normais;
-    auto vendaNormal = [&](int produto) {
-        if (const auto n = normais.find(produto); n != normais.end())
-            return n->second;
+    if (marca) {
         dm.AbreSQL(q, normalSql,
                    {{"fator", fb::Value(fator)},
                     {"mes", fb::Value(emissao.month())},
                     {"ano", fb::Value(emissao.year() - 1)},
-                    {"produto", fb::Value(produto)}});
-        const Currency normal = q.isEmpty() || q.fieldByName("Valor_normal").isNull()
-                                    ? Currency()
-                                    : Currency::fromDouble(q.fieldByName("Valor_normal").asDouble());
-        return normais[produto] = normal;
+                    {"id", fb::Value(idNFComercio)}});
+        for (q.first(); !q.eof(); q.next())
+            normais.try_emplace(
+                q.fieldByName("ID_PRODUTO").asInteger(),
+                q.fieldByName("Valor_normal").isNull()
+                    ? Currency()
+                    : Currency::fromDouble(q.fieldByName("Valor_normal").asDouble()));
+    }
+    auto vendaNormal = [&](int produto) {
+        const auto n = normais.find(produto);
+        return n != normais.end() ? n->second : Currency();
     };
     std::vector<int> atipicos;
     for (itens.first(); !itens.eof(); itens.next()) {

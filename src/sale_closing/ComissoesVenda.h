@@ -11,6 +11,9 @@ class Tdm;
 // de impostos, a base de comissão e o resultado da venda (na operação corrente do módulo de
 // dados, que fica gravada e confirmada).
 void GravaComissoes(Tdm& dm);
+// O mesmo cálculo no buffer da operação corrente, sem gravar: quem chama grava junto com o resto
+// da operação (uma gravação só no fechamento).
+void CalculaComissoes(Tdm& dm);
 // Produtos menos desconto menos o frete incluso nos preços, da operação gravada.
 Currency BaseComissao(Tdm& dm, int idNFComercio);
 

@@ -31,6 +31,28 @@
 #include <map>
 #include <stdexcept>
 
+namespace
+{
+
+// As regras de ICMS lidas para a operação valem só dentro do fechamento dela: o próximo lê de
+// novo.
+class RegrasSoDesteFechamento
+{
+public:
+    RegrasSoDesteFechamento(RegrasDoFechamento& regras, int id) : m_regras(regras)
+    {
+        m_regras.comeca(id);
+    }
+    ~RegrasSoDesteFechamento() { m_regras.esquece(); }
+    RegrasSoDesteFechamento(const RegrasSoDesteFechamento&) = delete;
+    RegrasSoDesteFechamento& operator=(const RegrasSoDesteFechamento&) = delete;
+
+private:
+    RegrasDoFechamento& m_regras;
+};
+
+} // namespace
+
 FechamentoDaVenda::FechamentoDaVenda(const ServicosCaixa& caixa, TelaDeVenda& tela,
                                      Pergunta perguntaAtipica)
     : m_caixa(caixa), m_tela(tela), m_perguntaAtipica(std::move(perguntaAtipica)),
@@ -348,12 +370,21 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     define("ID_VENDEDOR", chave(d.vendedor));
     define("ID_PLANO_PAGTO", chave(d.plano));
     define("ID_NAT_OPERACAO", chave(d.natureza));
+    // O peso dos itens e o que a natureza diz do estoque e do financeiro numa leitura só.
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q,
-               QStringLiteral(" select id_tp_mov_estoque, st_baixa_a_vista from tab_nat_operacao "
-                              "where id_nat_operacao = :natureza"),
-               {{"natureza", fb::Value(d.natureza)}});
+    dm.AbreSQL(
+        q,
+        QStringLiteral(
+            " select (select Sum(Coalesce(cp.peso_bruto, 0) * mci.qt_produto) from "
+            "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
+            "mci.id_produto) where mci.id_nf_comercio = :id) as peso_bruto, (select "
+            "Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) from mov_nf_comercio_item mci "
+            "inner join cad_produto cp on (cp.id_produto = mci.id_produto) where "
+            "mci.id_nf_comercio = :id) as peso_liquido, nat.id_tp_mov_estoque, nat.st_financeiro "
+            "from rdb$database left join tab_nat_operacao nat on nat.id_nat_operacao = :natureza"),
+        {{"id", fb::Value(m_caixa.venda.idNFComercio)}, {"natureza", fb::Value(d.natureza)}});
     define("ID_TP_MOV_ESTOQUE", q.fieldByName("id_tp_mov_estoque").value());
+    m_naturezaFinanceira = q.fieldByName("st_financeiro").asString() == u"S";
     define("VL_PRIMEIRA_PARC", d.primeiraParcela);
     define("VL_FRETE", d.frete);
     define("ID_SITUACAO_ORCAMENTO", -1);
@@ -374,20 +405,14 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     for (const char* coluna : {"VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST", "VL_ICMS_SUBST",
                                "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
         define(coluna, Currency());
-    dm.AbreSQL(
-        q,
-        QStringLiteral(" select Sum(Coalesce(cp.peso_bruto, 0) * mci.qt_produto) as peso_bruto, "
-                       "Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) as peso_liquido from "
-                       "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
-                       "mci.id_produto) where mci.id_nf_comercio = :id"),
-        {{"id", fb::Value(m_caixa.venda.idNFComercio)}});
     define("VL_TOTAL_PESO_LIQ", q.fieldByName("peso_liquido").value());
     define("VL_TOTAL_PESO_BRUT", q.fieldByName("peso_bruto").value());
+    // as comissões vão na mesma gravação da operação
+    CalculaComissoes(dm);
     // A linha fica travada até o diário ser confirmado: dois caixas nunca gravam cada um o seu
     // cupom na mesma operação.
     ExigeOperacaoAberta(m_caixa, m_tela);
     nf.gravaEConfirma();
-    GravaComissoes(dm);
     return true;
 }
 
@@ -407,12 +432,8 @@ void FechamentoDaVenda::fechaCupom(ImpressoraDoFechamento& impressora, const Dad
 bool FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
 {
     Tdm& dm = m_caixa.dm;
-    fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q,
-               QStringLiteral(" select st_financeiro, st_baixa_a_vista from tab_nat_operacao "
-                              "where id_nat_operacao = :natureza"),
-               {{"natureza", fb::Value(d.natureza)}});
-    if (q.fieldByName("st_financeiro").asString() != u"S")
+    // a natureza foi lida por registraOperacao, no mesmo passo
+    if (!m_naturezaFinanceira)
         return false;
     GeracaoParcelas parcelas(dm.banco(), dm.transacao());
     const OperacaoFinanceira op =
@@ -435,6 +456,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     const std::unique_ptr<ImpressoraDoFechamento> impressora = impressoraDoCaixa();
     const bool fiscal = impressora->fiscal();
     const int id = m_caixa.venda.idNFComercio;
+    const RegrasSoDesteFechamento regras(m_caixa.calculoICMS.regras, id);
     std::vector<QString> aliquotas;
     int cupom = 0;
     bool carne = false; // o carnê sai das vendas a prazo do modelo 40

@@ -116,5 +116,6 @@ private:
     TelaDeVenda& m_tela;
     Pergunta m_perguntaAtipica;
     QString m_aliquotasImpressora; // as alíquotas lidas da impressora no fechamento
+    bool m_naturezaFinanceira = false; // a natureza da venda gera contas (registraOperacao)
     DiarioDoFechamento m_diario;
 };

@@ -141,15 +141,6 @@ void GeracaoParcelas::abre(int id)
     IBQ_Financeiro_NF.open();
 }
 
-int GeracaoParcelas::tipoMovimento(int motivo)
-{
-    fb::Query q(m_banco, m_transacao);
-    q.setSql("select id_tp_mov_financ from tab_motivo_financ  where id_motivo_financ = :motivo");
-    q.paramByName("motivo").setAsInteger(motivo);
-    q.open();
-    return q.fieldByName("id_tp_mov_financ").asInteger();
-}
-
 void GeracaoParcelas::novaLinha(const OperacaoFinanceira& op, int motivo, int tipoMovimento)
 {
     fb::Query& f = IBQ_Financeiro_NF;
@@ -215,16 +206,18 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
     const int motivo = natureza.fieldByName("id_motivo_financ").asInteger();
     const bool baixaAVista = natureza.fieldByName("st_baixa_a_vista").asString() == u"S";
     fb::Query motivoFinanc(m_banco, m_transacao);
-    motivoFinanc.setSql("select ds_historico, id_centro_custo from tab_motivo_financ  where "
-                        "id_motivo_financ = :motivo");
+    // o tipo de movimento do motivo vem na mesma leitura, uma vez para todas as parcelas
+    motivoFinanc.setSql("select ds_historico, id_centro_custo, id_tp_mov_financ from "
+                        "tab_motivo_financ  where id_motivo_financ = :motivo");
     motivoFinanc.paramByName("motivo").setAsInteger(motivo);
     motivoFinanc.open();
+    const int tipoDoMotivo = motivoFinanc.fieldByName("id_tp_mov_financ").asInteger();
     const double cobranca = plano.fieldByName("po_despesa_cobranca").asDouble();
     PlanoDeValores valores = PlanoDeParcelas(op.totalNF, primeiraParcela, n);
 
     fb::Query& f = IBQ_Financeiro_NF;
     for (int k = 1; k <= n; ++k) {
-        novaLinha(op, motivo, tipoMovimento(motivo));
+        novaLinha(op, motivo, tipoDoMotivo);
         int forma = 0;
         if (op.tipoPagamento != 0)
             forma = op.tipoPagamento;

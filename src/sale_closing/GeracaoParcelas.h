@@ -83,7 +83,6 @@ private:
     void apagaContasDaOperacao(int id);
     void abre(int id);
     void novaLinha(const OperacaoFinanceira& op, int motivo, int tipoMovimento);
-    int tipoMovimento(int motivo);
 
     fb::Database& m_banco;
     fb::Transaction& m_transacao;

@@ -34,6 +34,41 @@ QString texto(fb::Query& q, const char* coluna)
     return q.isEmpty() ? QString() : q.fieldByName(QString::fromLatin1(coluna)).asString();
 }
 
+// A operação com tudo o que o cabeçalho e o rodapé do pedido pedem (empresa, endereço, cliente,
+// natureza, vendedor, máscaras, modelo do documento, frete, forma e plano), numa leitura só: a
+// impressão sai logo depois do fechamento, e cada leitura a mais é uma ida e volta ao servidor.
+// Das tabelas de várias linhas por pessoa vale a primeira achada, como sempre valeu.
+const QString OperacaoDoPedido = QStringLiteral(
+    "select nf.*, emp.nm_pesquisa as rec_empresa, "
+    "(select first 1 cp.no_fone from cad_contato_pessoa cp where cp.id_pessoa = nf.id_empresa "
+    "and cp.st_fone_principal = 'S') as rec_fone, "
+    "ende.id_end_pessoa as rec_endereco, ende.nm_logradouro as rec_logradouro, "
+    "ende.ds_numero as rec_numero, ende.ds_complemento as rec_complemento, "
+    "ende.nm_bairro as rec_bairro, cid.id_cidade as rec_id_cidade, cid.nm_cidade as rec_cidade, "
+    "cid.sg_estado as rec_estado, cli.nm_pessoa as rec_cliente, "
+    "nat.id_nat_operacao as rec_natureza, nat.nm_impressao as rec_titulo, "
+    "nat.tx_final as rec_texto_final, nat.qt_copias as rec_copias, "
+    "nat.st_imprimir_local as rec_imprimir_local, ven.nm_pesquisa as rec_vendedor, "
+    "(select first 1 fm_mascara_valor from tab_parametro) as rec_mascara_valor, "
+    "(select first 1 fm_mascara_quantidade from tab_parametro) as rec_mascara_quantidade, "
+    "md.id_modelo_doc as rec_modelo, md.vl_margem_superior as rec_margem, "
+    "md.id_impressora as rec_impressora, fr.ds_frete as rec_frete, "
+    "tp.ds_tp_pagto as rec_forma, pl.id_plano_pagto as rec_plano, "
+    "pl.nm_plano_pagto as rec_nome_plano, pl.qt_parcelas as rec_parcelas "
+    "from mov_nf_comercio nf "
+    "left join cad_pessoa emp on emp.id_pessoa = nf.id_empresa "
+    "left join cad_end_pessoa ende on ende.id_end_pessoa = (select first 1 e.id_end_pessoa from "
+    "cad_end_pessoa e where e.id_pessoa = nf.id_empresa and e.st_fatura = 'S') "
+    "left join tab_cidade cid on cid.id_cidade = ende.id_cidade "
+    "left join cad_pessoa cli on cli.id_pessoa = nf.id_destinatario_remetente "
+    "left join tab_nat_operacao nat on nat.id_nat_operacao = nf.id_nat_operacao "
+    "left join cad_pessoa ven on ven.id_pessoa = nf.id_vendedor "
+    "left join fix_modelo_doc md on md.id_modelo_doc = 43 "
+    "left join tab_frete fr on fr.id_frete = nf.id_frete "
+    "left join fix_tp_pagto tp on tp.id_tp_pagto = coalesce(nf.id_tp_pagto, 0) "
+    "left join tab_plano_pagto pl on pl.id_plano_pagto = nf.id_plano_pagto "
+    "where nf.id_nf_comercio = :id");
+
 } // namespace
 
 DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
@@ -42,76 +77,45 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.agora = agora;
     d.controle = idOperacao;
     fb::Query op(dm.banco(), dm.transacao());
-    leia(dm, op, QStringLiteral("select * from mov_nf_comercio where id_nf_comercio = :id"),
-         {{"id", idOperacao}});
+    leia(dm, op, OperacaoDoPedido, {{"id", idOperacao}});
     if (op.isEmpty())
         throw FalhaDaImpressoraDePedidos(
             QStringLiteral("A operação %1 não está no banco: não há pedido a imprimir.")
                 .arg(idOperacao)
                 .toStdString());
     const auto campo = [&](const char* c) { return op.fieldByName(QString::fromLatin1(c)); };
-    const int empresa = campo("ID_EMPRESA").asInteger();
-    fb::Query q(dm.banco(), dm.transacao());
-    d.empresa = texto(
-        leia(dm, q, QStringLiteral(" select nm_pesquisa from cad_pessoa where id_pessoa = :id"),
-             {{"id", empresa}}),
-        "nm_pesquisa");
-    d.foneEmpresa = texto(leia(dm, q,
-                               QStringLiteral(" select no_fone from cad_contato_pessoa where "
-                                              "id_pessoa = :id and st_fone_principal = 'S'"),
-                               {{"id", empresa}}),
-                          "no_fone");
-    leia(dm, q,
-         QStringLiteral(" select nm_logradouro, ds_numero, ds_complemento, nm_bairro, id_cidade "
-                        "from cad_end_pessoa where id_pessoa = :id and st_fatura = 'S'"),
-         {{"id", empresa}});
-    if (!q.isEmpty()) {
-        QString e = texto(q, "nm_logradouro");
-        if (!texto(q, "ds_numero").isEmpty())
-            e += QStringLiteral(", ") + texto(q, "ds_numero");
-        if (!texto(q, "ds_complemento").isEmpty())
-            e += QStringLiteral(" - ") + texto(q, "ds_complemento");
-        if (!texto(q, "nm_bairro").isEmpty())
-            e += QStringLiteral(" - ") + texto(q, "nm_bairro");
+    const auto tem = [&](const char* c) { return !campo(c).isNull(); };
+    d.empresa = texto(op, "rec_empresa");
+    d.foneEmpresa = texto(op, "rec_fone");
+    if (tem("rec_endereco")) {
+        QString e = texto(op, "rec_logradouro");
+        if (!texto(op, "rec_numero").isEmpty())
+            e += QStringLiteral(", ") + texto(op, "rec_numero");
+        if (!texto(op, "rec_complemento").isEmpty())
+            e += QStringLiteral(" - ") + texto(op, "rec_complemento");
+        if (!texto(op, "rec_bairro").isEmpty())
+            e += QStringLiteral(" - ") + texto(op, "rec_bairro");
         d.enderecoEmpresa = e;
-        const int cidade = q.fieldByName("id_cidade").asInteger();
-        leia(dm, q,
-             QStringLiteral(" select nm_cidade, sg_estado from tab_cidade where id_cidade = :id"),
-             {{"id", cidade}});
-        if (!q.isEmpty())
-            d.cidadeEmpresa = texto(q, "nm_cidade") + QStringLiteral(" - ") + texto(q, "sg_estado");
+        if (tem("rec_id_cidade"))
+            d.cidadeEmpresa =
+                texto(op, "rec_cidade") + QStringLiteral(" - ") + texto(op, "rec_estado");
     }
-    d.cliente =
-        texto(leia(dm, q, QStringLiteral("select nm_pessoa from cad_pessoa where id_pessoa = :id"),
-                   {{"id", campo("ID_DESTINATARIO_REMETENTE").value()}}),
-              "nm_pessoa");
-    leia(dm, q,
-         QStringLiteral(" select nm_impressao, tx_final, qt_copias, st_imprimir_local from "
-                        "tab_nat_operacao where id_nat_operacao = :id"),
-         {{"id", campo("ID_NAT_OPERACAO").value()}});
-    d.titulo = texto(q, "nm_impressao");
-    d.textoFinal = texto(q, "tx_final");
-    d.copias = q.isEmpty() ? 0 : q.fieldByName("qt_copias").asInteger();
-    d.imprimeLocal = texto(q, "st_imprimir_local") != u"N";
+    d.cliente = texto(op, "rec_cliente");
+    d.titulo = texto(op, "rec_titulo");
+    d.textoFinal = texto(op, "rec_texto_final");
+    d.copias = tem("rec_natureza") ? campo("rec_copias").asInteger() : 0;
+    d.imprimeLocal = texto(op, "rec_imprimir_local") != u"N";
     d.documento = campo("DS_SERIE_NF").asString() + u' ' +
                   FormatFloat(QStringLiteral("000,000"),
                               static_cast<double>(campo("NR_NOTA_FISCAL").asInteger()));
-    d.vendedor = texto(
-        leia(dm, q, QStringLiteral("select nm_pesquisa from cad_pessoa where id_pessoa = :id"),
-             {{"id", campo("ID_VENDEDOR").value()}}),
-        "nm_pesquisa");
-    leia(dm, q,
-         QStringLiteral(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro"), {});
-    d.mascaraValor = texto(q, "fm_mascara_valor").trimmed();
-    d.mascaraQuantidade = texto(q, "fm_mascara_quantidade").trimmed();
-    leia(dm, q,
-         QStringLiteral(" select VL_MARGEM_SUPERIOR, ID_IMPRESSORA from fix_modelo_doc where "
-                        "id_modelo_doc = 43"),
-         {});
-    if (!q.isEmpty()) {
-        d.margemSuperior = static_cast<int>(q.fieldByName("VL_MARGEM_SUPERIOR").asDouble());
-        d.tipoImpressora = q.fieldByName("ID_IMPRESSORA").asInteger();
+    d.vendedor = texto(op, "rec_vendedor");
+    d.mascaraValor = texto(op, "rec_mascara_valor").trimmed();
+    d.mascaraQuantidade = texto(op, "rec_mascara_quantidade").trimmed();
+    if (tem("rec_modelo")) {
+        d.margemSuperior = static_cast<int>(campo("rec_margem").asDouble());
+        d.tipoImpressora = campo("rec_impressora").asInteger();
     }
+    fb::Query q(dm.banco(), dm.transacao());
     leia(dm, q,
          QStringLiteral(" select nfi.*, p.cd_produto, p.cd_local from mov_nf_comercio_item nfi "
                         "inner join cad_produto p on p.id_produto = nfi.id_produto where "
@@ -126,10 +130,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.desconto = campo("VL_DESCONTO").asCurrency();
     d.porcentagemDesconto = campo("PO_DESCONTO_1").asCurrency();
     d.frete = campo("VL_FRETE").asCurrency();
-    d.nomeDoFrete =
-        texto(leia(dm, q, QStringLiteral("select ds_frete from tab_frete where id_frete = :id"),
-                   {{"id", campo("ID_FRETE").value()}}),
-              "ds_frete");
+    d.nomeDoFrete = texto(op, "rec_frete");
     d.valorTotal = produtos - d.desconto + d.frete;
     d.totalOperacao = campo("VL_TOTAL_NF").asCurrency();
     d.pago = campo("VL_PAGO").asCurrency();
@@ -138,16 +139,9 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.saldoRestante = campo("VL_SALDO_RESTANTE").asCurrency();
     d.referencia = campo("DS_PEDIDO_CLIENTE").asString();
     d.forma = campo("ID_TP_PAGTO").asInteger();
-    d.nomeDaForma = texto(
-        leia(dm, q, QStringLiteral("select ds_tp_pagto from fix_tp_pagto where id_tp_pagto = :id"),
-             {{"id", d.forma}}),
-        "ds_tp_pagto");
-    leia(dm, q,
-         QStringLiteral("select nm_plano_pagto, qt_parcelas from tab_plano_pagto where "
-                        "id_plano_pagto = :id"),
-         {{"id", campo("ID_PLANO_PAGTO").value()}});
-    d.nomeDoPlano = texto(q, "nm_plano_pagto");
-    d.parcelas = q.isEmpty() ? 1 : std::max(1, q.fieldByName("qt_parcelas").asInteger());
+    d.nomeDaForma = texto(op, "rec_forma");
+    d.nomeDoPlano = texto(op, "rec_nome_plano");
+    d.parcelas = tem("rec_plano") ? std::max(1, campo("rec_parcelas").asInteger()) : 1;
     d.valorParcela = Currency::fromDouble(d.totalOperacao.toDouble() / d.parcelas);
     leia(dm, q,
          QStringLiteral(" select mf.id_financeiro, mf.dt_vencto, mf.vl_baixa, ftp.ds_tp_pagto "

@@ -47,8 +47,8 @@ QString CalculoICMS::RegraICMS(int idProduto, int idNatOperacao, const QString& 
     sTipoTributacao.clear();
     // A natureza e o dia são os que quem calcula escolheu: a mesma regra do cupom, em qualquer
     // processo.
-    const RegraICMSVigente regra =
-        ResolveRegraICMS(m_dm, idProduto, idNatOperacao, sEstadoDestinatario, DataEmissao);
+    const RegraICMSVigente& regra =
+        regras.regra(m_dm, idProduto, idNatOperacao, sEstadoDestinatario, DataEmissao);
     if (regra.falta != RegraICMSVigente::Falta::Grupo)
         iGrupoICMS = regra.grupo;
     if (!regra.achada())
@@ -100,21 +100,32 @@ QString CalculoICMS::procuraCodigoFiscal(const QString& CodigoFiscal) const
 
 void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
 {
-    sEmpresaTributaICMS = QStringLiteral("S");
-    sOperacaoTributaICMS = QStringLiteral("S");
+    // Num fechamento, a empresa e a natureza são lidas uma vez (a classificação, a conferência
+    // da substituição e o cálculo perguntam o mesmo).
+    const ParametrosLidos chave{regras.operacao() != 0 ? regras.fechamento() : 0, idEmpresa,
+                                idNatOperacao};
+    if (chave.fechamento != 0 && chave == m_parametrosLidos)
+        return;
+    // A empresa e a natureza numa leitura só; sem o cadastro, a tributação vale "S".
     fb::Query& q = m_dm.IBQ_GEN;
-    m_dm.AbreSQL(q,
-                 QStringLiteral(" SELECT ct_tributacao_ipi, ct_tributacao_icms FROM cad_pessoa  "
-                                "WHERE id_pessoa = :id"),
-                 {{"id", fb::Value(int64_t(idEmpresa))}});
-    if (!q.isEmpty())
-        sEmpresaTributaICMS = q.fieldByName("ct_tributacao_icms").asString();
-    m_dm.AbreSQL(q,
-                 QStringLiteral(" SELECT st_trib_ipi,st_trib_icms FROM tab_nat_operacao  "
-                                "WHERE id_nat_operacao = :id"),
-                 {{"id", fb::Value(int64_t(idNatOperacao))}});
-    if (!q.isEmpty())
-        sOperacaoTributaICMS = q.fieldByName("st_trib_icms").asString();
+    m_dm.AbreSQL(
+        q,
+        QStringLiteral(" SELECT (select count(*) from cad_pessoa where id_pessoa = "
+                       ":empresa) as tem_empresa, (select first 1 ct_tributacao_icms "
+                       "FROM cad_pessoa WHERE id_pessoa = :empresa) as ct_tributacao_icms, "
+                       "(select count(*) from tab_nat_operacao where id_nat_operacao = "
+                       ":natureza) as tem_natureza, (select first 1 st_trib_icms FROM "
+                       "tab_nat_operacao WHERE id_nat_operacao = :natureza) as "
+                       "st_trib_icms from rdb$database"),
+        {{"empresa", fb::Value(int64_t(idEmpresa))},
+         {"natureza", fb::Value(int64_t(idNatOperacao))}});
+    sEmpresaTributaICMS = q.fieldByName("tem_empresa").asInteger() > 0
+                              ? q.fieldByName("ct_tributacao_icms").asString()
+                              : QStringLiteral("S");
+    sOperacaoTributaICMS = q.fieldByName("tem_natureza").asInteger() > 0
+                               ? q.fieldByName("st_trib_icms").asString()
+                               : QStringLiteral("S");
+    m_parametrosLidos = chave;
 }
 
 // ---------------------------------------------------------------- cálculo
@@ -381,24 +392,20 @@ QString CalculoICMS::FaltaRegraGeral(const Operacao& operacao)
     CarregaParametros(operacao.iNossaEmpresa, operacao.iTipoOPeracao);
     if (sEmpresaTributaICMS != u"S" || sOperacaoTributaICMS != u"S")
         return QString();
-    fb::Query produtos(m_dm.banco(), m_dm.transacao());
-    m_dm.AbreSQL(produtos,
-                 QStringLiteral("select distinct id_produto from mov_nf_comercio_item where "
-                                "id_nf_comercio = :id"),
-                 {{"id", fb::Value(int64_t(operacao.idNFComercio))}});
+    // os produtos da operação e a regra geral numa leitura só, a mesma que o cálculo usa
+    const std::map<int, RegraICMSVigente>& lidas =
+        regras.daOperacao(m_dm, operacao.idNFComercio, operacao.iTipoOPeracao, operacao.sEstado,
+                          operacao.DataAberturaCupom);
     QStringList substituidos;
-    for (produtos.first(); !produtos.eof(); produtos.next()) {
-        const RegraICMSVigente regra =
-            ResolveRegraICMS(m_dm, produtos.fieldByName("id_produto").asInteger(),
-                             operacao.iTipoOPeracao, operacao.sEstado, operacao.DataAberturaCupom);
-        if (regra.achada() && regra.temTributacao && regra.tributacao == 10)
+    for (const auto& [produto, regra] : lidas)
+        if (produto != RegraICMSVigente::Geral && regra.achada() && regra.temTributacao &&
+            regra.tributacao == 10)
             substituidos << regra.cdProduto.trimmed();
-    }
     if (substituidos.isEmpty())
         return QString();
-    const RegraICMSVigente geral =
-        ResolveRegraICMS(m_dm, RegraICMSVigente::Geral, operacao.iTipoOPeracao, operacao.sEstado,
-                         operacao.DataAberturaCupom);
+    const RegraICMSVigente geral = lidas.count(RegraICMSVigente::Geral)
+                                       ? lidas.at(RegraICMSVigente::Geral)
+                                       : RegraICMSVigente();
     if (geral.achada())
         return QString();
     qCWarning(lcCaixa).noquote()

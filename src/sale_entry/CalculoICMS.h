@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Currency.h"
+#include "RegraICMSVigente.h"
 #include "Value.h"
 
 #include <QDate>
@@ -81,6 +82,8 @@ public:
     QString sCodigo;
     std::array<QString, 20> sCodigoFiscal;
     std::array<QString, 20> sTXTMsgFisco;
+    // As regras lidas para o fechamento em curso (FechaOperacao as começa e as esquece).
+    RegrasDoFechamento regras;
 
 private:
     // A transação das escritas dos itens, iniciada se preciso.
@@ -89,4 +92,10 @@ private:
     Tdm& m_dm;
     Mensagens& m_mensagens;
     Operacao m_op;
+    struct ParametrosLidos {
+        unsigned long long fechamento = 0; // 0: fora de um fechamento
+        int empresa = 0, natureza = 0;
+        bool operator==(const ParametrosLidos&) const = default;
+    };
+    ParametrosLidos m_parametrosLidos;
 };

@@ -1,6 +1,7 @@
 #include "OperacaoDaVenda.h"
 
 #include "ArquivoDeLog.h"
+#include "CalculoICMS.h"
 #include "Caminhos.h"
 #include "ClassificacaoICMS.h"
 #include "EstadoVenda.h"
@@ -116,9 +117,11 @@ void CancelaOperacao(const ServicosCaixa& caixa, int id, const ComoCancelar& com
 QString ClassificaICMS(const ServicosCaixa& caixa, int produto)
 {
     EstadoVenda& venda = caixa.venda;
-    const ClassificacaoICMS c =
-        ClassificaICMS(caixa.dm, produto, venda.iNaturezaOperacao, caixa.configuracoes.sEstado,
-                       caixa.relogio.hoje(), venda.iRegraICMS);
+    // no fechamento, a leitura das regras da operação inteira, a mesma do cálculo depois do cupom
+    const ClassificacaoICMS c = ClassificacaoDaRegra(
+        caixa.calculoICMS.regras.regra(caixa.dm, produto, venda.iNaturezaOperacao,
+                                       caixa.configuracoes.sEstado, caixa.relogio.hoje()),
+        venda.iRegraICMS);
     venda.iRegraICMS = c.regra;
     venda.sCodigoCSOSN = c.csosn;
     return c.codigo;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <map>
 
 class Tdm;
 
@@ -38,6 +39,45 @@ struct RegraICMSVigente {
 // de menor prioridade; prioridades iguais desempatam pelo id da regra.
 RegraICMSVigente ResolveRegraICMS(Tdm& dm, int produto, int natureza, const QString& estado,
                                   const QDate& dia);
+
+// O mesmo seletor para todos os produtos de uma operação e para a regra geral (chave
+// RegraICMSVigente::Geral), numa consulta só.
+std::map<int, RegraICMSVigente> ResolveRegrasICMSDaOperacao(Tdm& dm, int operacao, int natureza,
+                                                            const QString& estado,
+                                                            const QDate& dia);
+
+// As regras de um fechamento: lidas do banco uma vez por fechamento, para todos os produtos da
+// operação juntos, na primeira pergunta; a classificação antes do cupom, a conferência da
+// substituição e o cálculo depois dele usam a mesma leitura. Fora de um fechamento (ou para um
+// produto que não é da operação) cada pergunta vai ao banco, como ResolveRegraICMS. Nada passa
+// de um fechamento para o outro.
+class RegrasDoFechamento
+{
+public:
+    // As perguntas seguintes são sobre a operação dada, até esquece().
+    void comeca(int operacao);
+    void esquece() noexcept;
+    int operacao() const { return m_operacao; }
+    // Muda a cada fechamento começado: o que foi lido num não vale no outro.
+    unsigned long long fechamento() const { return m_fechamento; }
+    // A referência vale até a próxima pergunta.
+    const RegraICMSVigente& regra(Tdm& dm, int produto, int natureza, const QString& estado,
+                                  const QDate& dia);
+    // As regras de todos os produtos da operação e a geral; a operação passa a ser a do
+    // fechamento.
+    const std::map<int, RegraICMSVigente>& daOperacao(Tdm& dm, int operacao, int natureza,
+                                                      const QString& estado, const QDate& dia);
+
+private:
+    int m_operacao = 0;
+    unsigned long long m_fechamento = 0;
+    int m_natureza = 0;
+    QString m_estado;
+    QDate m_dia;
+    bool m_lidas = false;
+    std::map<int, RegraICMSVigente> m_regras;
+    RegraICMSVigente m_avulsa;
+};
 
 // O código da impressora para um CST e a alíquota da regra.
 QString CodigoImpressora(int cst, double aliquota);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,13 +29,13 @@ protected:
     }
     PastaDaImpressora::Contagem contagem() { return PastaDaImpressora::de(pasta.path()).contagem(); }
     QString caminhoEstado() const { return QDir(pasta.path()).filePath("estado.json"); }
-    // O que está no disco, lido sem passar pelo motor: o que sobra se o processo morrer agora.
+    // O que está no disco, lido como um processo novo o leria: o que sobra se este morrer agora.
     Estado noDisco() const
     {
-        QFile f(caminhoEstado());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return Estado::deJson(QJsonDocument::fromJson(f.readAll()).object());
+        EXPECT_TRUE(QFile::exists(caminhoEstado()));
+        return PastaDaImpressora::noDisco(pasta.path());
     }
+    QString caminhoItens() const { return QDir(pasta.path()).filePath("cupom-itens.jsonl"); }
     std::pair<qint64, qint64> versaoNoDisco() const
     {
         struct stat st {};
@@ -106,6 +107,51 @@ TEST_F(PastaDaImpressoraTeste, FsyncSoNosLimitesDeDocumento)
         EXPECT_EQ(contagem().gravacoes - antes.gravacoes, 1) << p.nome;
         EXPECT_EQ(contagem().duraveis - antes.duraveis, p.duraveis) << p.nome;
     }
+}
+
+// Cada item de um cupom grande escreve o mesmo tanto que o primeiro: uma linha no diário dos
+// itens e o estado sem os itens.
+TEST_F(PastaDaImpressoraTeste, ItemEscreveOMesmoTantoComQualquerNumeroDeItens)
+{
+    ASSERT_EQ(m.abreCupom(""), Feito);
+    auto tamanhos = [&] {
+        return std::pair(QFileInfo(caminhoEstado()).size(), QFileInfo(caminhoItens()).size());
+    };
+    ASSERT_EQ(vende("1001"), Feito);
+    const auto depoisDoPrimeiro = tamanhos();
+    for (int i = 1002; i < 1060; ++i)
+        ASSERT_EQ(vende(QByteArray::number(i).constData()), Feito);
+    const auto antes = tamanhos();
+    ASSERT_EQ(vende("1060"), Feito);
+    const auto depois = tamanhos();
+    EXPECT_EQ(depois.first, antes.first); // o estado não cresce com o cupom
+    EXPECT_EQ(depois.second - antes.second, depoisDoPrimeiro.second); // uma linha, como a primeira
+    EXPECT_EQ(noDisco().cupom->itens.size(), 60u);
+    EXPECT_EQ(noDisco(), m.estado());
+}
+
+// O processo morto entre a linha do item no diário e o estado: o item não conta, e o próximo
+// item toma o lugar da linha que sobrou.
+TEST_F(PastaDaImpressoraTeste, LinhaDeItemQueNaoTerminouNaoConta)
+{
+    ASSERT_EQ(m.abreCupom(""), Feito);
+    ASSERT_EQ(vende("1"), Feito);
+    ASSERT_EQ(vende("2"), Feito);
+    const Estado comDois = noDisco();
+    {
+        QFile diario(caminhoItens());
+        ASSERT_TRUE(diario.open(QIODevice::Append));
+        diario.write("{\"codigo\":\"SOBRA\",\"descricao\":\"MEIO\"}\n{\"cod");
+    }
+    EXPECT_EQ(noDisco(), comDois);
+    // outro processo (o caixa aberto de novo) continua o cupom da pasta
+    Motor outro(pasta.path());
+    PastaDaImpressora::de(pasta.path()).esquece();
+    ASSERT_EQ(outro.vendeItem("3", "PRODUTO", "01", "I", "1", 2, "1000", "$", "0"), Feito);
+    const Estado e = noDisco();
+    ASSERT_EQ(e.cupom->itens.size(), 3u);
+    EXPECT_EQ(e.cupom->itens[2].codigo, "3");
+    EXPECT_EQ(e, outro.estado());
 }
 
 // O painel (outro processo) muda a impressora entre dois comandos do caixa: o caixa vê a mudança.

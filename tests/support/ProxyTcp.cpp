@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <stdexcept>
 
 namespace teste
@@ -13,8 +14,9 @@ namespace teste
 class TrabalhoDoProxy : public QObject
 {
 public:
-    TrabalhoDoProxy(QString host, quint16 porta, std::atomic<long long>& idasEVoltas)
-        : m_host(std::move(host)), m_porta(porta), m_idasEVoltas(idasEVoltas)
+    TrabalhoDoProxy(QString host, quint16 porta, std::atomic<long long>& idasEVoltas,
+                    std::atomic<int>& atrasoMs)
+        : m_host(std::move(host)), m_porta(porta), m_idasEVoltas(idasEVoltas), m_atrasoMs(atrasoMs)
     {
     }
 
@@ -56,8 +58,19 @@ private:
                     if (doCliente && !*clienteFalou)
                         ++m_idasEVoltas;
                     *clienteFalou = doCliente;
-                    if (para->state() == QAbstractSocket::ConnectedState)
-                        para->write(de->readAll());
+                    const int atraso = doCliente ? m_atrasoMs.load() : 0;
+                    if (atraso <= 0) {
+                        if (para->state() == QAbstractSocket::ConnectedState)
+                            para->write(de->readAll());
+                        return;
+                    }
+                    // a distância até o servidor: o que o cliente manda chega depois do atraso,
+                    // na ordem em que saiu (temporizadores iguais disparam na ordem)
+                    QTimer::singleShot(atraso, Qt::PreciseTimer, para,
+                                       [para, dados = de->readAll()] {
+                                           if (para->state() == QAbstractSocket::ConnectedState)
+                                               para->write(dados);
+                                       });
                 });
                 QObject::connect(de, &QTcpSocket::disconnected, para,
                                  [para] { para->disconnectFromHost(); });
@@ -77,6 +90,7 @@ private:
     QTcpServer* m_servidor = nullptr;
     QList<QPointer<QTcpSocket>> m_sockets;
     std::atomic<long long>& m_idasEVoltas;
+    std::atomic<int>& m_atrasoMs;
 };
 
 namespace
@@ -96,7 +110,8 @@ void GaranteAplicacao()
 } // namespace
 
 ProxyTcp::ProxyTcp(const QString& hostDestino, quint16 portaDestino)
-    : m_trabalho((GaranteAplicacao(), new TrabalhoDoProxy(hostDestino, portaDestino, m_idasEVoltas)))
+    : m_trabalho((GaranteAplicacao(),
+                  new TrabalhoDoProxy(hostDestino, portaDestino, m_idasEVoltas, m_atrasoMs)))
 {
     m_trabalho->moveToThread(&m_linha);
     QObject::connect(&m_linha, &QThread::finished, m_trabalho, &QObject::deleteLater);

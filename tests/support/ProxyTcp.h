@@ -27,9 +27,13 @@ public:
     // As idas e voltas vistas até agora: cada vez que o cliente volta a mandar depois de o
     // servidor ter respondido (pedidos que vão juntos num pacote contam uma vez).
     long long idasEVoltas() const { return m_idasEVoltas.load(); }
+    // A distância do servidor: o que o cliente manda espera `ms` antes de seguir (cada ida e
+    // volta fica `ms` mais longa, como por uma VPN); 0, sem atraso.
+    void defineAtraso(int ms) { m_atrasoMs = ms; }
 
 private:
     std::atomic<long long> m_idasEVoltas{0}; // antes do trabalho, que a usa
+    std::atomic<int> m_atrasoMs{0};
     QThread m_linha;
     TrabalhoDoProxy* m_trabalho; // vive na linha do proxy
     quint16 m_porta = 0;

@@ -4,7 +4,19 @@
 // "make bench" liga numa pasta própria): o programa da loja não conta nada. Pelo servidor, cada
 // uma delas é uma ida e volta na rede; a primeira busca de um cursor vai junto com a execução, e
 // o fechamento do cursor e a liberação de um comando vão de carona no pacote seguinte.
+#include <QLoggingCategory>
+
 namespace fb {
+
+// Cada chamada que vai ao motor, com o texto do comando, na categoria "pdv.fb.chamadas" (desligada
+// por padrão; QT_LOGGING_RULES="pdv.fb.chamadas.debug=true" liga): o que um caminho manda ao
+// servidor, passo a passo, em qualquer compilação.
+Q_DECLARE_LOGGING_CATEGORY(lcChamadas)
+#define FB_RASTREIA(tipo, texto)                                                                   \
+    do {                                                                                           \
+        if (::fb::lcChamadas().isDebugEnabled())                                                   \
+            qCDebug(::fb::lcChamadas).noquote() << (tipo) << (texto);                              \
+    } while (false)
 
 struct Contadores {
     long long preparos = 0;   // comandos preparados (o cache da Database evita a maioria)

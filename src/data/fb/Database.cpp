@@ -151,6 +151,7 @@ void Database::executeImmediate(Transaction& transaction, const QString& sql)
     api::Status status;
     const QByteArray texto = sql.toUtf8();
     FB_CONTA(execucoes);
+    FB_RASTREIA("executa", sql.simplified());
     attachment()->execute(&status, transaction.handle(), 0, texto.constData(), 3, nullptr, nullptr,
                           nullptr, nullptr);
     status.check();
@@ -190,6 +191,8 @@ QStringList Database::procedureInputs(Transaction& transaction, const QString& p
     m_procedureInputs.insert(nome, lista);
     return lista;
 }
+
+Q_LOGGING_CATEGORY(lcChamadas, "pdv.fb.chamadas", QtWarningMsg)
 
 } // namespace fb
 

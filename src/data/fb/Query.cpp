@@ -188,9 +188,12 @@ void Query::openRows(int linhas)
         m_statement = m_database.prepare(*m_transaction, m_sql);
         if (!m_statement->returnsCursor() && m_statement->columns().empty())
             throw Error(QStringLiteral("O comando não devolve linhas; use execSQL"));
-        Statement::Result r = m_statement->run(*m_transaction, paramValues(*m_statement));
+        // um comando com RETURNING ou um procedimento: a linha de saída já diz o que houve
+        Statement::Result r = m_statement->run(*m_transaction, paramValues(*m_statement),
+                                               m_statement->returnsCursor());
         linhasLidas = std::move(r.rows);
-        afetadas = r.affected;
+        afetadas =
+            m_statement->returnsCursor() ? r.affected : static_cast<unsigned>(linhasLidas.size());
     }
     m_columns = m_statement->columns();
     m_columnIndex.clear();
@@ -203,6 +206,7 @@ void Query::openRows(int linhas)
     appendRows(linhasLidas);
     m_state = State::Browse;
     m_rowsAffected = afetadas;
+    m_afetadasDe.reset();
     first();
 }
 
@@ -262,7 +266,24 @@ void Query::execSQL()
         throw Error(QStringLiteral("Comando SQL vazio"));
     close();
     m_statement = m_database.prepare(*m_transaction, m_sql);
-    m_rowsAffected = m_statement->run(*m_transaction, paramValues(*m_statement)).affected;
+    m_statement->run(*m_transaction, paramValues(*m_statement), false);
+    m_rowsAffected = 0;
+    m_afetadasDe = m_statement;
+    m_execucaoAfetadas = m_statement->executions();
+}
+
+unsigned Query::rowsAffected() const
+{
+    if (m_afetadasDe) {
+        const std::shared_ptr<Statement> comando = std::exchange(m_afetadasDe, nullptr);
+        // o comando preparado é do cache e outra consulta pode tê-lo rodado depois: o número
+        // dele já não seria o desta execução
+        if (comando->executions() != m_execucaoAfetadas)
+            throw Error(QStringLiteral("O número de linhas afetadas não está mais disponível: o "
+                                       "comando rodou de novo"));
+        m_rowsAffected = comando->affectedRecords();
+    }
+    return m_rowsAffected;
 }
 
 void Query::requireActive() const
@@ -539,7 +560,17 @@ Statement::Result Query::applyRow(const QString& sql, const Row& row, bool conta
 // excluiu (ou mudou a chave) depois da leitura, e a gravação não pode passar por feita.
 void Query::applyOneRow(const QString& sql, const Row& row)
 {
-    const unsigned afetadas = applyRow(sql, row).affected;
+    const int c = m_update->key.isEmpty() ? -1 : indexOf(m_update->key);
+    unsigned afetadas = 0;
+    if (c < 0) {
+        afetadas = applyRow(sql, row).affected;
+    } else {
+        // a chave devolvida pelo próprio comando diz se a linha foi gravada, sem mais uma ida e
+        // volta para contar (nenhuma linha: a chave volta nula)
+        const Statement::Result r =
+            applyRow(sql + QStringLiteral(" returning ") + m_update->key, row, false);
+        afetadas = !r.rows.empty() && !r.rows.front().empty() && !r.rows.front().front().isNull();
+    }
     if (afetadas != 1)
         throw Error(QStringLiteral("O registro foi alterado ou excluído por outra estação "
                                    "(%1 linhas afetadas em vez de 1). Leia-o de novo e repita.")

@@ -112,7 +112,9 @@ public:
     bool active() const { return m_state != State::Inactive; }
     // Executa um comando sem cursor (INSERT, UPDATE, DELETE, EXECUTE PROCEDURE).
     void execSQL();
-    unsigned rowsAffected() const { return m_rowsAffected; }
+    // Depois de execSQL, o número é perguntado ao banco na primeira chamada (pelo servidor, uma
+    // ida e volta só para quem o quer); vale até o mesmo comando rodar de novo.
+    unsigned rowsAffected() const;
 
     // --- navegação
     void first();
@@ -212,7 +214,10 @@ private:
     State m_state = State::Inactive;
     Row m_buffer;
     int m_insertAt = 0;
-    unsigned m_rowsAffected = 0;
+    mutable unsigned m_rowsAffected = 0;
+    // execSQL sem o número ainda perguntado: o comando e a execução dele
+    mutable std::shared_ptr<Statement> m_afetadasDe;
+    unsigned long long m_execucaoAfetadas = 0;
 
     const UpdateSql* m_update = nullptr;
     bool m_cached = true;

@@ -145,6 +145,7 @@ Error tooLong(const QString& name, int max)
 void writeBlob(Database& db, Transaction& tr, const QString& text, int subType, ISC_QUAD* id)
 {
     api::Status status;
+    FB_RASTREIA("blob", "grava");
     IBlob* blob = db.attachment()->createBlob(&status, tr.handle(), id, 0, nullptr);
     status.check();
     const QByteArray bytes = subType == 1 ? text.toUtf8() : text.toLatin1();
@@ -171,6 +172,7 @@ void writeBlob(Database& db, Transaction& tr, const QString& text, int subType, 
 QString readBlob(Database& db, Transaction& tr, ISC_QUAD id, unsigned subType)
 {
     api::Status status;
+    FB_RASTREIA("blob", "le");
     IBlob* blob = db.attachment()->openBlob(&status, tr.handle(), &id, 0, nullptr);
     status.check();
     QByteArray bytes;
@@ -443,6 +445,8 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
     api::Status status;
     const QByteArray texto = named.text.toUtf8();
     FB_CONTA(preparos);
+    FB_RASTREIA("prepara", named.text.simplified());
+    m_texto = named.text.simplified();
     m_statement = m_database.attachment()->prepare(&status, transaction.handle(), 0,
                                                    texto.constData(), 3,
                                                    IStatement::PREPARE_PREFETCH_METADATA);
@@ -529,19 +533,27 @@ Statement::Result Statement::run(Transaction& transaction, const std::vector<Val
     Buffer saida(m_output);
     const bool temSaida = !m_columns.empty();
     FB_CONTA(execucoes);
+    FB_RASTREIA("executa", m_texto);
+    ++m_executions;
     m_statement->execute(&status, transaction.handle(), m_input, entrada.data(),
                          temSaida ? m_output : nullptr, temSaida ? saida.data() : nullptr);
     status.check();
     if (temSaida)
         r.rows.push_back(readRow(transaction, saida.data()));
-    if (contaAfetadas) {
-        // pelo servidor isto é mais uma ida e volta: só quando o comando muda linhas
-        FB_CONTA(afetadas);
-        const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
-        status.check();
-        r.affected = static_cast<unsigned>(afetados);
-    }
+    if (contaAfetadas)
+        r.affected = affectedRecords();
     return r;
+}
+
+unsigned Statement::affectedRecords()
+{
+    // pelo servidor isto é mais uma ida e volta: só quando alguém quer o número
+    api::Status status;
+    FB_CONTA(afetadas);
+    FB_RASTREIA("afetadas", m_texto);
+    const ISC_UINT64 afetados = m_statement->getAffectedRecords(&status);
+    status.check();
+    return static_cast<unsigned>(afetados);
 }
 
 std::vector<Value> Statement::readRow(Transaction& transaction, const unsigned char* saida) const
@@ -571,6 +583,8 @@ std::unique_ptr<Statement::Cursor> Statement::openCursor(Transaction& transactio
                                                  entrada.data(), m_output, 0);
     FB_CONTA(execucoes);
     FB_CONTA(cursores);
+    FB_RASTREIA("abre", m_texto);
+    ++m_executions;
     status.check();
     return std::unique_ptr<Cursor>(new Cursor(*this, transaction, cursor));
 }

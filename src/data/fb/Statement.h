@@ -67,6 +67,11 @@ public:
     // e volta a menos; affected fica 0), para quem não precisa saber, como a inclusão de uma linha.
     Result run(Transaction& transaction, const std::vector<Value>& params,
                bool contaAfetadas = true);
+    // As linhas que a última execução mudou, perguntadas ao banco só agora (pelo servidor, uma
+    // ida e volta): para quem quer o número depois, sem pagar por ele em toda execução.
+    unsigned affectedRecords();
+    // Conta as execuções: quem guardou o número de uma sabe se o comando rodou de novo depois.
+    unsigned long long executions() const { return m_executions; }
 
     // Um cursor aberto de um SELECT: as linhas vêm aos poucos, quantas quem lê pedir. Vale
     // enquanto a transação estiver aberta e o comando vivo; fechado ao ser destruído.
@@ -104,6 +109,8 @@ private:
     std::vector<ColumnInfo> m_columns;
     bool m_cursor = false;
     int m_generation = 0;
+    QString m_texto; // o comando, para o rastro das chamadas
+    unsigned long long m_executions = 0;
 };
 
 } // namespace fb

@@ -43,7 +43,8 @@ void StoredProc::execProc()
     std::vector<Value> valores;
     for (const QString& p : statement->paramNames())
         valores.push_back(m_params.value(p).value());
-    Statement::Result r = statement->run(m_transaction, valores);
+    // as saídas dizem o que houve: sem perguntar pelas linhas afetadas (mais uma ida e volta)
+    Statement::Result r = statement->run(m_transaction, valores, false);
     m_outputs.clear();
     if (!r.rows.empty())
         for (size_t i = 0; i < statement->columns().size(); ++i)

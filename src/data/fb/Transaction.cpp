@@ -46,6 +46,7 @@ void Transaction::start()
         tpb.integer(isc_tpb_lock_timeout, m_database.lockTimeout());
     api::Status status;
     FB_CONTA(transacoes);
+    FB_RASTREIA("transacao", "inicio");
     m_handle = m_database.attachment()->startTransaction(&status, tpb.length(), tpb.buffer());
     status.check();
 }
@@ -64,6 +65,7 @@ void Transaction::commit()
     api::Status status;
     FB_CONTA(transacoes);
     FB_CONTA(confirmacoes);
+    FB_RASTREIA("transacao", "commit");
     m_handle->commit(&status);
     status.check(); // em caso de falha a transação continua ativa, como no Firebird
     m_handle = nullptr;
@@ -75,6 +77,7 @@ void Transaction::rollback()
         return;
     api::Status status;
     FB_CONTA(transacoes);
+    FB_RASTREIA("transacao", "rollback");
     m_handle->rollback(&status);
     status.check();
     m_handle = nullptr;
@@ -87,6 +90,7 @@ void Transaction::commitRetaining()
     api::Status status;
     FB_CONTA(transacoes);
     FB_CONTA(confirmacoes);
+    FB_RASTREIA("transacao", "commit retaining");
     m_handle->commitRetaining(&status);
     status.check();
 }
@@ -97,6 +101,7 @@ void Transaction::rollbackRetaining()
         return;
     api::Status status;
     FB_CONTA(transacoes);
+    FB_RASTREIA("transacao", "rollback retaining");
     m_handle->rollbackRetaining(&status);
     status.check();
 }

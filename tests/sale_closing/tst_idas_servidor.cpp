@@ -1,0 +1,116 @@
+// O que o caixa espera do servidor é idas e voltas × distância: com o servidor do outro lado de
+// uma VPN, cada ida e volta a mais no fechamento é tempo entre o F11 e o próximo cliente. As
+// idas e voltas são contadas no proxy entre o caixa e o servidor, não cronometradas.
+#include "CaixaTeste.h"
+#include "DadosDemo.h"
+#include "FechamentoSimples.h"
+#include "MomentoTeste.h"
+#include "PassosDaVenda.h"
+#include "ProxyTcp.h"
+#include "RegistroDeItem.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace
+{
+
+// O que um fechamento e um item custam hoje, de teto: uma ida e volta a mais é uma regressão.
+// (A meta é 20 por fechamento e 3 por item; o que falta está no rastro das chamadas,
+// QT_LOGGING_RULES="pdv.fb.chamadas.debug=true".)
+constexpr long long MaximoPorFechamento = 72;
+constexpr long long MaximoPorFechamentoSemImpressora = 44;
+// o primeiro item abre a operação; os outros custam 6 ou 7
+constexpr long long MaximoPorItem = 12;
+
+struct Caso {
+    int modelo;
+    int itens;
+};
+
+class IdasAoServidor : public teste::CaixaTeste, public ::testing::WithParamInterface<Caso>
+{
+protected:
+    void SetUp() override
+    {
+        const teste::Servidor s = teste::servidor();
+        ASSERT_TRUE(pasta.isValid());
+        teste::CriaBancoDemoNoServidor(pasta, teste::Hoje());
+        const QString arquivo = QDir(pasta.path()).filePath("loja.fdb");
+        proxy = std::make_unique<teste::ProxyTcp>(s.host, 3050);
+        montaCaixa(QStringLiteral("%1/%2:%3").arg(s.host).arg(proxy->porta()).arg(arquivo),
+                   s.usuario, s.senha);
+        for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
+            caixa().biblioteca()->ProgramaAliquota(a, 0);
+        caixa().configuracoes.iModeloImpressora = GetParam().modelo;
+        if (GetParam().modelo == 0) // sem impressora fiscal, o pedido numerado da tabela
+            executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where "
+                    "id_nat_operacao = 1");
+        registro = std::make_unique<RegistroDeItem>(servicos(), tela);
+    }
+    void TearDown() override
+    {
+        registro.reset();
+        p.caixa.reset();
+    }
+    // Registra um item e devolve as idas e voltas que ele custou.
+    long long registra(int produto)
+    {
+        const long long antes = proxy->idasEVoltas();
+        EXPECT_TRUE(teste::Registra(*registro, CodigoDeBarrasDemo(produto)))
+            << p.mensagens.textos().join('|').toStdString();
+        return proxy->idasEVoltas() - antes;
+    }
+    // Fecha a venda em curso e devolve as idas e voltas do fechamento.
+    long long fecha()
+    {
+        const Currency total =
+            caixa()
+                .dm
+                .UmValor(QStringLiteral("select sum(vl_total) from mov_nf_comercio_item where "
+                                        "id_nf_comercio = %1")
+                             .arg(caixa().venda.idNFComercio))
+                .toCurrency();
+        const DadosDoFechamento dados = teste::FechamentoSimples(servicos(), total);
+        const long long antes = proxy->idasEVoltas();
+        EXPECT_TRUE(teste::Fecha(servicos(), tela, dados))
+            << p.mensagens.textos().join('|').toStdString();
+        const long long idas = proxy->idasEVoltas() - antes;
+        EXPECT_EQ(caixa().venda.idNFComercio, 0) << "a venda não fechou";
+        return idas;
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<teste::ProxyTcp> proxy;
+    std::unique_ptr<RegistroDeItem> registro;
+};
+
+} // namespace
+
+// Um item, uma venda de aquecimento (os comandos preparados e as listas da sessão) e depois a
+// venda medida: cada item e o fechamento dentro do limite, qualquer que seja o número de itens.
+TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens)
+{
+    const int produtos[] = {1, 2, 3, 4, 5, 6, 7, 9};
+    registra(1);
+    fecha();
+
+    long long maiorItem = 0;
+    for (int i = 0; i < GetParam().itens; ++i)
+        maiorItem = std::max(maiorItem, registra(produtos[i % std::size(produtos)]));
+    const long long fechamento = fecha();
+    std::cout << "modelo " << GetParam().modelo << ", " << GetParam().itens << " itens: fechamento "
+              << fechamento << " idas e voltas, item (o maior) " << maiorItem << "\n";
+    EXPECT_LE(maiorItem, MaximoPorItem);
+    EXPECT_LE(fechamento,
+              GetParam().modelo == 0 ? MaximoPorFechamentoSemImpressora : MaximoPorFechamento);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modelos, IdasAoServidor,
+                         ::testing::Values(Caso{38, 1}, Caso{38, 11}, Caso{38, 50}, Caso{88, 11},
+                                           Caso{0, 11}),
+                         [](const auto& info) {
+                             return "Modelo" + std::to_string(info.param.modelo) + "Com" +
+                                    std::to_string(info.param.itens) + "Itens";
+                         });
