@@ -17,14 +17,16 @@
 #include <random>
 #include <stdexcept>
 
-namespace medida {
+namespace medida
+{
 
 inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& usuario,
                              const QString& senha)
 {
     QDir().mkpath(pasta);
     QFile::setPermissions(pasta, QFileDevice::Permissions(0x7777));
-    const QString arquivo = QDir(pasta).absoluteFilePath(QStringLiteral("bench-%1-v5.fdb").arg(produtos));
+    const QString arquivo =
+        QDir(pasta).absoluteFilePath(QStringLiteral("bench-%1-v5.fdb").arg(produtos));
     // a versão no nome: um banco de medida guardado de um esquema anterior (sem o índice da
     // pesquisa por nome, "v1"; sem as palavras dos produtos, "v2"; com os objetos de pesquisa no
     // esquema, "v3"; sem a regra geral de ICMS, "v4") não é reaproveitado
@@ -48,8 +50,10 @@ inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& 
     }
     QFile::setPermissions(criando, QFileDevice::Permissions(0x6666));
     if (!QFile::rename(criando, arquivo))
-        throw std::runtime_error("o banco de medida não foi renomeado para " + arquivo.toStdString());
-    std::printf("banco de medida criado em %.1f s: %s\n", t.elapsed() / 1000.0, qPrintable(arquivo));
+        throw std::runtime_error("o banco de medida não foi renomeado para " +
+                                 arquivo.toStdString());
+    std::printf("banco de medida criado em %.1f s: %s\n", t.elapsed() / 1000.0,
+                qPrintable(arquivo));
     return arquivo;
 }
 

@@ -20,7 +20,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace medida {
+namespace medida
+{
 
 struct CaixaDeMedida {
     CaixaDeMedida(const QString& arquivo, const QString& servidor, const ConfiguracoesCaixa& c)
@@ -37,8 +38,8 @@ struct CaixaDeMedida {
         local.gravaNomeArquivoIniServidor(ini.caminho());
         local.gravaConfiguracoes(c);
         caixa = std::make_unique<Caixa>(executavel, mensagens, janelas, fim, relogio);
-        splash = std::make_unique<TfrmSplash>(executavel, caixa->conexao, caixa->sessao,
-                                              mensagens, fim, relogio);
+        splash = std::make_unique<TfrmSplash>(executavel, caixa->conexao, caixa->sessao, mensagens,
+                                              fim, relogio);
         splash->FormShow();
         if (!caixa->conexao.IBD_Teste.connected())
             throw std::runtime_error("sem conexão: " + mensagens.textos().join(' ').toStdString());

@@ -8,7 +8,8 @@
 #include <QString>
 #include <memory>
 
-namespace medida {
+namespace medida
+{
 
 // Os contadores da camada agora; zerados fora da compilação de medida.
 inline fb::Contadores contadoresAgora()

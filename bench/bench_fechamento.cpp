@@ -12,8 +12,8 @@
 //                      [--usuario U] [--senha S]
 
 #include "BancoDeMedida.h"
-#include "CaixaDeMedida.h"
 #include "BibliotecaBematech.h"
+#include "CaixaDeMedida.h"
 #include "ComboPesquisa.h"
 #include "Contagem.h"
 #include "Mensagens.h"
@@ -30,7 +30,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Medidas {
     double ms = 0;
@@ -38,8 +39,8 @@ struct Medidas {
     double itemIdas = -1; // as idas e voltas do item mais caro da venda medida
     double telaMs = 0;    // a tela de fechamento aberta (depois da primeira da sessão)
     double telaIdas = -1;
-    double idas = -1;      // pelo proxy (só pelo servidor)
-    double chamadas = -1;  // pelos contadores da camada (compilação de medida)
+    double idas = -1;     // pelo proxy (só pelo servidor)
+    double chamadas = -1; // pelos contadores da camada (compilação de medida)
     double comandos = -1;
     double confirmacoes = -1;
     double impressora = -1; // chamadas à biblioteca da impressora (compilação de medida)
@@ -90,8 +91,10 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
         principal.FormActivate();
         principal.estado.iNaturezaOperacao = 1;
         // sem a pergunta da venda atípica: ninguém responde a ela aqui
-        dm.ExecutaSQL(dm.IBQ_GEN, "update tab_nat_operacao set st_confirmar_atipica = 'N' "
-                                  "where id_nat_operacao = 1", true);
+        dm.ExecutaSQL(dm.IBQ_GEN,
+                      "update tab_nat_operacao set st_confirmar_atipica = 'N' "
+                      "where id_nat_operacao = 1",
+                      true);
 
         std::mt19937 rng(7);
         // produtos de tributação que a impressora aceita (18 %, base reduzida, isento, ST)
@@ -136,11 +139,13 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
             contadoresNoF11 = medida::contadoresAgora();
             t.start();
             if (!tela.ConfereFechamento())
-                throw std::runtime_error("fechamento recusado: " + mensagens.textos().join(' ').toStdString());
+                throw std::runtime_error("fechamento recusado: " +
+                                         mensagens.textos().join(' ').toStdString());
             tela.FechaOperacao();
             idasFechamento = proxy ? proxy->idasEVoltas() - idasAntesDaTela - idasTela : 0;
             if (principal.estado.idNFComercio != 0)
-                throw std::runtime_error("a venda não fechou: " + mensagens.textos().join(' ').toStdString());
+                throw std::runtime_error("a venda não fechou: " +
+                                         mensagens.textos().join(' ').toStdString());
         };
         vende(itensPorVenda);
         fecha(); // aquecimento
@@ -217,11 +222,12 @@ int main(int argc, char** argv)
                                                       linha.value(usuario), linha.value(senha));
         double memoria = -1;
         for (const QString& host : {QString(), linha.value(servidor)}) {
-            if (!host.isEmpty() && !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
+            if (!host.isEmpty() &&
+                !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
                 continue;
             const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
-            const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
-                                                produtos, 5000);
+            const double pk =
+                medida::idaEVolta(nome, linha.value(usuario), linha.value(senha), produtos, 5000);
             for (const int atraso : host.isEmpty() ? std::vector<int>{0} : std::vector<int>{0, 30})
                 for (const QString& n : linha.value(itensOpcao).split(u',')) {
                     const int itens = n.toInt();

@@ -7,8 +7,8 @@
 
 #include "BancoDeMedida.h"
 #include "Database.h"
-#include "EsquemaBanco.h"
 #include "Error.h"
+#include "EsquemaBanco.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -42,8 +42,8 @@ int main(int argc, char** argv)
     try {
         const QString arquivo = medida::bancoDeMedida(linha.value(pasta), nProdutos,
                                                       linha.value(usuario), linha.value(senha));
-        const double embutido = medida::idaEVolta(arquivo, linha.value(usuario),
-                                                  linha.value(senha), nProdutos, nChamadas);
+        const double embutido = medida::idaEVolta(arquivo, linha.value(usuario), linha.value(senha),
+                                                  nProdutos, nChamadas);
         std::printf("embutido: %.2f us por chamada (%d chamadas, %d produtos)\n", embutido,
                     nChamadas, nProdutos);
         const QString host = linha.value(servidor);

@@ -23,18 +23,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 struct Medidas {
     double registroUs = 0;
     double idasPorItem = -1;     // pelo proxy na frente do servidor (só pelo servidor)
     double chamadasPorItem = -1; // pelos contadores da camada (compilação de medida)
     double comandosPorItem = -1;
-    double paginaMs = 0;  // a primeira página da pesquisa pelo começo do nome, na grade
-    double prefixoMs = 0; // todas as linhas dessa pesquisa
-    double varreduraMs = 0; // as mesmas linhas pelo índice, só as colunas do produto
-    double varreduraOrdemMs = 0; // as mesmas, lidas na ordem do índice, como a grade as mostra
-    double comEstoqueMs = 0; // as mesmas na ordem do índice, com o estoque de cada uma
+    double paginaMs = 0;          // a primeira página da pesquisa pelo começo do nome, na grade
+    double prefixoMs = 0;         // todas as linhas dessa pesquisa
+    double varreduraMs = 0;       // as mesmas linhas pelo índice, só as colunas do produto
+    double varreduraOrdemMs = 0;  // as mesmas, lidas na ordem do índice, como a grade as mostra
+    double comEstoqueMs = 0;      // as mesmas na ordem do índice, com o estoque de cada uma
     double primeirasMs = 0;       // o comando da pesquisa, só a primeira página
     double primeirasIndiceMs = 0; // as mesmas linhas pelo índice, na ordem dele
 };
@@ -55,11 +56,13 @@ double mediaMs(const std::function<void()>& f, int vezes)
 // Todas as linhas de um comando, aberto de novo a cada vez (média de 5); conta as linhas.
 double todasAsLinhasMs(fb::Query& q, int& linhas)
 {
-    return mediaMs([&] {
-        q.close();
-        q.open();
-        linhas = q.recordCount();
-    }, 5);
+    return mediaMs(
+        [&] {
+            q.close();
+            q.open();
+            linhas = q.recordCount();
+        },
+        5);
 }
 
 Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
@@ -75,7 +78,8 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         TfrmPrincipal principal(c.servicos());
         Tdm& dm = c.dm;
         principal.FormActivate();
-        principal.estado.iNaturezaOperacao = 1; // com regras de ICMS, como depois do primeiro fechamento
+        principal.estado.iNaturezaOperacao =
+            1; // com regras de ICMS, como depois do primeiro fechamento
 
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> id(1, produtos);
@@ -112,11 +116,13 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
 
         auto* pesquisa = new TfrmPesquisaProduto(principal.servicos(), principal);
         pesquisa->FormActivate();
-        m.paginaMs = mediaMs([&] {
-            pesquisa->meProduto->setText("CAB");
-            pesquisa->mePalavraChave->clear();
-            pesquisa->Pesquisa();
-        }, VezesPagina);
+        m.paginaMs = mediaMs(
+            [&] {
+                pesquisa->meProduto->setText("CAB");
+                pesquisa->mePalavraChave->clear();
+                pesquisa->Pesquisa();
+            },
+            VezesPagina);
         // o comando que a tela montou, com todas as linhas, contra a varredura pelo mesmo índice
         pesquisa->meProduto->setText("CAB");
         pesquisa->mePalavraChave->clear();
@@ -144,23 +150,28 @@ Medidas medeCaixa(const QString& arquivo, const QString& servidor, teste::ProxyT
         varredura.setSql(varredura.sql() + ordem);
         m.varreduraOrdemMs = todasAsLinhasMs(varredura, linhasVarridas);
         varredura.close();
-        varredura.setSql("select " + colunas + ", cpe.qt_estoque_atual from cad_produto cp "
+        varredura.setSql("select " + colunas +
+                         ", cpe.qt_estoque_atual from cad_produto cp "
                          "inner join cad_produto_estoque cpe on (cp.id_produto = cpe.id_produto)" +
                          prefixo + ordem);
         m.comEstoqueMs = todasAsLinhasMs(varredura, linhasVarridas);
         // o que a grade mostra de cara: a primeira página do comando contra a do índice sozinho
-        m.primeirasMs = mediaMs([&] {
-            busca.close();
-            busca.openPaged(ModeloGrade::Pagina);
-        }, VezesPagina);
+        m.primeirasMs = mediaMs(
+            [&] {
+                busca.close();
+                busca.openPaged(ModeloGrade::Pagina);
+            },
+            VezesPagina);
         busca.close();
         fb::Query pagina(dm.banco(), dm.transacao());
         // 101: a grade lê uma linha além da página para saber se há outra
         pagina.setSql("select first 101 " + colunas + " from cad_produto cp" + prefixo + ordem);
-        m.primeirasIndiceMs = mediaMs([&] {
-            pagina.close();
-            pagina.open();
-        }, VezesPagina);
+        m.primeirasIndiceMs = mediaMs(
+            [&] {
+                pagina.close();
+                pagina.open();
+            },
+            VezesPagina);
         delete pesquisa;
         dm.IBQ_CAD_PRODUTOS.close();
     }
@@ -190,9 +201,9 @@ int main(int argc, char** argv)
 
     std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %10s %10s %6s %11s %11s %6s %11s "
                 "%6s %11s %6s\n",
-                "produtos", "modo", "ida-volta us", "registro us", "razao", "idas/item",
-                "chamadas", "comandos", "pagina ms", "1a pag ms", "indice ms", "x", "prefixo ms",
-                "indice ms", "x", "em ordem ms", "x", "com estoque", "x");
+                "produtos", "modo", "ida-volta us", "registro us", "razao", "idas/item", "chamadas",
+                "comandos", "pagina ms", "1a pag ms", "indice ms", "x", "prefixo ms", "indice ms",
+                "x", "em ordem ms", "x", "com estoque", "x");
     try {
         for (int produtos : {1000, 100000, 1000000}) {
             const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,

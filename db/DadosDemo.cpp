@@ -12,10 +12,12 @@
 
 using fb::Value;
 
-namespace {
+namespace
+{
 
 // INSERT preparado uma vez para uma tabela e uma lista de colunas; cada chamada grava uma linha.
-class Insersor {
+class Insersor
+{
 public:
     Insersor(fb::Database& banco, fb::Transaction& tr, const QString& tabela,
              const QString& colunas)
@@ -59,8 +61,8 @@ QString ean13(int empresa, int item)
 
 QString cpf(int semente)
 {
-    return CompletaCPF(QStringLiteral("%1").arg(123456000 + semente * 7919 % 876543, 9, 10,
-                                                QLatin1Char('0')));
+    return CompletaCPF(
+        QStringLiteral("%1").arg(123456000 + semente * 7919 % 876543, 9, 10, QLatin1Char('0')));
 }
 
 // ---------------------------------------------------------------- tabelas fixas
@@ -84,23 +86,22 @@ void tabelasFixas(fb::Database& b, fb::Transaction& tr)
         tributo({id, ds});
 
     Insersor origem(b, tr, "FIX_ORIGEM_MERC", "ID_ORIGEM_MERC DS_ORIGEM_MERC");
-    const char* origens[] = {
-        "0 - Nacional",
-        "1 - Estrangeira - Importação direta",
-        "2 - Estrangeira - Adquirida no mercado interno",
-        "3 - Nacional, conteúdo de importação superior a 40%",
-        "4 - Nacional, produzida conforme processos produtivos básicos",
-        "5 - Nacional, conteúdo de importação inferior ou igual a 40%",
-        "6 - Estrangeira - Importação direta, sem similar nacional",
-        "7 - Estrangeira - Mercado interno, sem similar nacional",
-        "8 - Nacional, conteúdo de importação superior a 70%"};
+    const char* origens[] = {"0 - Nacional",
+                             "1 - Estrangeira - Importação direta",
+                             "2 - Estrangeira - Adquirida no mercado interno",
+                             "3 - Nacional, conteúdo de importação superior a 40%",
+                             "4 - Nacional, produzida conforme processos produtivos básicos",
+                             "5 - Nacional, conteúdo de importação inferior ou igual a 40%",
+                             "6 - Estrangeira - Importação direta, sem similar nacional",
+                             "7 - Estrangeira - Mercado interno, sem similar nacional",
+                             "8 - Nacional, conteúdo de importação superior a 70%"};
     for (int i = 0; i < 9; ++i)
         origem({i, origens[i]});
 
     Insersor preco(b, tr, "FIX_TP_PRECO", "ID_TP_PRECO DS_TP_PRECO");
-    const char* precos[] = {"Preço de compra", "Preço de custo", "Preço mínimo", "Preço máximo",
-                            "Preço de atacado", "Preço de venda (varejo)", "Preço informado",
-                            "Preço por quantidade"};
+    const char* precos[] = {"Preço de compra", "Preço de custo",      "Preço mínimo",
+                            "Preço máximo",    "Preço de atacado",    "Preço de venda (varejo)",
+                            "Preço informado", "Preço por quantidade"};
     for (int i = 0; i < 8; ++i)
         preco({i + 1, precos[i]});
 
@@ -136,28 +137,46 @@ void tabelasFixas(fb::Database& b, fb::Transaction& tr)
 void lugares(fb::Database& b, fb::Transaction& tr)
 {
     Insersor estado(b, tr, "TAB_ESTADO", "SG_ESTADO NM_ESTADO PO_ALIQ_ICMS");
-    const std::tuple<const char*, const char*, double> ufs[] = {
-        {"AC", "Acre", 19}, {"AL", "Alagoas", 19}, {"AM", "Amazonas", 20},
-        {"AP", "Amapá", 18}, {"BA", "Bahia", 20.5}, {"CE", "Ceará", 20},
-        {"DF", "Distrito Federal", 20}, {"ES", "Espírito Santo", 17}, {"GO", "Goiás", 19},
-        {"MA", "Maranhão", 22}, {"MG", "Minas Gerais", 18}, {"MS", "Mato Grosso do Sul", 17},
-        {"MT", "Mato Grosso", 17}, {"PA", "Pará", 19}, {"PB", "Paraíba", 20},
-        {"PE", "Pernambuco", 20.5}, {"PI", "Piauí", 21}, {"PR", "Paraná", 19.5},
-        {"RJ", "Rio de Janeiro", 20}, {"RN", "Rio Grande do Norte", 18},
-        {"RO", "Rondônia", 19.5}, {"RR", "Roraima", 20}, {"RS", "Rio Grande do Sul", 17},
-        {"SC", "Santa Catarina", 17}, {"SE", "Sergipe", 19}, {"SP", "São Paulo", 18},
-        {"TO", "Tocantins", 20}};
+    const std::tuple<const char*, const char*, double> ufs[] = {{"AC", "Acre", 19},
+                                                                {"AL", "Alagoas", 19},
+                                                                {"AM", "Amazonas", 20},
+                                                                {"AP", "Amapá", 18},
+                                                                {"BA", "Bahia", 20.5},
+                                                                {"CE", "Ceará", 20},
+                                                                {"DF", "Distrito Federal", 20},
+                                                                {"ES", "Espírito Santo", 17},
+                                                                {"GO", "Goiás", 19},
+                                                                {"MA", "Maranhão", 22},
+                                                                {"MG", "Minas Gerais", 18},
+                                                                {"MS", "Mato Grosso do Sul", 17},
+                                                                {"MT", "Mato Grosso", 17},
+                                                                {"PA", "Pará", 19},
+                                                                {"PB", "Paraíba", 20},
+                                                                {"PE", "Pernambuco", 20.5},
+                                                                {"PI", "Piauí", 21},
+                                                                {"PR", "Paraná", 19.5},
+                                                                {"RJ", "Rio de Janeiro", 20},
+                                                                {"RN", "Rio Grande do Norte", 18},
+                                                                {"RO", "Rondônia", 19.5},
+                                                                {"RR", "Roraima", 20},
+                                                                {"RS", "Rio Grande do Sul", 17},
+                                                                {"SC", "Santa Catarina", 17},
+                                                                {"SE", "Sergipe", 19},
+                                                                {"SP", "São Paulo", 18},
+                                                                {"TO", "Tocantins", 20}};
     for (const auto& [sg, nm, aliq] : ufs)
         estado({sg, nm, aliq});
 
     Insersor cidade(b, tr, "TAB_CIDADE", "ID_CIDADE NM_CIDADE SG_ESTADO");
     const std::pair<const char*, const char*> cidades[] = {
-        {"São Paulo", "SP"},      {"Campinas", "SP"},       {"Ribeirão Preto", "SP"},
-        {"Rio de Janeiro", "RJ"}, {"Niterói", "RJ"},        {"Belo Horizonte", "MG"},
-        {"Uberlândia", "MG"},     {"Curitiba", "PR"},       {"Porto Alegre", "RS"},
-        {"Florianópolis", "SC"},  {"Salvador", "BA"},       {"Recife", "PE"},
-        {"Fortaleza", "CE"},      {"Goiânia", "GO"},        {"Brasília", "DF"},
-        {"São José do Rio Preto", "SP"}};
+        {"São Paulo", "SP"},      {"Campinas", "SP"},
+        {"Ribeirão Preto", "SP"}, {"Rio de Janeiro", "RJ"},
+        {"Niterói", "RJ"},        {"Belo Horizonte", "MG"},
+        {"Uberlândia", "MG"},     {"Curitiba", "PR"},
+        {"Porto Alegre", "RS"},   {"Florianópolis", "SC"},
+        {"Salvador", "BA"},       {"Recife", "PE"},
+        {"Fortaleza", "CE"},      {"Goiânia", "GO"},
+        {"Brasília", "DF"},       {"São José do Rio Preto", "SP"}};
     int id = 0;
     for (const auto& [nm, sg] : cidades)
         cidade({++id, nm, sg});
@@ -190,7 +209,8 @@ void pessoas(fb::Database& b, fb::Transaction& tr, const QDate& hoje)
         {demo::Empresa, "TARMELI COMÉRCIO DE UTILIDADES LTDA", "TARMELI UTILIDADES", "J",
          CompletaCNPJ("123456780001"), "E"},
         {demo::ConsumidorFinal, "CONSUMIDOR FINAL", "CONSUMIDOR FINAL", "F", "", "C"},
-        {3, "MARIA APARECIDA DA SILVA", "MARIA APARECIDA", "F", cpf(3), "C", 0, 0, demo::VendedorPadrao},
+        {3, "MARIA APARECIDA DA SILVA", "MARIA APARECIDA", "F", cpf(3), "C", 0, 0,
+         demo::VendedorPadrao},
         {4, "JOSÉ CARLOS DE OLIVEIRA", "JOSE CARLOS", "F", cpf(4), "C", 0, 35.50},
         {5, "ANA PAULA CONCEIÇÃO", "ANA PAULA", "F", cpf(5), "C"},
         {6, "JOÃO BATISTA PEREIRA", "JOAO BATISTA", "F", cpf(6), "C", 0, 0, 21},
@@ -206,43 +226,67 @@ void pessoas(fb::Database& b, fb::Transaction& tr, const QDate& hoje)
         {demo::VendedorPadrao, "CARLOS EDUARDO VENDAS", "CARLOS VENDEDOR", "F", cpf(20), "R", 3.0},
         {21, "PATRÍCIA REGINA VENDAS", "PATRICIA VENDEDORA", "F", cpf(21), "R", 2.5},
         {22, "ROBERTO SUPERVISOR", "ROBERTO SUPERVISOR", "F", cpf(22), "R", 1.0},
-        {30, "INDÚSTRIA DE ALIMENTOS SABOR BOM S/A", "SABOR BOM", "J",
-         CompletaCNPJ("111222330001"), "F"},
+        {30, "INDÚSTRIA DE ALIMENTOS SABOR BOM S/A", "SABOR BOM", "J", CompletaCNPJ("111222330001"),
+         "F"},
         {31, "HIGIENE TOTAL COSMÉTICOS LTDA", "HIGIENE TOTAL", "J", CompletaCNPJ("444555660001"),
          "F"},
-        {32, "ELETRO IMPORT DISTRIBUIDORA LTDA", "ELETRO IMPORT", "J",
-         CompletaCNPJ("777888990001"), "F"},
+        {32, "ELETRO IMPORT DISTRIBUIDORA LTDA", "ELETRO IMPORT", "J", CompletaCNPJ("777888990001"),
+         "F"},
     };
     Insersor pessoa(b, tr, "CAD_PESSOA", ColunasPessoa);
     for (const Pessoa& p : lista) {
         auto sn = [&](const char* papel) { return p.papel == papel ? "S" : "N"; };
         const bool empresa = p.papel == "E";
-        pessoa({p.id, CodigoComDigito(QString::number(p.id)), p.nome, p.pesquisa, p.tipo,
+        pessoa({p.id,
+                CodigoComDigito(QString::number(p.id)),
+                p.nome,
+                p.pesquisa,
+                p.tipo,
                 p.documento.isEmpty() ? Value() : Value(p.documento),
-                p.tipo == "J" ? Value("110042490114") : Value(), hoje.addYears(-2), sn("C"),
-                sn("E"), sn("R"), "N", sn("F"), "N", "N", "C", empresa ? "S" : "N", "N",
-                empresa ? "S" : "N", "S", 1, p.saldo, p.vendedor ? Value(p.vendedor) : Value(),
-                p.comissao, empresa ? Value(1) : Value(), empresa ? 4.0 : 0.0,
-                empresa ? 0.65 : 0.0, empresa ? 3.0 : 0.0, empresa ? 1.08 : 0.0,
-                empresa ? 1.2 : 0.0, "N"});
+                p.tipo == "J" ? Value("110042490114") : Value(),
+                hoje.addYears(-2),
+                sn("C"),
+                sn("E"),
+                sn("R"),
+                "N",
+                sn("F"),
+                "N",
+                "N",
+                "C",
+                empresa ? "S" : "N",
+                "N",
+                empresa ? "S" : "N",
+                "S",
+                1,
+                p.saldo,
+                p.vendedor ? Value(p.vendedor) : Value(),
+                p.comissao,
+                empresa ? Value(1) : Value(),
+                empresa ? 4.0 : 0.0,
+                empresa ? 0.65 : 0.0,
+                empresa ? 3.0 : 0.0,
+                empresa ? 1.08 : 0.0,
+                empresa ? 1.2 : 0.0,
+                "N"});
     }
 
     Insersor endereco(b, tr, "CAD_END_PESSOA",
                       "ID_END_PESSOA ID_PESSOA ID_CIDADE NO_CEP NM_LOGRADOURO DS_NUMERO "
                       "NM_BAIRRO ST_FATURA ST_ENTREGA ST_COBRANCA ST_CORRESP ST_RESIDENCIAL "
                       "ST_CONJUGE TP_IMOVEL");
-    const char* ruas[] = {"RUA DAS FLORES", "AVENIDA BRASIL", "RUA SETE DE SETEMBRO",
+    const char* ruas[] = {"RUA DAS FLORES",   "AVENIDA BRASIL",         "RUA SETE DE SETEMBRO",
                           "RUA DOM PEDRO II", "AVENIDA GETÚLIO VARGAS", "RUA TIRADENTES"};
-    const char* bairros[] = {"CENTRO", "JARDIM AMÉRICA", "VILA NOVA", "SANTA CRUZ",
-                             "BOA VISTA", "SÃO JOSÉ"};
+    const char* bairros[] = {"CENTRO",     "JARDIM AMÉRICA", "VILA NOVA",
+                             "SANTA CRUZ", "BOA VISTA",      "SÃO JOSÉ"};
     int idEndereco = 0;
     for (const Pessoa& p : lista) {
         if (p.id == 14)
             continue; // cliente sem endereço, para a natureza que exige endereço
         const int i = p.id % 6;
         const int cidade = p.id == demo::Empresa ? demo::CidadeCaixa : (p.id % 16) + 1;
-        endereco({++idEndereco, p.id, cidade, QStringLiteral("0%1").arg(1000 + p.id * 37) + QStringLiteral("000"),
-                  ruas[i], QString::number(100 + p.id * 13), bairros[i], "S", "S", "S", "S",
+        endereco({++idEndereco, p.id, cidade,
+                  QStringLiteral("0%1").arg(1000 + p.id * 37) + QStringLiteral("000"), ruas[i],
+                  QString::number(100 + p.id * 13), bairros[i], "S", "S", "S", "S",
                   p.tipo == "F" ? "S" : "N", "N", "P"});
     }
 
@@ -255,12 +299,13 @@ void pessoas(fb::Database& b, fb::Transaction& tr, const QDate& hoje)
     for (const Pessoa& p : lista) {
         if (p.id == 14)
             continue;
-        contato({++idContato, p.id, 1, p.pesquisa,
-                 QStringLiteral("(11) 9%1-%2").arg(4000 + p.id * 11).arg(1000 + p.id * 7),
-                 QStringLiteral("%1@exemplo.com.br").arg(p.pesquisa.toLower().replace(u' ', u'.')),
-                 "S", "N", "S", "S", "S", "N", "N", "N", "N", "N", "N",
-                 p.tipo == "F" ? Value(p.id % 2 ? "F" : "M") : Value(),
-                 p.tipo == "F" ? Value(QDate(1970 + p.id, 1 + p.id % 12, 1 + p.id % 28)) : Value()});
+        contato(
+            {++idContato, p.id, 1, p.pesquisa,
+             QStringLiteral("(11) 9%1-%2").arg(4000 + p.id * 11).arg(1000 + p.id * 7),
+             QStringLiteral("%1@exemplo.com.br").arg(p.pesquisa.toLower().replace(u' ', u'.')), "S",
+             "N", "S", "S", "S", "N", "N", "N", "N", "N", "N",
+             p.tipo == "F" ? Value(p.id % 2 ? "F" : "M") : Value(),
+             p.tipo == "F" ? Value(QDate(1970 + p.id, 1 + p.id % 12, 1 + p.id % 28)) : Value()});
     }
 
     Insersor usuario(b, tr, "SIS_USUARIO",
@@ -311,7 +356,8 @@ void comerciais(fb::Database& b, fb::Transaction& tr)
     frete({2, "ENTREGA NA CIDADE", 12.0});
     frete({3, "ENTREGA REGIÃO METROPOLITANA", 25.0});
 
-    Insersor canal(b, tr, "TAB_CANAL_DIVULGACAO", "ID_CANAL_DIVULGACAO DS_CANAL_DIVULGACAO ST_ATIVO");
+    Insersor canal(b, tr, "TAB_CANAL_DIVULGACAO",
+                   "ID_CANAL_DIVULGACAO DS_CANAL_DIVULGACAO ST_ATIVO");
     canal({1, "INDICAÇÃO DE AMIGO", "S"});
     canal({2, "INSTAGRAM", "S"});
     canal({3, "RÁDIO", "S"});
@@ -328,8 +374,14 @@ void comerciais(fb::Database& b, fb::Transaction& tr)
     Insersor grupo(b, tr, "TAB_GRUPO_PRODUTO", "ID_GR_PRODUTO NM_GR_PRODUTO");
     Insersor tipo(b, tr, "TAB_TIPO_PRODUTO", "ID_TP_PRODUTO NM_TP_PRODUTO");
     Insersor atividade(b, tr, "TAB_ATIVIDADE", "ID_ATIVIDADE NM_ATIVIDADE");
-    const char* grupos[] = {"MERCEARIA", "BEBIDAS", "HIGIENE E PERFUMARIA", "LIMPEZA",
-                            "ELETROELETRÔNICOS", "VESTUÁRIO E CALÇADOS", "PAPELARIA", "FRIOS"};
+    const char* grupos[] = {"MERCEARIA",
+                            "BEBIDAS",
+                            "HIGIENE E PERFUMARIA",
+                            "LIMPEZA",
+                            "ELETROELETRÔNICOS",
+                            "VESTUÁRIO E CALÇADOS",
+                            "PAPELARIA",
+                            "FRIOS"};
     for (int i = 0; i < 8; ++i)
         grupo({i + 1, grupos[i]});
     tipo({1, "REVENDA"});
@@ -382,7 +434,8 @@ void regrasIcms(fb::Database& b, fb::Transaction& tr, const QDate& hoje)
     seletor({7, 6, Value(), "T", "5102;5405;", Value(), Value(), 1, 6});
     seletor({8, 7, Value(), "T", Value(), hoje.addYears(-1), Value(), 2, 7});
     seletor({9, 7, Value(), "T", Value(), hoje.addMonths(-6), hoje.addDays(-1), 1, 9});
-    seletor({10, 1, Value(), "R", Value(), Value(), Value(), 0, 5}); // revendedor: não vale no caixa
+    seletor(
+        {10, 1, Value(), "R", Value(), Value(), Value(), 0, 5}); // revendedor: não vale no caixa
     // A regra geral (sem grupo) de que a substituição tributária tira a margem (MVA 40%), nas
     // naturezas da substituição; prioridade por último: não passa na frente da de um grupo.
     seletor({11, Value(), Value(), "T", "5102;5405;", Value(), Value(), 99, 6});
@@ -402,38 +455,248 @@ void naturezas(fb::Database& b, fb::Transaction& tr)
                       "ST_COMERCIAL ST_OPERACIONAL ST_COMPRA ST_ADMINISTRATIVO ID_OPCAO_ACAO");
     const QString rodape = QStringLiteral("OBRIGADO PELA PREFERÊNCIA!\nTROCAS EM ATÉ 30 DIAS "
                                           "COM ESTE COMPROVANTE.");
-    natureza({demo::NaturezaCupom38, "VENDA CUPOM FISCAL (ECF MP-20)", "5102", "5102", 38, "1", 2,
-              "S", "S", 3, 6, "CUPOM FISCAL", rodape, 1, "N", "S", "N", "S", "N", "S", "N", "S",
-              "S", "N", 3.0, "S", "N", "N", "N", 1});
-    natureza({demo::NaturezaCupom39, "VENDA CUPOM FISCAL (ECF MP-2100)", "5103", "5102", 39, "1",
-              2, "S", "N", 1, 6, "CUPOM FISCAL", rodape, 1, "N", "S", "N", "N", "N", "N", "N",
-              "N", "N", "N", 0.0, "S", "N", "N", "N", 1});
-    natureza({demo::NaturezaCupom88, "VENDA CUPOM FISCAL (ACBR)", "5405", "5405", 88, "1", 2, "S",
-              "S", 3, 6, "CUPOM FISCAL", rodape, 1, "N", "S", "N", "S", "S", "N", "N", "S", "N",
-              "N", 2.5, "S", "N", "N", "N", 1});
-    natureza({demo::NaturezaCarne40, "VENDA CREDIÁRIO COM CARNÊ", "5104", "5102", 40, "CR", 2,
-              "S", "N", 1, 6, "CARNÊ DE PAGAMENTO", rodape, 1, "N", "S", "N", "N", "N", "S", "S",
-              "N", "N", "N", 0.0, "S", "N", "N", "N", 1});
-    natureza({demo::NaturezaPedido43, "PEDIDO DE VENDA (SEM ECF)", "5105", "5102", 43, "P", 2, "S",
-              "N", 1, 6, "PEDIDO DE VENDA", rodape, 2, "S", "S", "N", "N", "N", "N", "N", "N",
-              "N", "N", 0.0, "S", "N", "N", "N", 1});
-    natureza({6, "VENDA ATACADO POR QUANTIDADE", "5106", "5102", 43, "AT", 2, "S", "N", 1, 8,
-              "PEDIDO ATACADO", Value(), 1, "S", "S", "N", "N", "N", "N", "N", "N", "N", "S", 0.0,
-              "S", "N", "N", "N", 1});
-    natureza({7, "ORÇAMENTO (PREÇO INFORMADO)", "9001", "5102", 43, "OR", 6, "N", "N", 1, 7,
-              "ORÇAMENTO", Value(), 1, "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", 0.0, "N",
-              "S", "N", "N", 2});
-    natureza({8, "REMESSA PARA CONSERTO", "5915", "5915", 43, "RC", 4, "N", "N", 1, 6,
-              "REMESSA", Value(), 1, "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", 0.0, "N",
-              "S", "N", "N", 3});
+    natureza({demo::NaturezaCupom38,
+              "VENDA CUPOM FISCAL (ECF MP-20)",
+              "5102",
+              "5102",
+              38,
+              "1",
+              2,
+              "S",
+              "S",
+              3,
+              6,
+              "CUPOM FISCAL",
+              rodape,
+              1,
+              "N",
+              "S",
+              "N",
+              "S",
+              "N",
+              "S",
+              "N",
+              "S",
+              "S",
+              "N",
+              3.0,
+              "S",
+              "N",
+              "N",
+              "N",
+              1});
+    natureza({demo::NaturezaCupom39,
+              "VENDA CUPOM FISCAL (ECF MP-2100)",
+              "5103",
+              "5102",
+              39,
+              "1",
+              2,
+              "S",
+              "N",
+              1,
+              6,
+              "CUPOM FISCAL",
+              rodape,
+              1,
+              "N",
+              "S",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              0.0,
+              "S",
+              "N",
+              "N",
+              "N",
+              1});
+    natureza({demo::NaturezaCupom88,
+              "VENDA CUPOM FISCAL (ACBR)",
+              "5405",
+              "5405",
+              88,
+              "1",
+              2,
+              "S",
+              "S",
+              3,
+              6,
+              "CUPOM FISCAL",
+              rodape,
+              1,
+              "N",
+              "S",
+              "N",
+              "S",
+              "S",
+              "N",
+              "N",
+              "S",
+              "N",
+              "N",
+              2.5,
+              "S",
+              "N",
+              "N",
+              "N",
+              1});
+    natureza({demo::NaturezaCarne40,
+              "VENDA CREDIÁRIO COM CARNÊ",
+              "5104",
+              "5102",
+              40,
+              "CR",
+              2,
+              "S",
+              "N",
+              1,
+              6,
+              "CARNÊ DE PAGAMENTO",
+              rodape,
+              1,
+              "N",
+              "S",
+              "N",
+              "N",
+              "N",
+              "S",
+              "S",
+              "N",
+              "N",
+              "N",
+              0.0,
+              "S",
+              "N",
+              "N",
+              "N",
+              1});
+    natureza({demo::NaturezaPedido43,
+              "PEDIDO DE VENDA (SEM ECF)",
+              "5105",
+              "5102",
+              43,
+              "P",
+              2,
+              "S",
+              "N",
+              1,
+              6,
+              "PEDIDO DE VENDA",
+              rodape,
+              2,
+              "S",
+              "S",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              0.0,
+              "S",
+              "N",
+              "N",
+              "N",
+              1});
+    natureza({6,       "VENDA ATACADO POR QUANTIDADE",
+              "5106",  "5102",
+              43,      "AT",
+              2,       "S",
+              "N",     1,
+              8,       "PEDIDO ATACADO",
+              Value(), 1,
+              "S",     "S",
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              "N",     "S",
+              0.0,     "S",
+              "N",     "N",
+              "N",     1});
+    natureza({7,       "ORÇAMENTO (PREÇO INFORMADO)",
+              "9001",  "5102",
+              43,      "OR",
+              6,       "N",
+              "N",     1,
+              7,       "ORÇAMENTO",
+              Value(), 1,
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              0.0,     "N",
+              "S",     "N",
+              "N",     2});
+    natureza({8,       "REMESSA PARA CONSERTO",
+              "5915",  "5915",
+              43,      "RC",
+              4,       "N",
+              "N",     1,
+              6,       "REMESSA",
+              Value(), 1,
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              0.0,     "N",
+              "S",     "N",
+              "N",     3});
     // O pedido do balcão: sem financeiro e com saída de estoque 6, a natureza cujas operações
     // outro caixa abre (F5) para fechar no cupom.
-    natureza({demo::NaturezaPedidoBalcao, "PEDIDO DO BALCÃO", "5107", "5102", 38, "1", 6, "N",
-              "N", 1, 6, "PEDIDO DO BALCÃO", rodape, 1, "N", "S", "N", "N", "N", "N", "N", "N",
-              "N", "N", 0.0, "S", "N", "N", "N", 1});
-    natureza({9, "DEVOLUÇÃO DE COMPRA (RETAGUARDA)", "5202", "5202", 2, "1", 5, "N", "N", 1, 1,
-              "DEVOLUÇÃO", Value(), 1, "N", "S", "S", "N", "N", "N", "N", "N", "N", "N", 0.0, "N",
-              "N", "S", "S", 4});
+    natureza({demo::NaturezaPedidoBalcao,
+              "PEDIDO DO BALCÃO",
+              "5107",
+              "5102",
+              38,
+              "1",
+              6,
+              "N",
+              "N",
+              1,
+              6,
+              "PEDIDO DO BALCÃO",
+              rodape,
+              1,
+              "N",
+              "S",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              "N",
+              0.0,
+              "S",
+              "N",
+              "N",
+              "N",
+              1});
+    natureza({9,       "DEVOLUÇÃO DE COMPRA (RETAGUARDA)",
+              "5202",  "5202",
+              2,       "1",
+              5,       "N",
+              "N",     1,
+              1,       "DEVOLUÇÃO",
+              Value(), 1,
+              "N",     "S",
+              "S",     "N",
+              "N",     "N",
+              "N",     "N",
+              "N",     "N",
+              0.0,     "N",
+              "N",     "S",
+              "S",     4});
 
     Insersor numero(b, tr, "TAB_NUM_DOCUMENTO",
                     "ID_NUM_DOCUMENTO ID_EMPRESA ID_MODELO_DOC DS_SERIE_NF NO_PROXIMO_NUM");
@@ -461,7 +724,8 @@ struct Produto {
 std::vector<Produto> produtosFeitosAMao()
 {
     return {
-        {"CAFÉ TORRADO E MOÍDO TRADICIONAL 500G", "CAFE TRADICIONAL 500G", "UN", "09012100", 18.90, 1},
+        {"CAFÉ TORRADO E MOÍDO TRADICIONAL 500G", "CAFE TRADICIONAL 500G", "UN", "09012100", 18.90,
+         1},
         {"AÇÚCAR CRISTAL 5KG", "ACUCAR CRISTAL 5KG", "UN", "17019900", 21.50, 2},
         {"ARROZ BRANCO TIPO 1 5KG", "ARROZ TIPO 1 5KG", "UN", "10063021", 27.90, 2},
         {"FEIJÃO CARIOCA TIPO 1 1KG", "FEIJAO CARIOCA 1KG", "UN", "07133399", 8.49, 2},
@@ -472,15 +736,23 @@ std::vector<Produto> produtosFeitosAMao()
         {"CERVEJA PILSEN LATA 350ML", "CERVEJA PILSEN 350ML", "UN", "22030000", 4.29, 6, 0, 240, 2},
         {"BISCOITO RECHEADO CHOCOLATE 140G", "BISCOITO RECHEADO 140G", "UN", "19053100", 3.49, 1},
         {"SABONETE ERVA-DOCE 90G", "SABONETE ERVA-DOCE 90G", "UN", "34011190", 2.19, 1, 0, 500, 3},
-        {"SHAMPOO ANTICASPA 400ML", "SHAMPOO ANTICASPA 400ML", "UN", "33051000", 24.90, 1, 0, 40, 3},
+        {"SHAMPOO ANTICASPA 400ML", "SHAMPOO ANTICASPA 400ML", "UN", "33051000", 24.90, 1, 0, 40,
+         3},
         {"CREME DENTAL 90G", "CREME DENTAL 90G", "UN", "33061000", 5.49, 1, 0, 80, 3},
-        {"PAPEL HIGIÊNICO FOLHA DUPLA 12 ROLOS", "PAPEL HIGIENICO 12 ROLOS", "PCT", "48181000", 19.90, 1, 0, 60, 4},
-        {"DETERGENTE LÍQUIDO NEUTRO 500ML", "DETERGENTE NEUTRO 500ML", "UN", "34022000", 2.79, 1, 0, 150, 4},
-        {"PILHA ALCALINA AA CARTELA COM 4", "PILHA ALCALINA AA C/4", "CX", "85061019", 21.90, 5, 1, 50, 5},
-        {"LÂMPADA LED 9W BIVOLT LUZ BRANCA", "LAMPADA LED 9W BIVOLT", "UN", "85395000", 12.90, 1, 2, 70, 5},
-        {"CAMISETA ALGODÃO BÁSICA TAMANHO M", "CAMISETA BASICA M", "UN", "61091000", 39.90, 7, 0, 5, 6},
-        {"CHINELO DE BORRACHA 39/40", "CHINELO BORRACHA 39/40", "PAR", "64022000", 24.90, 7, 0, -2, 6},
-        {"CADERNO ESPIRAL 96 FOLHAS", "CADERNO ESPIRAL 96FLS", "UN", "48202000", 14.50, 1, 0, 90, 7},
+        {"PAPEL HIGIÊNICO FOLHA DUPLA 12 ROLOS", "PAPEL HIGIENICO 12 ROLOS", "PCT", "48181000",
+         19.90, 1, 0, 60, 4},
+        {"DETERGENTE LÍQUIDO NEUTRO 500ML", "DETERGENTE NEUTRO 500ML", "UN", "34022000", 2.79, 1, 0,
+         150, 4},
+        {"PILHA ALCALINA AA CARTELA COM 4", "PILHA ALCALINA AA C/4", "CX", "85061019", 21.90, 5, 1,
+         50, 5},
+        {"LÂMPADA LED 9W BIVOLT LUZ BRANCA", "LAMPADA LED 9W BIVOLT", "UN", "85395000", 12.90, 1, 2,
+         70, 5},
+        {"CAMISETA ALGODÃO BÁSICA TAMANHO M", "CAMISETA BASICA M", "UN", "61091000", 39.90, 7, 0, 5,
+         6},
+        {"CHINELO DE BORRACHA 39/40", "CHINELO BORRACHA 39/40", "PAR", "64022000", 24.90, 7, 0, -2,
+         6},
+        {"CADERNO ESPIRAL 96 FOLHAS", "CADERNO ESPIRAL 96FLS", "UN", "48202000", 14.50, 1, 0, 90,
+         7},
         {"CANETA ESFEROGRÁFICA AZUL", "CANETA AZUL", "UN", "96081000", 1.99, 1, 0, 1000, 7},
         {"FONE DE OUVIDO INTRA-AURICULAR", "FONE DE OUVIDO", "UN", "85183000", 49.90, 1, 1, 12, 5},
         {"PANETONE DE FRUTAS 500G", "PANETONE FRUTAS 500G", "UN", "19052090", 29.90, 1},
@@ -488,7 +760,8 @@ std::vector<Produto> produtosFeitosAMao()
         {"PÃO DE FORMA TRADICIONAL 500G", "PAO DE FORMA 500G", "UN", "19059010", 8.99, 3},
         {"FILTRO DE PAPEL 103 CAIXA COM 30", "FILTRO DE PAPEL 103", "CX", "48239099", 4.99, 1},
         {"QUEIJO MUSSARELA FATIADO", "QUEIJO MUSSARELA KG", "KG", "04069020", 54.90, 1, 0, 15.5, 8},
-        {"TOALHA DE MESA XADREZ (LINHA DESCONTINUADA)", "TOALHA XADREZ", "UN", "63026000", 35.00, 1, 0, 3},
+        {"TOALHA DE MESA XADREZ (LINHA DESCONTINUADA)", "TOALHA XADREZ", "UN", "63026000", 35.00, 1,
+         0, 3},
         {"VELA DE ANIVERSÁRIO NÚMERO", "VELA ANIVERSARIO", "UN", "34060000", 3.50, 1, 0, 0},
         {"KIT CAFÉ DA MANHÃ", "KIT CAFE DA MANHA", "KIT", "09012100", 29.90, 1, 0, 20},
         {"SACOLA RETORNÁVEL (SEM GRUPO DE ICMS)", "SACOLA RETORNAVEL", "UN", "", 1.50, 0, 0, 300},
@@ -515,19 +788,24 @@ void produtos(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::mt
                  "PO_ALIQ_MUN");
 
     std::vector<Produto> lista = produtosFeitosAMao();
-    const char* bases[][2] = {{"MACARRÃO ESPAGUETE", "19021900"}, {"MOLHO DE TOMATE", "21032010"},
-                              {"SABÃO EM PÓ", "34022000"},       {"ESPONJA MULTIUSO", "39249000"},
-                              {"SUCO DE UVA", "20096100"},       {"BOLACHA ÁGUA E SAL", "19053100"},
-                              {"DESODORANTE AEROSOL", "33072010"}, {"PENTE DE CABELO", "96151100"},
-                              {"CABO USB", "85444200"},          {"MEIA ESPORTIVA", "61159500"}};
+    const char* bases[][2] = {{"MACARRÃO ESPAGUETE", "19021900"},
+                              {"MOLHO DE TOMATE", "21032010"},
+                              {"SABÃO EM PÓ", "34022000"},
+                              {"ESPONJA MULTIUSO", "39249000"},
+                              {"SUCO DE UVA", "20096100"},
+                              {"BOLACHA ÁGUA E SAL", "19053100"},
+                              {"DESODORANTE AEROSOL", "33072010"},
+                              {"PENTE DE CABELO", "96151100"},
+                              {"CABO USB", "85444200"},
+                              {"MEIA ESPORTIVA", "61159500"}};
     const char* variantes[] = {"PEQUENO", "MÉDIO", "GRANDE", "FAMÍLIA", "ECONÔMICO", "PREMIUM"};
     std::uniform_real_distribution<double> precoAleatorio(1.5, 150.0);
     for (int i = static_cast<int>(lista.size()); i < o.produtos; ++i) {
         const auto& base = bases[i % 10];
-        const QString nome = QStringLiteral("%1 %2 %3")
-                                 .arg(QString::fromUtf8(base[0]),
-                                      QString::fromUtf8(variantes[(i / 10) % 6]))
-                                 .arg(i + 1);
+        const QString nome =
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromUtf8(base[0]), QString::fromUtf8(variantes[(i / 10) % 6]))
+                .arg(i + 1);
         lista.push_back({nome, nome.left(29), "UN", base[1],
                          std::round(precoAleatorio(rng) * 100) / 100, 1 + i % 2, 0,
                          static_cast<double>(rng() % 200), 1 + i % 8});
@@ -549,17 +827,34 @@ void produtos(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::mt
             fim = o.hoje.addDays(-1);
         }
         const bool ativo = id != ProdutoInativo;
-        produto({id, ean13(1234, id), QStringLiteral("FAB-%1").arg(id * 17, 5, 10, QLatin1Char('0')),
-                 p.nome, p.reduzido.left(29), p.unidade, p.origem,
+        produto({id,
+                 ean13(1234, id),
+                 QStringLiteral("FAB-%1").arg(id * 17, 5, 10, QLatin1Char('0')),
+                 p.nome,
+                 p.reduzido.left(29),
+                 p.unidade,
+                 p.origem,
                  p.ncm.isEmpty() ? Value() : Value(p.ncm),
-                 p.grupoIcms ? Value(p.grupoIcms) : Value(), ativo ? "S" : "N", p.preco, promocao,
-                 inicio, fim, std::round(p.preco * 90) / 100, id % 5 == 0 ? 12.0 : 1.0,
+                 p.grupoIcms ? Value(p.grupoIcms) : Value(),
+                 ativo ? "S" : "N",
+                 p.preco,
+                 promocao,
+                 inicio,
+                 fim,
+                 std::round(p.preco * 90) / 100,
+                 id % 5 == 0 ? 12.0 : 1.0,
                  id == ProdutoKit ? "N" : "S",
                  id == ProdutoCafe ? Value(16.00) : Value(std::round(p.preco * 80) / 100),
                  id == ProdutoCafe ? Value(22.00) : Value(),
-                 std::round(p.preco * 60) / 100, std::round(p.preco * 55) / 100, 0.55, 0.5,
-                 QStringLiteral("A%1-P%2").arg(1 + id % 9).arg(1 + id % 5), 30 + id % 3,
-                 id == ProdutoKit ? 3 : 1, p.grupo, 1 + id % 3});
+                 std::round(p.preco * 60) / 100,
+                 std::round(p.preco * 55) / 100,
+                 0.55,
+                 0.5,
+                 QStringLiteral("A%1-P%2").arg(1 + id % 9).arg(1 + id % 5),
+                 30 + id % 3,
+                 id == ProdutoKit ? 3 : 1,
+                 p.grupo,
+                 1 + id % 3});
         estoque({id, p.estoque});
         if (!p.ncm.isEmpty() && !ncmsGravados.contains(p.ncm)) {
             ncmsGravados << p.ncm;
@@ -629,13 +924,17 @@ void operacoes(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::m
     const int total = o.operacoes + 1; // a última fica aberta, do dia
     for (int id = 1; id <= total; ++id) {
         const bool aberta = id == total;
-        const QDate dia = aberta ? o.hoje : o.hoje.addDays(-static_cast<int>((total - id) * 365LL / total) - 1);
+        const QDate dia =
+            aberta ? o.hoje : o.hoje.addDays(-static_cast<int>((total - id) * 365LL / total) - 1);
         const int cliente = clientes[rng() % 14];
         const int plano = aberta ? demo::PlanoAVista : 1 + static_cast<int>(rng() % 3);
         const bool cancelada = !aberta && rng() % 50 == 0;
         const int nItens = 1 + static_cast<int>(rng() % 3);
         double produtosTotal = 0;
-        struct It { int produto; double qt, preco; };
+        struct It {
+            int produto;
+            double qt, preco;
+        };
         std::vector<It> itens;
         for (int n = 0; n < nItens; ++n) {
             const auto& [produto, preco] = precos[rng() % precos.size()];
@@ -646,25 +945,49 @@ void operacoes(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::m
         produtosTotal = std::round(produtosTotal * 100) / 100;
         const double desconto = rng() % 5 == 0 ? std::round(produtosTotal * 5) / 100 : 0.0;
         const double liquido = cancelada ? 0.0 : produtosTotal - desconto;
-        nota({id, demo::Empresa, aberta ? Value() : Value(id), "1", aberta ? 1 : cancelada ? 4 : 3,
-              cliente, demo::CidadeCaixa, dia, dia,
-              aberta ? demo::NaturezaPedidoBalcao : demo::NaturezaCupom38, aberta ? 6 : 2,
+        nota({id,
+              demo::Empresa,
+              aberta ? Value() : Value(id),
+              "1",
+              aberta      ? 1
+              : cancelada ? 4
+                          : 3,
+              cliente,
+              demo::CidadeCaixa,
+              dia,
+              dia,
+              aberta ? demo::NaturezaPedidoBalcao : demo::NaturezaCupom38,
+              aberta ? 6 : 2,
               aberta ? "N" : "S",
-              cancelada ? 0.0 : produtosTotal, cancelada ? 0.0 : desconto, liquido, liquido,
-              demo::VendedorPadrao, 3.0, plano, plano == 1 ? -4 : 3,
-              QStringLiteral("NC%1").arg(id % 1000, 3, 10, QLatin1Char('0')), -1,
-              aberta ? Value() : Value("BE091010100011223344"), 38, "SP", QTime(9 + id % 9, id % 60)});
+              cancelada ? 0.0 : produtosTotal,
+              cancelada ? 0.0 : desconto,
+              liquido,
+              liquido,
+              demo::VendedorPadrao,
+              3.0,
+              plano,
+              plano == 1 ? -4 : 3,
+              QStringLiteral("NC%1").arg(id % 1000, 3, 10, QLatin1Char('0')),
+              -1,
+              aberta ? Value() : Value("BE091010100011223344"),
+              38,
+              "SP",
+              QTime(9 + id % 9, id % 60)});
         if (!cancelada) {
             int numero = 0;
             for (const It& it : itens)
-                item({++idItem, id, ++numero, it.produto, QStringLiteral("PRODUTO %1").arg(it.produto),
-                      it.qt, it.preco, it.preco, it.qt * it.preco, 0.0, 0, 0, 18.0, "N", "N", "000"});
+                item({++idItem, id, ++numero, it.produto,
+                      QStringLiteral("PRODUTO %1").arg(it.produto), it.qt, it.preco, it.preco,
+                      it.qt * it.preco, 0.0, 0, 0, 18.0, "N", "N", "000"});
         }
         if (!aberta && !cancelada) {
             const int parcelas = plano == 1 ? 1 : 3;
             for (int p = 0; p < parcelas; ++p) {
-                const double valor = std::round(liquido / parcelas * 100) / 100 +
-                                     (p == parcelas - 1 ? liquido - std::round(liquido / parcelas * 100) / 100 * parcelas : 0);
+                const double valor =
+                    std::round(liquido / parcelas * 100) / 100 +
+                    (p == parcelas - 1
+                         ? liquido - std::round(liquido / parcelas * 100) / 100 * parcelas
+                         : 0);
                 const QDate vencimento = dia.addDays(plano == 2 ? 30 * (p + 1) : 30 * p);
                 const bool paga = plano == 1 || vencimento < o.hoje.addDays(-10);
                 receber({++idReceber, id, demo::Empresa, cliente,
@@ -681,13 +1004,15 @@ void operacoes(fb::Database& b, fb::Transaction& tr, const OpcoesDemo& o, std::m
     }
 
     // os geradores continuam depois das chaves gravadas aqui
-    for (const auto& [gerador, valor] :
-         {std::pair{"GEN_MOV_NF_COMERCIO_ID", total}, {"GEN_MOV_NF_COMERCIO_ITEM_ID", idItem},
-          {"GEN_MOV_FINANCEIRO_ID_PRY", idReceber}, {"GEN_MOV_LOG_CONTROLE", idLog},
-          {"GEN_CAD_PESSOA_CD_PESSOA", 10000}})
+    for (const auto& [gerador, valor] : {std::pair{"GEN_MOV_NF_COMERCIO_ID", total},
+                                         {"GEN_MOV_NF_COMERCIO_ITEM_ID", idItem},
+                                         {"GEN_MOV_FINANCEIRO_ID_PRY", idReceber},
+                                         {"GEN_MOV_LOG_CONTROLE", idLog},
+                                         {"GEN_CAD_PESSOA_CD_PESSOA", 10000}})
         b.executeImmediate(tr, QStringLiteral("set generator %1 to %2").arg(gerador).arg(valor));
 
-    Insersor atualizacao(b, tr, "MOV_LOG_ATUALIZACAO", "NO_LOG_ATUALIZACAO DH_ATUALIZACAO DS_VERSAO");
+    Insersor atualizacao(b, tr, "MOV_LOG_ATUALIZACAO",
+                         "NO_LOG_ATUALIZACAO DH_ATUALIZACAO DS_VERSAO");
     atualizacao({1, QDateTime(o.hoje.addYears(-1), QTime(8, 0)), "2024.1"});
     atualizacao({2, QDateTime(o.hoje.addMonths(-2), QTime(8, 0)), "2025.3"});
 }

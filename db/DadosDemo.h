@@ -5,7 +5,8 @@
 #include <QDate>
 #include <QString>
 
-namespace fb {
+namespace fb
+{
 class Database;
 }
 
@@ -16,13 +17,14 @@ class Database;
 // quantidade, um kit, estoque, clientes com CPF válido e um com CNPJ, vendedores com comissão,
 // demanda, fretes, canais de divulgação, motivos de cancelamento e um histórico de operações.
 struct OpcoesDemo {
-    int produtos = 60;   // pelo menos os produtos feitos à mão (mais são gerados)
-    int operacoes = 30;  // operações fechadas no histórico (mais um pedido do balcão aberto, do dia)
+    int produtos = 60; // pelo menos os produtos feitos à mão (mais são gerados)
+    int operacoes = 30; // operações fechadas no histórico (mais um pedido do balcão aberto, do dia)
     QDate hoje; // o dia em volta do qual tudo é montado (promoções, validades, histórico)
 };
 
 // Identificadores fixos que as configurações do caixa e os testes usam.
-namespace demo {
+namespace demo
+{
 constexpr int Empresa = 1;
 constexpr int ConsumidorFinal = 2;
 constexpr int CidadeCaixa = 1; // São Paulo

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace fb {
+namespace fb
+{
 class Database;
 }
 

@@ -2,7 +2,8 @@
 
 #include <QJsonArray>
 
-namespace ecf {
+namespace ecf
+{
 
 Centavos Cupom::bruto() const
 {
@@ -20,7 +21,8 @@ Centavos Cupom::liquido() const
     return t;
 }
 
-namespace {
+namespace
+{
 
 QString data(const std::optional<QDate>& d)
 {
@@ -45,8 +47,8 @@ std::vector<Aliquota> aliquotasDeJson(const QJsonValue& v)
 {
     std::vector<Aliquota> r;
     for (const QJsonValue& x : v.toArray())
-        r.push_back({x["valor"].toInt(), x["iss"].toBool(),
-                     static_cast<Centavos>(x["total"].toInteger())});
+        r.push_back(
+            {x["valor"].toInt(), x["iss"].toBool(), static_cast<Centavos>(x["total"].toInteger())});
     return r;
 }
 
@@ -80,11 +82,10 @@ std::optional<Cupom> cupomDeJson(const QJsonValue& v)
     c.documento = v["documento"].toString();
     c.abertura = QDateTime::fromString(v["abertura"].toString(), Qt::ISODate);
     for (const QJsonValue& x : v["itens"].toArray())
-        c.itens.push_back({x["codigo"].toString(), x["descricao"].toString(),
-                           x["totalizador"].toString(), x["quantidadeMil"].toInteger(),
-                           x["unitario"].toInteger(), x["casasUnitario"].toInt(),
-                           x["desconto"].toInteger(), x["total"].toInteger(),
-                           x["unidade"].toString()});
+        c.itens.push_back(
+            {x["codigo"].toString(), x["descricao"].toString(), x["totalizador"].toString(),
+             x["quantidadeMil"].toInteger(), x["unitario"].toInteger(), x["casasUnitario"].toInt(),
+             x["desconto"].toInteger(), x["total"].toInteger(), x["unidade"].toString()});
     c.descontoSubtotal = v["descontoSubtotal"].toInteger();
     c.subtotalizado = v["subtotalizado"].toBool();
     return c;
@@ -132,35 +133,36 @@ std::optional<DadosReducao> reducaoDeJson(const QJsonValue& v)
 
 QJsonObject Estado::paraJson() const
 {
-    return {{"numeroSerie", numeroSerie},
-            {"loja", loja},
-            {"caixa", caixa},
-            {"ordemEcf", ordemEcf},
-            {"razaoSocial", razaoSocial},
-            {"cnpj", cnpj},
-            {"ie", ie},
-            {"deslocamentoRelogio", deslocamentoRelogio},
-            {"horarioVerao", horarioVerao},
-            {"aliquotas", aliquotasJson(aliquotas)},
-            {"coo", coo},
-            {"crz", crz},
-            {"cro", cro},
-            {"grandeTotal", grandeTotal},
-            {"dia", data(dia)},
-            {"cooInicialDia", cooInicialDia},
-            {"vendaBrutaDia", vendaBrutaDia},
-            {"cancelamentosDia", cancelamentosDia},
-            {"descontosDia", descontosDia},
-            {"totalF", totalF},
-            {"totalI", totalI},
-            {"totalN", totalN},
-            {"cupom", cupom ? QJsonValue(cupomJson(*cupom)) : QJsonValue()},
-            {"ultimoCupom", ultimoCupom ? QJsonValue(cupomJson(*ultimoCupom)) : QJsonValue()},
-            {"ultimaReducao", ultimaReducao ? QJsonValue(reducaoJson(*ultimaReducao)) : QJsonValue()},
-            {"diaUltimaReducao", data(diaUltimaReducao)},
-            {"ack", ack},
-            {"st1", st1},
-            {"st2", st2}};
+    return {
+        {"numeroSerie", numeroSerie},
+        {"loja", loja},
+        {"caixa", caixa},
+        {"ordemEcf", ordemEcf},
+        {"razaoSocial", razaoSocial},
+        {"cnpj", cnpj},
+        {"ie", ie},
+        {"deslocamentoRelogio", deslocamentoRelogio},
+        {"horarioVerao", horarioVerao},
+        {"aliquotas", aliquotasJson(aliquotas)},
+        {"coo", coo},
+        {"crz", crz},
+        {"cro", cro},
+        {"grandeTotal", grandeTotal},
+        {"dia", data(dia)},
+        {"cooInicialDia", cooInicialDia},
+        {"vendaBrutaDia", vendaBrutaDia},
+        {"cancelamentosDia", cancelamentosDia},
+        {"descontosDia", descontosDia},
+        {"totalF", totalF},
+        {"totalI", totalI},
+        {"totalN", totalN},
+        {"cupom", cupom ? QJsonValue(cupomJson(*cupom)) : QJsonValue()},
+        {"ultimoCupom", ultimoCupom ? QJsonValue(cupomJson(*ultimoCupom)) : QJsonValue()},
+        {"ultimaReducao", ultimaReducao ? QJsonValue(reducaoJson(*ultimaReducao)) : QJsonValue()},
+        {"diaUltimaReducao", data(diaUltimaReducao)},
+        {"ack", ack},
+        {"st1", st1},
+        {"st2", st2}};
 }
 
 Estado Estado::deJson(const QJsonObject& o)

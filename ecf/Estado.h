@@ -7,15 +7,16 @@
 #include <optional>
 #include <vector>
 
-namespace ecf {
+namespace ecf
+{
 
 // Valores em centavos (e quantidades em milésimos) para que nenhuma conta da impressora
 // dependa de ponto flutuante.
 using Centavos = qint64;
 
 struct Aliquota {
-    int valor = 0;    // centésimos de ponto percentual: 1800 = 18,00 %
-    bool iss = false; // false: ICMS ("T"), true: ISS ("S")
+    int valor = 0;      // centésimos de ponto percentual: 1800 = 18,00 %
+    bool iss = false;   // false: ICMS ("T"), true: ISS ("S")
     Centavos total = 0; // acumulado do dia (líquido, depois do rateio do desconto)
     bool operator==(const Aliquota&) const = default;
 };
@@ -23,7 +24,7 @@ struct Aliquota {
 struct Item {
     QString codigo;
     QString descricao;
-    QString totalizador; // "T01".."T16", "S01".., "F", "I", "N"
+    QString totalizador;      // "T01".."T16", "S01".., "F", "I", "N"
     qint64 quantidadeMil = 0; // quantidade × 1000
     qint64 unitario = 0; // preço unitário com `casasUnitario` casas decimais (1890 e 2 = 18,90)
     int casasUnitario = 2;

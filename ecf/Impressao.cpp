@@ -1,8 +1,10 @@
 #include "Impressao.h"
 
-namespace ecf::Impressao {
+namespace ecf::Impressao
+{
 
-namespace {
+namespace
+{
 
 QString traco(QChar c = u'-')
 {
@@ -29,8 +31,9 @@ QString rodape(const Estado& e, const QDateTime& agora)
                          .arg(e.loja, 4, 10, QLatin1Char('0'))
                          .arg(e.caixa, 4, 10, QLatin1Char('0')),
                      agora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))) +
-           u'\n' + ladoALado(QStringLiteral("EMULADOR ECF TARMELI"), QStringLiteral("FAB:") +
-                                                                        e.numeroSerie);
+           u'\n' +
+           ladoALado(QStringLiteral("EMULADOR ECF TARMELI"),
+                     QStringLiteral("FAB:") + e.numeroSerie);
 }
 
 // Texto livre do rodapé quebrado nas palavras em linhas de 48 colunas.
@@ -80,8 +83,7 @@ void totaisDoDia(const DadosReducao& r, QStringList& l)
       << ladoALado("CANCELAMENTOS", dinheiro(r.cancelamentos))
       << ladoALado("DESCONTOS", dinheiro(r.descontos))
       << ladoALado("VENDA LIQUIDA", dinheiro(r.vendaLiquida()))
-      << ladoALado("GRANDE TOTAL", dinheiro(r.grandeTotal)) << traco()
-      << "TOTALIZADORES PARCIAIS";
+      << ladoALado("GRANDE TOTAL", dinheiro(r.grandeTotal)) << traco() << "TOTALIZADORES PARCIAIS";
     for (size_t i = 0; i < r.aliquotas.size(); ++i) {
         const Aliquota& a = r.aliquotas[i];
         l << ladoALado(QStringLiteral("%1%2 %3%")
@@ -135,7 +137,11 @@ QStringList cabecalhoCupom(const Estado& e, const Cupom& c)
 QStringList item(const Item& i, int numero)
 {
     QStringList l;
-    l << QStringLiteral("%1 %2 %3").arg(numero, 3, 10, QLatin1Char('0')).arg(i.codigo, -13).arg(i.descricao).left(Colunas);
+    l << QStringLiteral("%1 %2 %3")
+             .arg(numero, 3, 10, QLatin1Char('0'))
+             .arg(i.codigo, -13)
+             .arg(i.descricao)
+             .left(Colunas);
     const QString st = i.totalizador.size() == 1 ? i.totalizador + i.totalizador : i.totalizador;
     l << ladoALado(QStringLiteral("     %1 %2 X %3  %4")
                        .arg(quantidade(i.quantidadeMil), i.unidade.isEmpty() ? "UN" : i.unidade,
@@ -157,8 +163,8 @@ QStringList subtotal(const Cupom& c)
     return l;
 }
 
-QStringList fechamento(const Cupom& c, const QString& forma, Centavos pago,
-                       const QString& mensagem, const Estado& e, const QDateTime& agora)
+QStringList fechamento(const Cupom& c, const QString& forma, Centavos pago, const QString& mensagem,
+                       const Estado& e, const QDateTime& agora)
 {
     QStringList l;
     if (!c.subtotalizado)
@@ -182,7 +188,8 @@ QStringList cancelamento(const Estado& e, const Cupom& c, int coo, const QDateTi
         l << dataCoo(agora, coo);
     }
     l << traco() << linhaCentrada("CUPOM FISCAL CANCELADO")
-      << ladoALado(QStringLiteral("COO DO CUPOM CANCELADO: %1").arg(c.coo, 6, 10, QLatin1Char('0')), "")
+      << ladoALado(QStringLiteral("COO DO CUPOM CANCELADO: %1").arg(c.coo, 6, 10, QLatin1Char('0')),
+                   "")
       << ladoALado("VALOR CANCELADO R$", dinheiro(valorCancelado)) << traco()
       << rodape(e, agora).split(u'\n') << traco(u'=');
     return l;
@@ -204,8 +211,10 @@ QStringList reducaoZ(const Estado& e, const DadosReducao& r, int coo, const QDat
     cabecalhoLoja(e, l);
     l << dataCoo(agora, coo) << traco() << linhaCentrada("REDUCAO Z") << traco()
       << ladoALado("MOVIMENTO DO DIA", r.dia.toString(QStringLiteral("dd/MM/yyyy")))
-      << ladoALado("CONTADOR DE REDUCAO Z (CRZ)", QStringLiteral("%1").arg(r.crz, 4, 10, QLatin1Char('0')))
-      << ladoALado("CONTADOR DE REINICIO (CRO)", QStringLiteral("%1").arg(r.cro, 3, 10, QLatin1Char('0')))
+      << ladoALado("CONTADOR DE REDUCAO Z (CRZ)",
+                   QStringLiteral("%1").arg(r.crz, 4, 10, QLatin1Char('0')))
+      << ladoALado("CONTADOR DE REINICIO (CRO)",
+                   QStringLiteral("%1").arg(r.cro, 3, 10, QLatin1Char('0')))
       << ladoALado("COO INICIAL", QStringLiteral("%1").arg(r.cooInicial, 6, 10, QLatin1Char('0')))
       << ladoALado("COO FINAL", QStringLiteral("%1").arg(r.cooFinal, 6, 10, QLatin1Char('0')))
       << traco();
@@ -234,7 +243,8 @@ QStringList configuracao(const Estado& e, const QDateTime& agora)
       << ladoALado("NUMERO DE SERIE", e.numeroSerie)
       << ladoALado("LOJA / CAIXA", QStringLiteral("%1 / %2").arg(e.loja).arg(e.caixa))
       << ladoALado("HORARIO DE VERAO", e.horarioVerao ? "SIM" : "NAO")
-      << ladoALado("COO / CRZ / CRO", QStringLiteral("%1 / %2 / %3").arg(e.coo).arg(e.crz).arg(e.cro))
+      << ladoALado("COO / CRZ / CRO",
+                   QStringLiteral("%1 / %2 / %3").arg(e.coo).arg(e.crz).arg(e.cro))
       << ladoALado("GRANDE TOTAL", dinheiro(e.grandeTotal));
     l << programacaoAliquota(e, agora);
     return l;

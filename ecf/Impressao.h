@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // O que a impressora emulada imprime na bobina: linhas de 48 colunas.
-namespace ecf::Impressao {
+namespace ecf::Impressao
+{
 
 constexpr int Colunas = 48;
 
@@ -18,8 +19,8 @@ QString linhaCentrada(const QString& texto);
 QStringList cabecalhoCupom(const Estado& e, const Cupom& c);
 QStringList item(const Item& i, int numero);
 QStringList subtotal(const Cupom& c);
-QStringList fechamento(const Cupom& c, const QString& forma, Centavos pago,
-                       const QString& mensagem, const Estado& e, const QDateTime& agora);
+QStringList fechamento(const Cupom& c, const QString& forma, Centavos pago, const QString& mensagem,
+                       const Estado& e, const QDateTime& agora);
 QStringList cancelamento(const Estado& e, const Cupom& c, int coo, const QDateTime& agora,
                          Centavos valorCancelado);
 QStringList leituraX(const Estado& e, const DadosReducao& r, int coo, const QDateTime& agora);

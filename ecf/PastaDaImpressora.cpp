@@ -13,9 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ecf {
+namespace ecf
+{
 
-namespace {
+namespace
+{
 
 const char* const ArquivoEstado = "estado.json";
 const char* const ArquivoTrava = "estado.lock";
@@ -120,7 +122,8 @@ PastaDaImpressora::Trava::Trava(PastaDaImpressora& p) : m_pasta(p), m_mutex(p.m_
         }
         if (::flock(p.m_arquivoTrava, LOCK_EX) != 0)
             return;
-        struct stat aberto {}, naPasta {};
+        struct stat aberto {
+        }, naPasta{};
         if (::fstat(p.m_arquivoTrava, &aberto) == 0 && ::stat(caminho.constData(), &naPasta) == 0 &&
             aberto.st_ino == naPasta.st_ino && aberto.st_dev == naPasta.st_dev) {
             m_travada = true;
@@ -148,7 +151,8 @@ void PastaDaImpressora::Trava::solta()
 
 PastaDaImpressora::Identidade PastaDaImpressora::identidadeNoDisco() const
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(m_caminhoEstado).constData(), &st) != 0)
         return {};
     return {static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size), st.st_mtim.tv_sec,
@@ -221,12 +225,11 @@ void PastaDaImpressora::grava(const Estado& novo)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     const QByteArray json = QJsonDocument(o).toJson();
-    const bool escrito = f.write(json) == json.size() && f.flush() &&
-                         (!duravel || ::fsync(f.handle()) == 0);
+    const bool escrito =
+        f.write(json) == json.size() && f.flush() && (!duravel || ::fsync(f.handle()) == 0);
     f.close();
-    if (!escrito ||
-        std::rename(QFile::encodeName(temporario).constData(),
-                    QFile::encodeName(m_caminhoEstado).constData()) != 0) {
+    if (!escrito || std::rename(QFile::encodeName(temporario).constData(),
+                                QFile::encodeName(m_caminhoEstado).constData()) != 0) {
         QFile::remove(temporario);
         m_estado.reset(); // o disco manda: relido no próximo comando
         return;

@@ -6,7 +6,8 @@
 #include <memory>
 #include <mutex>
 
-namespace ecf {
+namespace ecf
+{
 
 // A pasta de uma impressora emulada vista por um processo: a trava entre processos, o estado
 // guardado em memória entre os comandos e a gravação de estado.json. Os itens do cupom aberto
@@ -18,14 +19,16 @@ namespace ecf {
 // o mudou, e sempre antes de o comando voltar, para sobreviver ao programa morto. O fsync fica
 // para os limites de documento: dentro de um cupom aberto (itens, subtotal) a gravação vai ao
 // sistema de arquivos sem esperar o disco.
-class PastaDaImpressora {
+class PastaDaImpressora
+{
 public:
     // Uma por pasta no processo: os comandos de objetos Motor diferentes na mesma pasta dividem
     // o estado em memória e a trava.
     static PastaDaImpressora& de(const QString& pasta);
 
     // Exclusão entre threads do processo e entre processos (flock, solta quando o processo morre).
-    class Trava {
+    class Trava
+    {
     public:
         explicit Trava(PastaDaImpressora& p);
         ~Trava();

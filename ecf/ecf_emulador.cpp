@@ -1,5 +1,6 @@
 // ecf-emulador: o painel da impressora fiscal emulada, para operadores, instrutores e testes.
-//   ecf-emulador [--pasta DIR] status | bobina [N] | aliquota 18,00 [iss] | relogio "dd/mm/yyyy hh:mm:ss"
+//   ecf-emulador [--pasta DIR] status | bobina [N] | aliquota 18,00 [iss] | relogio "dd/mm/yyyy
+//   hh:mm:ss"
 //                | falha N CODIGO [FUNCAO] | papel pouco|fim|normal | desligar | ligar
 //                | nak sim|nao | cupom-aberto | zera
 #include "Impressao.h"
@@ -10,7 +11,8 @@
 #include <QStringList>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void imprime(const QString& texto)
 {
@@ -34,12 +36,17 @@ void status(ecf::Motor& m)
     const ecf::Falhas f = m.falhas();
     imprime(QStringLiteral("pasta:            %1").arg(m.pasta()));
     imprime(QStringLiteral("número de série:  %1   loja %2   caixa %3")
-                .arg(e.numeroSerie).arg(e.loja).arg(e.caixa));
+                .arg(e.numeroSerie)
+                .arg(e.loja)
+                .arg(e.caixa));
     imprime(QStringLiteral("relógio:          %1%2")
                 .arg(m.relogio().toString("dd/MM/yyyy HH:mm:ss"),
                      e.horarioVerao ? " (horário de verão)" : ""));
     imprime(QStringLiteral("COO %1   CRZ %2   CRO %3   GT %4")
-                .arg(e.coo).arg(e.crz).arg(e.cro).arg(ecf::Impressao::dinheiro(e.grandeTotal)));
+                .arg(e.coo)
+                .arg(e.crz)
+                .arg(e.cro)
+                .arg(ecf::Impressao::dinheiro(e.grandeTotal)));
     imprime(QStringLiteral("dia fiscal:       %1")
                 .arg(e.dia ? e.dia->toString("dd/MM/yyyy") : QStringLiteral("fechado")));
     imprime(QStringLiteral("venda bruta:      %1").arg(ecf::Impressao::dinheiro(e.vendaBrutaDia)));
@@ -51,11 +58,13 @@ void status(ecf::Motor& m)
                              : QStringLiteral("não")));
     QStringList aliquotas;
     for (size_t i = 0; i < e.aliquotas.size(); ++i)
-        aliquotas << QStringLiteral("%1%2 %3%").arg(e.aliquotas[i].iss ? 'S' : 'T')
+        aliquotas << QStringLiteral("%1%2 %3%")
+                         .arg(e.aliquotas[i].iss ? 'S' : 'T')
                          .arg(i + 1, 2, 10, QLatin1Char('0'))
                          .arg(ecf::Impressao::valor(e.aliquotas[i].valor));
     imprime(QStringLiteral("alíquotas:        %1").arg(aliquotas.join(", ")));
-    imprime(QStringLiteral("estado:           ACK %1 ST1 %2 ST2 %3").arg(e.ack).arg(e.st1).arg(e.st2));
+    imprime(
+        QStringLiteral("estado:           ACK %1 ST1 %2 ST2 %3").arg(e.ack).arg(e.st1).arg(e.st2));
     QStringList falhas;
     if (f.desligada)
         falhas << "desligada";
@@ -71,13 +80,16 @@ void status(ecf::Motor& m)
     if (f.cupomAberto)
         falhas << "cupom aberto na próxima chamada";
     if (!f.papelAcabaEm.isEmpty())
-        falhas << QStringLiteral("o papel acaba na %1ª chamada de %2").arg(f.papelAcabaNaChamada).arg(f.papelAcabaEm);
+        falhas << QStringLiteral("o papel acaba na %1ª chamada de %2")
+                      .arg(f.papelAcabaNaChamada)
+                      .arg(f.papelAcabaEm);
     if (!f.trava.isEmpty())
         falhas << QStringLiteral("trava %1 da %2ª chamada de %3")
                       .arg(f.travaDepois ? "depois" : "antes")
                       .arg(f.travaNaChamada)
                       .arg(f.trava);
-    imprime(QStringLiteral("falhas:           %1").arg(falhas.isEmpty() ? "nenhuma" : falhas.join("; ")));
+    imprime(QStringLiteral("falhas:           %1")
+                .arg(falhas.isEmpty() ? "nenhuma" : falhas.join("; ")));
 }
 
 } // namespace

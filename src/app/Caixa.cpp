@@ -50,7 +50,7 @@ ServicosCaixa Caixa::servicos()
 {
     if (!m_protocolo)
         throw std::logic_error("A impressora do caixa não foi ligada (Caixa::ligaImpressora)");
-    return ServicosCaixa{mensagens,     relogio,       dm,     sessao,
-                         *m_protocolo,  *m_componente, fim,    venda,
-                         configuracoes, calculoICMS,   falhas, caminhoExecutavel, m_pastaImpressora};
+    return ServicosCaixa{
+        mensagens, relogio,       dm,          sessao, *m_protocolo,      *m_componente,    fim,
+        venda,     configuracoes, calculoICMS, falhas, caminhoExecutavel, m_pastaImpressora};
 }

@@ -10,7 +10,8 @@
 
 Q_LOGGING_CATEGORY(lcCaixa, "tarmelipdv")
 
-namespace {
+namespace
+{
 
 // O tratador de mensagens do Qt é uma função solta: ela acha o arquivo por aqui. Só o
 // ArquivoDeLog vivo o define e o limpa.
@@ -36,12 +37,14 @@ const char* nivel(QtMsgType tipo)
 
 void trataMensagem(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
 {
-    QString linha = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
-                    u' ' + QString::fromUtf8(nivel(tipo)) + u' ' +
-                    QString::fromUtf8(contexto.category ? contexto.category : "default") +
-                    QStringLiteral(": ") + texto;
+    QString linha =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u' ' +
+        QString::fromUtf8(nivel(tipo)) + u' ' +
+        QString::fromUtf8(contexto.category ? contexto.category : "default") +
+        QStringLiteral(": ") + texto;
     if (contexto.file)
-        linha += QStringLiteral(" (%1:%2)").arg(QFileInfo(QString::fromUtf8(contexto.file)).fileName())
+        linha += QStringLiteral(" (%1:%2)")
+                     .arg(QFileInfo(QString::fromUtf8(contexto.file)).fileName())
                      .arg(contexto.line);
     QMutexLocker trava(&g_trava);
     if (g_arquivo)

@@ -16,7 +16,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcCaixa)
 //
 // Vida útil: um por programa; instala o tratador de mensagens ao nascer e devolve o anterior ao
 // morrer.
-class ArquivoDeLog {
+class ArquivoDeLog
+{
 public:
     static constexpr qint64 LimitePadrao = 2 * 1024 * 1024;
 

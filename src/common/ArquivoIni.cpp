@@ -16,7 +16,8 @@ ArquivoIni ArquivoIni::deTexto(const QString& texto)
     return ini;
 }
 
-namespace {
+namespace
+{
 
 bool ehSecao(const QString& linha, QString* nome = nullptr)
 {

@@ -13,7 +13,8 @@
 //   preserva as outras linhas, a codificação (UTF-8, ou Windows-1252 quando o arquivo não é
 //   UTF-8 válido) e o fim de linha do arquivo (CRLF em arquivo novo).
 // Nada de escape nem de aspas na escrita: o valor vai como está.
-class ArquivoIni {
+class ArquivoIni
+{
 public:
     explicit ArquivoIni(QString caminho);
 

@@ -9,7 +9,8 @@ ErroConversao::ErroConversao(const QString& mensagem) : std::runtime_error(mensa
 {
 }
 
-namespace {
+namespace
+{
 
 // sinal, dígitos, vírgula e dígitos, expoente opcional
 const QRegularExpression& padraoNumero()
@@ -66,12 +67,14 @@ Currency TextoParaCurrency(const QString& texto)
     if (fracao.size() > 4) {
         const QString resto = fracao.mid(4);
         const int primeiro = resto.at(0).digitValue();
-        const bool restoAlemDaMetade = resto.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        const bool restoAlemDaMetade =
+            resto.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
         const int ultimo = fracao.at(3).digitValue();
         sobe = primeiro > 5 || (primeiro == 5 && (restoAlemDaMetade || ultimo % 2 == 1));
         fracao = fracao.left(4);
     }
-    int64_t v = inteira.toLongLong() * Currency::Escala + fracao.leftJustified(4, u'0').toLongLong();
+    int64_t v =
+        inteira.toLongLong() * Currency::Escala + fracao.leftJustified(4, u'0').toLongLong();
     if (sobe)
         ++v;
     return Currency::fromEscalado(m.captured(1) == QLatin1String("-") ? -v : v);

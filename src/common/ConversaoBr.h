@@ -11,7 +11,8 @@
 // TiraPontos antes), espaços nas pontas ignorados. Texto inválido lança ErroConversao com a
 // mensagem que o operador vê.
 
-class ErroConversao : public std::runtime_error {
+class ErroConversao : public std::runtime_error
+{
 public:
     explicit ErroConversao(const QString& mensagem);
     QString mensagem() const { return QString::fromUtf8(what()); }

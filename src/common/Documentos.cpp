@@ -4,7 +4,8 @@
 
 #include <initializer_list>
 
-namespace {
+namespace
+{
 
 bool soDigitos(const QString& s)
 {

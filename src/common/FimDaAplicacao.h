@@ -5,7 +5,8 @@
 
 // "Encerrar a aplicação": marca o pedido, que todo passo seguinte consulta, e pede ao laço de
 // eventos que termine; o efeito vem quando o controle volta ao laço.
-class FimDaAplicacao {
+class FimDaAplicacao
+{
 public:
     void pede()
     {

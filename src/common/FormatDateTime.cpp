@@ -2,7 +2,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 const std::array<const char16_t*, 12> nomesMes = {
     u"janeiro", u"fevereiro", u"março",    u"abril",   u"maio",     u"junho",
@@ -43,8 +44,8 @@ QString FormatDateTime(const QString& padrao, const QDateTime& momento)
             i = ate + 1;
             continue;
         }
-        const int n = (l == u'd' || l == u'm' || l == u'y' || l == u'h' || l == u'n' ||
-                       l == u's' || l == u'z')
+        const int n = (l == u'd' || l == u'm' || l == u'y' || l == u'h' || l == u'n' || l == u's' ||
+                       l == u'z')
                           ? repeticoes(padrao, i)
                           : 1;
         if (l == u'd') {

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // Número decimal exato: 0,d1d2d3... × 10^expoente, sem zeros à esquerda em `digitos`.
 struct Decimal {

@@ -89,10 +89,10 @@ QString TrocaSeparadores(const QString& s)
 
 QString TiraAcentos(const QString& s)
 {
-    static const QString origem = QStringLiteral(
-        u"ªº°çÇãâáàäÃÂÁÀÄéèêÉÈÊîíìïÎÍÌÏõôóòöÕÔÒÓÖûúùüÛÚÙÜ´");
-    static const QString destino = QStringLiteral(
-        u"aoocCaaaaaAAAAAeeeEEEiiiiIIIIoooooOOOOOuuuuUUUU´");
+    static const QString origem =
+        QStringLiteral(u"ªº°çÇãâáàäÃÂÁÀÄéèêÉÈÊîíìïÎÍÌÏõôóòöÕÔÒÓÖûúùüÛÚÙÜ´");
+    static const QString destino =
+        QStringLiteral(u"aoocCaaaaaAAAAAeeeEEEiiiiIIIIoooooOOOOOuuuuUUUU´");
     static_assert(sizeof(u"ªº°çÇãâáàäÃÂÁÀÄéèêÉÈÊîíìïÎÍÌÏõôóòöÕÔÒÓÖûúùüÛÚÙÜ´") ==
                   sizeof(u"aoocCaaaaaAAAAAeeeEEEiiiiIIIIoooooOOOOOuuuuUUUU´"));
     QString r = s;

@@ -9,7 +9,8 @@
 
 #include <QStringList>
 
-namespace atualizacao {
+namespace atualizacao
+{
 
 // clang-format off
 // 214 colunas

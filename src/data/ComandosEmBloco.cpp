@@ -20,7 +20,8 @@ void ComandosEmBloco::executa()
 {
     if (m_pendentes == 0)
         return;
-    const QString bloco = QStringLiteral("execute block as begin\n") + m_corpo + QStringLiteral("end");
+    const QString bloco =
+        QStringLiteral("execute block as begin\n") + m_corpo + QStringLiteral("end");
     m_corpo.clear();
     m_pendentes = 0;
     m_banco.executeImmediate(m_transacao, bloco);

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb
@@ -14,10 +15,13 @@ class Transaction;
 // valores entram no texto como literais feitos aqui (Literal), com as aspas dobradas.
 //
 // Vida útil: o banco e a transação devem viver mais que ele.
-class ComandosEmBloco {
+class ComandosEmBloco
+{
 public:
     ComandosEmBloco(fb::Database& banco, fb::Transaction& transacao)
-        : m_banco(banco), m_transacao(transacao) {}
+        : m_banco(banco), m_transacao(transacao)
+    {
+    }
     // Um comando completo, sem o ";" do fim.
     void acrescenta(const QString& comando);
     // Manda ao banco o que ainda não foi (nada, se nada sobrou); não confirma a transação.

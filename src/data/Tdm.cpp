@@ -5,15 +5,16 @@
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
-namespace {
+namespace
+{
 
 void padroesCliente(fb::Query& q)
 {
-    for (const char* c : {"CT_FORNECEDOR", "CT_FABRICA", "CT_TRANSPORT", "CT_EMPRESA",
-                          "CT_FUNCIONARIO", "CT_REPRESENT", "CT_OUTROS", "CT_OUTROS_2",
-                          "CT_OUTROS_3", "CT_OUTROS_4", "CT_OUTROS_5", "CT_OUTROS_6",
-                          "CT_OUTROS_7", "CT_OUTROS_8", "CT_OUTROS_9", "CT_TRIBUTACAO_ICMS",
-                          "CT_TRIBUTACAO_IPI", "CT_CONTRIBUINTE_ICMS"})
+    for (const char* c :
+         {"CT_FORNECEDOR", "CT_FABRICA", "CT_TRANSPORT", "CT_EMPRESA", "CT_FUNCIONARIO",
+          "CT_REPRESENT", "CT_OUTROS", "CT_OUTROS_2", "CT_OUTROS_3", "CT_OUTROS_4", "CT_OUTROS_5",
+          "CT_OUTROS_6", "CT_OUTROS_7", "CT_OUTROS_8", "CT_OUTROS_9", "CT_TRIBUTACAO_ICMS",
+          "CT_TRIBUTACAO_IPI", "CT_CONTRIBUINTE_ICMS"})
         q.fieldByName(c).setAsString("N");
     q.fieldByName("CT_CATEGORIA").setAsString("C");
     for (const char* c :
@@ -31,10 +32,10 @@ void padroesEndereco(fb::Query& q)
 
 void padroesContato(fb::Query& q)
 {
-    for (const char* c : {"ST_FONE_PRINCIPAL", "ST_CONTATO_COBRANCA", "ST_CONTATO_COMERCIAL",
-                          "CT_ADMINISTRADOR", "CT_COLIGADA", "CT_CONTROLADA", "CT_CONTROLADOR",
-                          "CT_CONTROLADORA", "CT_PROCURADOR", "ST_EMAIL_PRINCIPAL",
-                          "ST_FAX_PRINCIPAL"})
+    for (const char* c :
+         {"ST_FONE_PRINCIPAL", "ST_CONTATO_COBRANCA", "ST_CONTATO_COMERCIAL", "CT_ADMINISTRADOR",
+          "CT_COLIGADA", "CT_CONTROLADA", "CT_CONTROLADOR", "CT_CONTROLADORA", "CT_PROCURADOR",
+          "ST_EMAIL_PRINCIPAL", "ST_FAX_PRINCIPAL"})
         q.fieldByName(c).setAsString("N");
 }
 
@@ -63,26 +64,24 @@ Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transacti
       IBQ_Mov_Log_Controle(IBD_Teste, IBTransaction1), m_banco(IBD_Teste),
       m_transacao(IBTransaction1), m_geral(IBT_Gen), m_relogio(relogio)
 {
-    IBQ_CAD_PRODUTOS.setSql(
-        QStringList{"select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                    "cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto,",
-                    QStringLiteral("case when %1 then cp.vl_promocao else coalesce(cp.vl_venda, "
-                                   "0) end as VL_VENDA,")
-                        .arg(PromocaoVigenteSql),
-                    QStringLiteral("case when %1 then 'S' else 'N' end as PROMOCAO")
-                        .arg(PromocaoVigenteSql),
-                    "from cad_produto cp inner join cad_produto_estoque cpe on (cpe.id_produto = "
-                    "cp.id_produto)"});
+    IBQ_CAD_PRODUTOS.setSql(QStringList{
+        "select cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
+        "cp.id_origem_merc, cpe.qt_estoque_atual, cp.nm_produto,",
+        QStringLiteral("case when %1 then cp.vl_promocao else coalesce(cp.vl_venda, "
+                       "0) end as VL_VENDA,")
+            .arg(PromocaoVigenteSql),
+        QStringLiteral("case when %1 then 'S' else 'N' end as PROMOCAO").arg(PromocaoVigenteSql),
+        "from cad_produto cp inner join cad_produto_estoque cpe on (cpe.id_produto = "
+        "cp.id_produto)"});
     IBQ_CAD_PRODUTOS.setDisplayLabel("CD_PRODUTO", QStringLiteral("Código"));
     IBQ_CAD_PRODUTOS.setDisplayLabel("NM_PRODUTO_REDUZIDO", QStringLiteral("Nome do Produto"));
     IBQ_CAD_PRODUTOS.setDisplayLabel("VL_VENDA", QStringLiteral("Preço Unitário"));
     IBQ_CAD_PRODUTOS.setDisplayFormat("VL_VENDA", "#,##0.00");
     IBQ_CAD_PRODUTOS.onBeforeOpen = [this](fb::Query&) { antesDeAbrirProdutos(); };
 
-    IBQ_TAB_NAT_OPERACAO.setSql(QStringList{"select * from tab_nat_operacao",
-                                            "where id_tp_mov_estoque in (2,4,6)",
-                                            "and id_modelo_doc in ( 38,39,40, 43, 88)",
-                                            "order by NM_NATUREZA_INTERNO"});
+    IBQ_TAB_NAT_OPERACAO.setSql(
+        QStringList{"select * from tab_nat_operacao", "where id_tp_mov_estoque in (2,4,6)",
+                    "and id_modelo_doc in ( 38,39,40, 43, 88)", "order by NM_NATUREZA_INTERNO"});
     IBQ_NOSSA_EMPRESA.setSql(QStringList{"select id_pessoa, nm_pessoa, nm_pesquisa from cad_pessoa",
                                          "where ct_empresa = 'S'", "order by nm_pesquisa"});
     IBQ_TAB_CIDADE.setSql(QStringList{"select * from tab_cidade", "order by nm_cidade"});
@@ -104,9 +103,8 @@ Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transacti
     IBQ_FINANCEIRO.setSql("select * from mov_financeiro");
     IBQ_TP_PAGTO.setSql(QStringList{"select * from  FIX_TP_PAGTO", "where st_uso_pdv = 'S'",
                                     "order by ds_tp_pagto"});
-    IBQ_Vendedor.setSql(QStringList{"select id_pessoa, nm_pesquisa , cd_pessoa",
-                                    "from cad_pessoa", "where CT_REPRESENT = 'S'",
-                                    "order by nm_pesquisa"});
+    IBQ_Vendedor.setSql(QStringList{"select id_pessoa, nm_pesquisa , cd_pessoa", "from cad_pessoa",
+                                    "where CT_REPRESENT = 'S'", "order by nm_pesquisa"});
     // Pelo nome, "À VISTA" ficaria depois do "Z" (o acento vem depois das letras): os planos vão
     // do que se paga antes ao que se paga depois (parcelas, primeiro prazo), e pelo nome no empate.
     IBQ_PLANO_PAGAMENTO.setSql(QStringList{"select * from  tab_plano_pagto",

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb
@@ -19,7 +20,8 @@ class Relogio;
 // Vida útil: criado depois da tela principal e vivo até o fim do programa. A conexão IBD_Teste e
 // a transação IBTransaction1 (da tela de abertura) e IBT_Gen (da tela principal) devem viver
 // mais que ele, e o relógio também (ele dá o dia da promoção da lista de produtos).
-class Tdm {
+class Tdm
+{
 public:
     Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transaction& IBT_Gen,
         const Relogio& relogio);

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace fb {
+namespace fb
+{
 class Query;
 class Transaction;
 } // namespace fb
@@ -17,7 +18,8 @@ class Transaction;
 //
 // Vida útil: dentro de um bloco; a transação deve viver mais que ela. Não se copia. O destrutor
 // nunca lança (uma falha ao desfazer vai para o log).
-class UnidadeDeTrabalho {
+class UnidadeDeTrabalho
+{
 public:
     explicit UnidadeDeTrabalho(fb::Transaction& transacao);
     ~UnidadeDeTrabalho();

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 // Posição inicial (a partir de 1) e tamanho, como no leiaute.
 QString campo(const QString& linha, int inicio, int tamanho)

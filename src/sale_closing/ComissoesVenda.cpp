@@ -24,7 +24,8 @@ Currency BaseComissao(Tdm& dm, int idNFComercio)
     if (q.isEmpty())
         return Currency();
     const Currency frete = q.fieldByName("Valor").asCurrency();
-    return q.fieldByName("vl_produtos").asCurrency() - q.fieldByName("vl_desconto").asCurrency() - frete;
+    return q.fieldByName("vl_produtos").asCurrency() - q.fieldByName("vl_desconto").asCurrency() -
+           frete;
 }
 
 void GravaComissoes(Tdm& dm)
@@ -66,7 +67,8 @@ void CalculaComissoes(Tdm& dm)
                 nf.campo(QString::fromLatin1(destino)).setAsInteger(pessoa);
         }
         for (const auto& [destino, origem] : copiados)
-            nf.campo(QString::fromLatin1(destino)).setValue(q.fieldByName(QString::fromLatin1(origem)).value());
+            nf.campo(QString::fromLatin1(destino))
+                .setValue(q.fieldByName(QString::fromLatin1(origem)).value());
     }
 
     dm.AbreSQL(
@@ -113,7 +115,8 @@ void CalculaComissoes(Tdm& dm)
                               nf.campo("VL_DESCONTO").asCurrency() -
                               q.fieldByName("frete").asCurrency();
         nf.campo("VL_BASE_COMISSAO").setAsCurrency(base);
-        nf.campo("VL_RESULTADO_VENDA").setAsCurrency(base - despesa - total * (extra / 100) - minimo);
+        nf.campo("VL_RESULTADO_VENDA")
+            .setAsCurrency(base - despesa - total * (extra / 100) - minimo);
     } else {
         nf.campo("VL_RESULTADO_VENDA").setAsCurrency(Currency());
     }
@@ -124,8 +127,8 @@ QString PerguntaVendaAtipica(const QString& codigo, const QString& nome, const Q
 {
     return QStringLiteral("A qtde vendida do produto ") + codigo + QStringLiteral(" - ") + nome +
            QStringLiteral("  ") + QStringLiteral("foi de ") +
-           FormatFloat(QStringLiteral("###,###,##0.00"), quantidade) + QStringLiteral(" ") + unidade +
-           QStringLiteral(" sendo que a venda normal é de até ") +
+           FormatFloat(QStringLiteral("###,###,##0.00"), quantidade) + QStringLiteral(" ") +
+           unidade + QStringLiteral(" sendo que a venda normal é de até ") +
            FormatFloat(QStringLiteral("###,###,##0.00"), normal) + QStringLiteral(" ") + unidade +
            QStringLiteral(".") + QStringLiteral("\r\r") +
            QStringLiteral("Deseja Marcar esta venda como atípica? ") + QStringLiteral("\r\n") +
@@ -138,9 +141,10 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
     if (!nf.carrega(idNFComercio))
         return; // sem a operação, sem itens a marcar
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q, QStringLiteral(" select ST_MARCAR_ATIPICA, ST_VENDA_ATACADO, VL_FATOR_ATIPICA, "
-                                 "ST_CONFIRMAR_ATIPICA from TAB_NAT_OPERACAO where ID_NAT_OPERACAO = ") +
-                      QString::number(nf.campo("ID_NAT_OPERACAO").asInteger()));
+    dm.AbreSQL(
+        q, QStringLiteral(" select ST_MARCAR_ATIPICA, ST_VENDA_ATACADO, VL_FATOR_ATIPICA, "
+                          "ST_CONFIRMAR_ATIPICA from TAB_NAT_OPERACAO where ID_NAT_OPERACAO = ") +
+               QString::number(nf.campo("ID_NAT_OPERACAO").asInteger()));
     const bool marca = q.fieldByName("ST_MARCAR_ATIPICA").asString() == u"S";
     const bool atacado = q.fieldByName("ST_VENDA_ATACADO").asString() == u"S";
     const double fator = q.fieldByName("VL_FATOR_ATIPICA").asDouble();
@@ -197,11 +201,13 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
             if (normal > Currency() && Currency::fromDouble(quantidade) > normal) {
                 decisao = QStringLiteral("S");
                 if (confirma) {
-                    dm.AbreSQL(q, QStringLiteral(" select nm_produto, cd_produto, ds_unidade    from "
-                                                 "cad_produto   where ID_PRODUTO = ") +
-                                      QString::number(produto));
+                    dm.AbreSQL(q,
+                               QStringLiteral(" select nm_produto, cd_produto, ds_unidade    from "
+                                              "cad_produto   where ID_PRODUTO = ") +
+                                   QString::number(produto));
                     const QString resposta = pergunta(PerguntaVendaAtipica(
-                        q.fieldByName("cd_produto").asString(), q.fieldByName("nm_produto").asString(),
+                        q.fieldByName("cd_produto").asString(),
+                        q.fieldByName("nm_produto").asString(),
                         q.fieldByName("ds_unidade").asString(), quantidade, normal));
                     decisao = resposta == u"S" ? QStringLiteral("S") : QStringLiteral("N");
                 }

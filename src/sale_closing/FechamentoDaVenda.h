@@ -115,7 +115,7 @@ private:
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;
     Pergunta m_perguntaAtipica;
-    QString m_aliquotasImpressora; // as alíquotas lidas da impressora no fechamento
+    QString m_aliquotasImpressora;     // as alíquotas lidas da impressora no fechamento
     bool m_naturezaFinanceira = false; // a natureza da venda gera contas (registraOperacao)
     DiarioDoFechamento m_diario;
 };

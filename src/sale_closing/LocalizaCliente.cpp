@@ -84,12 +84,14 @@ int ProcuraCliente::LocalizaCliente(const QString& texto, bool cria)
     return id;
 }
 
-namespace {
+namespace
+{
 
 QString campo(Tdm& dm, const char* coluna, int id)
 {
     fb::Query q(dm.banco(), dm.transacao());
-    q.setSql(QStringLiteral("select %1 from cad_pessoa where id_pessoa = :id").arg(QString::fromLatin1(coluna)));
+    q.setSql(QStringLiteral("select %1 from cad_pessoa where id_pessoa = :id")
+                 .arg(QString::fromLatin1(coluna)));
     q.paramByName("id").setAsInteger(id);
     q.open();
     return q.field(0).asString();

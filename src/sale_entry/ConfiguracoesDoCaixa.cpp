@@ -27,7 +27,8 @@ void LeConfiguracoes(const ServicosCaixa& caixa)
 void LeMascarasDaVenda(const ServicosCaixa& caixa)
 {
     fb::Query q(caixa.dm.banco(), caixa.dm.transacao());
-    caixa.dm.AbreSQL(q, QStringLiteral(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro"));
+    caixa.dm.AbreSQL(
+        q, QStringLiteral(" select fm_mascara_valor, fm_mascara_quantidade from tab_parametro"));
     caixa.venda.sMascaraQtde = q.fieldByName("fm_mascara_quantidade").asString();
     caixa.venda.sMascaraValor = q.fieldByName("fm_mascara_valor").asString();
 }

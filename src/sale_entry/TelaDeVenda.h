@@ -5,7 +5,8 @@
 // O que os caminhos da venda (registro, fechamento, cancelamento) e os diálogos do item pedem à
 // tela que mostra a venda em curso. A tela principal é a de produção; os testes dos caminhos usam
 // uma que grava.
-class TelaDeVenda {
+class TelaDeVenda
+{
 public:
     virtual ~TelaDeVenda() = default;
     // A bobina da tela, o espelho do que vai para o papel.

@@ -4,7 +4,8 @@
 #include "Query.h"
 #include "Tdm.h"
 
-namespace {
+namespace
+{
 
 bool OrigemNacional(int origem)
 {
@@ -19,13 +20,15 @@ TributosAproximados CalculaTributosAproximados(Tdm& dm, const QString& ncm, cons
     if (ncm.isEmpty())
         return {};
     const QString tabela = QStringLiteral("0");
-    auto aliquota = [&](const char* coluna) { return AliquotaIBPT(dm, coluna, ncm, tabela, estado); };
+    auto aliquota = [&](const char* coluna) {
+        return AliquotaIBPT(dm, coluna, ncm, tabela, estado);
+    };
     // só a alíquota federal que vale para a origem é lida (nenhuma sem origem)
     const bool temOrigem = !origem.isNull();
     const bool nacional = temOrigem && OrigemNacional(origem.toInt());
-    return TributosPelasAliquotas(ncm, origem, total, nacional ? aliquota("PO_ALIQ_NAC") : Currency(),
-                                  temOrigem && !nacional ? aliquota("PO_ALIQ_IMP") : Currency(),
-                                  aliquota("PO_ALIQ_EST"));
+    return TributosPelasAliquotas(
+        ncm, origem, total, nacional ? aliquota("PO_ALIQ_NAC") : Currency(),
+        temOrigem && !nacional ? aliquota("PO_ALIQ_IMP") : Currency(), aliquota("PO_ALIQ_EST"));
 }
 
 TributosAproximados TributosPelasAliquotas(const QString& ncm, const fb::Value& origem,

@@ -1,20 +1,19 @@
 #include "UnConfiguracoesGerais.h"
 
 #include "AberturaImpressora.h"
+#include "Caminhos.h"
 #include "ComboPesquisa.h"
+#include "ConfiguracoesDoCaixa.h"
+#include "EstadoVenda.h"
 #include "Guarda.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
-#include "Caminhos.h"
-#include "ConfiguracoesDoCaixa.h"
-#include "EstadoVenda.h"
-#include "IniLocal.h"
 #include "ProtocoloImpressora.h"
 #include "SessaoCaixa.h"
 #include "Tdm.h"
-#include "Transaction.h"
 #include "Texto.h"
+#include "Transaction.h"
 #include "UnErroSistema.h"
 
 #include <QCheckBox>
@@ -29,12 +28,11 @@
 #include <QVBoxLayout>
 
 TfrmConfiguracoesGerais::TfrmConfiguracoesGerais(const ServicosCaixa& caixa, QWidget* pai)
-    : QDialog(pai), qrMotivoFinanc(caixa.dm.banco(), caixa.dm.transacao()),
-      m_caixa(caixa)
+    : QDialog(pai), qrMotivoFinanc(caixa.dm.banco(), caixa.dm.transacao()), m_caixa(caixa)
 {
-    qrMotivoFinanc.setSql(QStringList{
-        "select a.id_motivo_financ,a.ds_motivo_financ from tab_motivo_financ a", "where",
-        "a.id_tp_mov_financ in (1,3,5)", "order by a.ds_motivo_financ"});
+    qrMotivoFinanc.setSql(
+        QStringList{"select a.id_motivo_financ,a.ds_motivo_financ from tab_motivo_financ a",
+                    "where", "a.id_tp_mov_financ in (1,3,5)", "order by a.ds_motivo_financ"});
     montaTela();
 }
 

@@ -15,7 +15,8 @@ class QLineEdit;
 // "Configurações Gerais": as configurações do caixa (seção Configuracoes do INI local). Lê os
 // valores da tela principal ao abrir; ao salvar valida, grava o INI e relê os campos da tela
 // principal.
-class TfrmConfiguracoesGerais : public QDialog {
+class TfrmConfiguracoesGerais : public QDialog
+{
     Q_OBJECT
 public:
     TfrmConfiguracoesGerais(const ServicosCaixa& caixa, QWidget* pai = nullptr);

@@ -9,7 +9,8 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QString naPasta(const QString& pasta, const QString& nome)
 {
@@ -85,8 +86,8 @@ void GravaAtualizaVersaoCliente(const QString& pastaIniServidor, const QString& 
 
 QString LePastaMestre(const QString& nomeIniExec)
 {
-    return ArquivoIni(nomeIniExec).readString(QStringLiteral("configuracao"),
-                                              QStringLiteral("pastamestre"));
+    return ArquivoIni(nomeIniExec)
+        .readString(QStringLiteral("configuracao"), QStringLiteral("pastamestre"));
 }
 
 QString RetornoReducaoZ::nomeArquivo(const QString& pastaExecutavel)

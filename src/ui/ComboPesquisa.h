@@ -2,13 +2,15 @@
 
 #include <QComboBox>
 
-namespace fb {
+namespace fb
+{
 class Query;
 }
 
 // Caixa de lista ligada a uma consulta: mostra um campo, guarda a chave de outro. Com um texto
 // de vazio ("<NENHUMA>"), o primeiro item é a escolha de nenhum, de chave 0.
-class ComboPesquisa : public QComboBox {
+class ComboPesquisa : public QComboBox
+{
     Q_OBJECT
 public:
     explicit ComboPesquisa(QWidget* pai = nullptr) : QComboBox(pai) {}

@@ -4,14 +4,16 @@
 #include <QStringList>
 #include <functional>
 
-namespace fb {
+namespace fb
+{
 class Query;
 }
 
 // As linhas de uma consulta numa grade: as colunas são campos da consulta, com o rótulo e o
 // formato de exibição dela. Uma função opcional diz quais linhas vão destacadas (fundo verde
 // claro e negrito).
-class ModeloGrade : public QAbstractTableModel {
+class ModeloGrade : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     struct Coluna {

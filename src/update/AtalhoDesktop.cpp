@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
 // Um argumento de "Exec=" entre aspas, com os escapes do formato dos lançadores.
 QString argumentoExec(const QString& caminho)
@@ -38,11 +39,12 @@ QString PastaDesktop()
 
 QString CriaAtalhoDesktop(const QString& nomePrograma, const QString& executavel)
 {
-    const QString nome =
-        PastaDesktop() + trocaExtensao(QStringLiteral("Novo ") + nomePrograma, QStringLiteral(".desktop"));
+    const QString nome = PastaDesktop() + trocaExtensao(QStringLiteral("Novo ") + nomePrograma,
+                                                        QStringLiteral(".desktop"));
     QFile arquivo(nome);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qCWarning(lcCaixa).noquote() << "o atalho" << nome << "não foi criado:" << arquivo.errorString();
+        qCWarning(lcCaixa).noquote()
+            << "o atalho" << nome << "não foi criado:" << arquivo.errorString();
         return QString();
     }
     const QString texto = QStringLiteral("[Desktop Entry]\n"
@@ -54,6 +56,7 @@ QString CriaAtalhoDesktop(const QString& nomePrograma, const QString& executavel
                               .arg(nomePrograma, argumentoExec(executavel));
     arquivo.write(texto.toUtf8());
     arquivo.close();
-    arquivo.setPermissions(arquivo.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    arquivo.setPermissions(arquivo.permissions() | QFile::ExeOwner | QFile::ExeGroup |
+                           QFile::ExeOther);
     return nome;
 }

@@ -15,7 +15,8 @@ bool BaixaArquivo(const QUrl& endereco, const QString& arquivo, QString* motivo,
     };
     const QString esquema = endereco.scheme().toLower();
     if (!endereco.isValid() || (esquema != u"http" && esquema != u"https"))
-        return falha(QStringLiteral("endereço que não é http nem https: %1").arg(endereco.toString()));
+        return falha(
+            QStringLiteral("endereço que não é http nem https: %1").arg(endereco.toString()));
 
     QFile destino(arquivo);
     if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))

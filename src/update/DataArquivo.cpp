@@ -3,7 +3,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace {
+namespace
+{
 
 QString formato()
 {

@@ -8,7 +8,8 @@
 class FimDaAplicacao;
 class Mensagens;
 
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb
@@ -24,7 +25,8 @@ extern const QString EnderecoAtualizadorPadrao;
 // trocar), pede o fim da aplicação. Os atualizadores rodam como outros processos, sem espera.
 //
 // Vida útil: as mensagens e o pedido de fim devem viver mais que ela.
-class VerificacaoAtualizacao {
+class VerificacaoAtualizacao
+{
 public:
     // enderecoAtualizador vazio: EnderecoAtualizadorPadrao.
     VerificacaoAtualizacao(PastasAtualizacao pastas, const QString& enderecoAtualizador,

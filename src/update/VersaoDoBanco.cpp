@@ -6,14 +6,15 @@
 #include "Query.h"
 #include "Transaction.h"
 
-
-namespace {
+namespace
+{
 
 bool temColuna(fb::Database& banco, fb::Transaction& tr, const QString& coluna)
 {
     fb::Query q(banco, tr);
-    q.setSql(QStringLiteral("select 1 from RDB$RELATION_FIELDS "
-                            "where RDB$RELATION_NAME = 'TAB_PARAMETRO' and RDB$FIELD_NAME = :coluna"));
+    q.setSql(
+        QStringLiteral("select 1 from RDB$RELATION_FIELDS "
+                       "where RDB$RELATION_NAME = 'TAB_PARAMETRO' and RDB$FIELD_NAME = :coluna"));
     q.paramByName(QStringLiteral("coluna")).setAsString(coluna);
     q.open();
     return !q.isEmpty();
@@ -48,9 +49,11 @@ void cria(fb::Database& banco, fb::Transaction& tr, Colunas antes)
     fb::Query q(banco, tr);
     // uma coluna criada por uma abertura que parou no meio não é criada de novo
     if (!antes.script)
-        banco.executeImmediate(tr, QStringLiteral("alter table tab_parametro add script_rodado integer"));
+        banco.executeImmediate(
+            tr, QStringLiteral("alter table tab_parametro add script_rodado integer"));
     if (!antes.versao)
-        banco.executeImmediate(tr, QStringLiteral("alter table tab_parametro add VERSAO_ERP varchar(30)"));
+        banco.executeImmediate(
+            tr, QStringLiteral("alter table tab_parametro add VERSAO_ERP varchar(30)"));
     tr.commitRetaining();
     if (!antes.script) {
         q.setSql(QStringLiteral(" update tab_parametro a set a.script_rodado = (select "

@@ -3,17 +3,21 @@
 #include <QString>
 #include <stdexcept>
 
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb
 
 // O banco sem as colunas de versão que não puderam ser criadas (usuário do banco sem direito de
 // alterar a tabela, por exemplo); o texto é para o operador.
-class FalhaVersaoBanco : public std::runtime_error {
+class FalhaVersaoBanco : public std::runtime_error
+{
 public:
     explicit FalhaVersaoBanco(const QString& texto)
-        : std::runtime_error(texto.toStdString()), m_texto(texto) {}
+        : std::runtime_error(texto.toStdString()), m_texto(texto)
+    {
+    }
     const QString& texto() const { return m_texto; }
 
 private:
@@ -26,4 +30,3 @@ private:
 // Roda na transação da sessão, antes de qualquer outra coisa escrever nela. Devolve verdadeiro
 // quando criou alguma coluna; lança FalhaVersaoBanco quando não pôde (o banco fica como estava).
 bool VerificaVersaoBanco(fb::Database& banco, fb::Transaction& transacao);
-

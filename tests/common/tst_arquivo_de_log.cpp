@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QString conteudo(const QString& caminho)
 {

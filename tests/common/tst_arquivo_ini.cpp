@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray conteudo(const QString& caminho)
 {
@@ -22,7 +23,8 @@ void escreve(const QString& caminho, const QByteArray& bytes)
     f.write(bytes);
 }
 
-class ArquivoIniTeste : public ::testing::Test {
+class ArquivoIniTeste : public ::testing::Test
+{
 protected:
     QTemporaryDir pasta;
     QString nome(const char* arquivo) { return QDir(pasta.path()).filePath(arquivo); }
@@ -80,9 +82,8 @@ TEST_F(ArquivoIniTeste, ArquivoWindows1252ContinuaWindows1252)
     ArquivoIni ini(nome("c.ini"));
     EXPECT_EQ(ini.readString("Configuracoes", "historico"), "VENDA À VISTA");
     ini.writeString("Configuracoes", "serie", "Ç1");
-    EXPECT_EQ(conteudo(nome("c.ini")),
-              "[Configuracoes]\r\nhistorico=VENDA \xC0 VISTA\r\nserie=\xC7"
-              "1\r\n");
+    EXPECT_EQ(conteudo(nome("c.ini")), "[Configuracoes]\r\nhistorico=VENDA \xC0 VISTA\r\nserie=\xC7"
+                                       "1\r\n");
 }
 
 TEST_F(ArquivoIniTeste, TextoEmMemoria)

@@ -24,7 +24,7 @@ TEST(ConversaoBr, PontoDeMilharERecusado)
 TEST(ConversaoBr, CurrencyExatoDoTexto)
 {
     EXPECT_EQ(TextoParaCurrency("1234,56").escalado(), 12345600);
-    EXPECT_EQ(TextoParaCurrency("0,00005").escalado(), 0);      // empate para o par
+    EXPECT_EQ(TextoParaCurrency("0,00005").escalado(), 0); // empate para o par
     EXPECT_EQ(TextoParaCurrency("0,00015").escalado(), 2);
     EXPECT_EQ(TextoParaCurrency("0,000151").escalado(), 2);
     EXPECT_EQ(TextoParaCurrency("-12,3456").escalado(), -123456);

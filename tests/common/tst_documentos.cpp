@@ -23,8 +23,8 @@ TEST(Documentos, ValidaCNPJ)
         const char* cnpj;
         bool valido;
     } casos[] = {
-        {"11222333000181", true},      {"11444777000161", true},    {"11222333000182", false},
-        {"11.222.333/0001-81", false}, {"1122233300018", false},    {"1122233300018X", false},
+        {"11222333000181", true},      {"11444777000161", true}, {"11222333000182", false},
+        {"11.222.333/0001-81", false}, {"1122233300018", false}, {"1122233300018X", false},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ValidaCNPJ(c.cnpj), c.valido) << c.cnpj;

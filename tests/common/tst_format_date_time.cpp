@@ -8,7 +8,7 @@ TEST(FormatDateTime, PadroesDoPrograma)
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy", m), "07/03/2026");
     EXPECT_EQ(FormatDateTime("dd.mm.yyyy", m), "07.03.2026");
     EXPECT_EQ(FormatDateTime("ddmmyy", m), "070326");
-    EXPECT_EQ(FormatDateTime("hh:mm", m), "09:05");      // mm depois de hh é minuto
+    EXPECT_EQ(FormatDateTime("hh:mm", m), "09:05"); // mm depois de hh é minuto
     EXPECT_EQ(FormatDateTime("hh:nn:ss", m), "09:05:04");
     EXPECT_EQ(FormatDateTime("d/m/yy", m), "7/3/26");
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:mm", m), "07/03/2026 09:05");

@@ -10,9 +10,11 @@
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 
-class Corrente : public ComBanco {
+class Corrente : public ComBanco
+{
 protected:
     void SetUp() override
     {
@@ -44,7 +46,8 @@ protected:
     {
         fb::Transaction outra(banco);
         fb::Query q(banco, outra);
-        q.setSql(QStringLiteral("select vl_total_nf from mov_nf_comercio where id_nf_comercio = %1").arg(id));
+        q.setSql(QStringLiteral("select vl_total_nf from mov_nf_comercio where id_nf_comercio = %1")
+                     .arg(id));
         q.open();
         return q.isEmpty() ? QStringLiteral("(nenhuma)") : q.field(0).asString();
     }

@@ -5,9 +5,11 @@
 
 using teste::TelaPrincipalTeste;
 
-namespace {
+namespace
+{
 
-class ModuloDados : public TelaPrincipalTeste {
+class ModuloDados : public TelaPrincipalTeste
+{
 protected:
     int conta(const QString& tabela)
     {
@@ -24,7 +26,8 @@ protected:
 TEST_F(ModuloDados, AdicionaIDVazioMaximoENegativo)
 {
     EXPECT_EQ(dm->AdicionaID("mov_pdv_resumo", "id_pdv_resumo"), 1);
-    dm->ExecutaSQL(dm->IBQ_GEN, "insert into tab_frete (id_frete, ds_frete) values (41, 'X')", true);
+    dm->ExecutaSQL(dm->IBQ_GEN, "insert into tab_frete (id_frete, ds_frete) values (41, 'X')",
+                   true);
     EXPECT_EQ(dm->AdicionaID("tab_frete", "id_frete"), 42);
     dm->ExecutaSQL(dm->IBQ_GEN, "delete from tab_canal_divulgacao", false);
     dm->ExecutaSQL(dm->IBQ_GEN,
@@ -48,28 +51,58 @@ TEST_F(ModuloDados, CadaInsertLargoGravaLinhaSoComChaveENaoNulos)
         const char* tabela;
         std::vector<std::pair<const char*, fb::Value>> valores;
     } casos[] = {
-        {&dm->IBQ_NF_COMERCIO, "mov_nf_comercio",
-         {{"ID_NF_COMERCIO", 9001}, {"ID_EMPRESA", 1}, {"ID_DESTINATARIO_REMETENTE", 2},
-          {"ID_NAT_OPERACAO", 1}, {"DT_EMISSAO", QDate(2026, 12, 12)}, {"ID_ST_NF", 1}}},
-        {&dm->IBQ_NF_COMERCIO_ITEM, "mov_nf_comercio_item",
+        {&dm->IBQ_NF_COMERCIO,
+         "mov_nf_comercio",
+         {{"ID_NF_COMERCIO", 9001},
+          {"ID_EMPRESA", 1},
+          {"ID_DESTINATARIO_REMETENTE", 2},
+          {"ID_NAT_OPERACAO", 1},
+          {"DT_EMISSAO", QDate(2026, 12, 12)},
+          {"ID_ST_NF", 1}}},
+        {&dm->IBQ_NF_COMERCIO_ITEM,
+         "mov_nf_comercio_item",
          {{"ID_NF_COMERCIO_ITEM", 9001}, {"ID_NF_COMERCIO", 9001}, {"ID_PRODUTO", 1}}},
-        {&dm->IBQ_FINANCEIRO, "mov_financeiro",
-         {{"ID_FINANCEIRO", 9001}, {"ID_EMPRESA", 1}, {"ID_PESSOA", 2},
-          {"DT_EMISSAO", QDate(2026, 12, 12)}, {"DT_VENCTO", QDate(2026, 12, 12)},
-          {"VL_DOCUMENTO", 10.0}, {"ID_TP_MOV_FINANC", 1}, {"ID_MOTIVO_FINANC", 1}}},
-        {&dm->IBQ_PDV_RESUMO, "mov_pdv_resumo",
-         {{"ID_PDV_RESUMO", 1}, {"DT_EMISSAO", QDate(2026, 12, 12)}, {"NO_PDV_SERIE", "X"},
-          {"NO_ECF", 1}, {"NO_REDUCAO_Z", 1}, {"VL_VENDA_BRUTA", 0.0}, {"VL_TOTAL_GERAL", 0.0}}},
-        {&dm->IBQ_PDV_TRIBUTOS, "mov_pdv_tributos",
-         {{"ID_PDV_TRIBUTOS", 1}, {"DT_EMISSAO", QDate(2026, 12, 12)}, {"NO_PDV_SERIE", "X"},
-          {"CD_SITUACAO_TRIB", "F"}, {"VL_ACUMULADO", 1.0}}},
-        {&dm->IBQ_Cliente_inserir, "cad_pessoa",
-         {{"ID_PESSOA", 9001}, {"CD_PESSOA", "90012"}, {"NM_PESSOA", "NOVO"},
+        {&dm->IBQ_FINANCEIRO,
+         "mov_financeiro",
+         {{"ID_FINANCEIRO", 9001},
+          {"ID_EMPRESA", 1},
+          {"ID_PESSOA", 2},
+          {"DT_EMISSAO", QDate(2026, 12, 12)},
+          {"DT_VENCTO", QDate(2026, 12, 12)},
+          {"VL_DOCUMENTO", 10.0},
+          {"ID_TP_MOV_FINANC", 1},
+          {"ID_MOTIVO_FINANC", 1}}},
+        {&dm->IBQ_PDV_RESUMO,
+         "mov_pdv_resumo",
+         {{"ID_PDV_RESUMO", 1},
+          {"DT_EMISSAO", QDate(2026, 12, 12)},
+          {"NO_PDV_SERIE", "X"},
+          {"NO_ECF", 1},
+          {"NO_REDUCAO_Z", 1},
+          {"VL_VENDA_BRUTA", 0.0},
+          {"VL_TOTAL_GERAL", 0.0}}},
+        {&dm->IBQ_PDV_TRIBUTOS,
+         "mov_pdv_tributos",
+         {{"ID_PDV_TRIBUTOS", 1},
+          {"DT_EMISSAO", QDate(2026, 12, 12)},
+          {"NO_PDV_SERIE", "X"},
+          {"CD_SITUACAO_TRIB", "F"},
+          {"VL_ACUMULADO", 1.0}}},
+        {&dm->IBQ_Cliente_inserir,
+         "cad_pessoa",
+         {{"ID_PESSOA", 9001},
+          {"CD_PESSOA", "90012"},
+          {"NM_PESSOA", "NOVO"},
           {"NM_PESQUISA", "NOVO"}}},
-        {&dm->IBQ_end_Cliente_inserir, "cad_end_pessoa",
-         {{"ID_END_PESSOA", 9001}, {"ID_PESSOA", 9001}, {"ID_CIDADE", 1}, {"NO_CEP", "01001000"},
+        {&dm->IBQ_end_Cliente_inserir,
+         "cad_end_pessoa",
+         {{"ID_END_PESSOA", 9001},
+          {"ID_PESSOA", 9001},
+          {"ID_CIDADE", 1},
+          {"NO_CEP", "01001000"},
           {"NM_LOGRADOURO", "RUA A"}}},
-        {&dm->IBQ_contato_Cliente_inserir, "cad_contato_pessoa",
+        {&dm->IBQ_contato_Cliente_inserir,
+         "cad_contato_pessoa",
          {{"ID_CONTATO_PESSOA", 9001}, {"ID_PESSOA", 9001}}},
         {&dm->IBQ_Mov_Log_Controle, "mov_log_controle", {{"ID_LOG_EVENTO", 1}}},
     };
@@ -150,9 +183,10 @@ TEST_F(ModuloDados, ComandosEmBlocoGravamTodosOsValores)
     ComandosEmBloco bloco(p.caixa->conexao.IBD_Teste, tr);
     const int linhas = 600; // mais que um bloco cabe
     for (int i = 1; i <= linhas; ++i)
-        bloco.acrescenta(QStringLiteral("insert into tab_frete (id_frete, ds_frete) values (%1, %2)")
-                             .arg(ComandosEmBloco::Literal(fb::Value(i)),
-                                  ComandosEmBloco::Literal(QStringLiteral("D'ÁGUA %1").arg(i))));
+        bloco.acrescenta(
+            QStringLiteral("insert into tab_frete (id_frete, ds_frete) values (%1, %2)")
+                .arg(ComandosEmBloco::Literal(fb::Value(i)),
+                     ComandosEmBloco::Literal(QStringLiteral("D'ÁGUA %1").arg(i))));
     EXPECT_LT(bloco.pendentes(), linhas); // os primeiros blocos já foram
     bloco.executa();
     EXPECT_EQ(bloco.pendentes(), 0);

@@ -8,14 +8,17 @@
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 
-class Unidade : public ComBanco {
+class Unidade : public ComBanco
+{
 protected:
     void SetUp() override
     {
         ComBanco::SetUp();
-        banco.executeImmediate(*tr, "create table T (ID integer not null primary key, NOME varchar(20))");
+        banco.executeImmediate(
+            *tr, "create table T (ID integer not null primary key, NOME varchar(20))");
         tr->commit();
         atualizacao = fb::UpdateSql::forTable("T", "ID", {"ID", "NOME"});
     }

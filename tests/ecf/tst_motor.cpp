@@ -9,9 +9,11 @@
 
 using namespace ecf;
 
-namespace {
+namespace
+{
 
-class Impressora : public ::testing::Test {
+class Impressora : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -23,8 +25,8 @@ protected:
     int vende(const char* codigo, const char* aliquota, const char* qt, const char* unitario,
               const char* tipoQt = "I", const char* desconto = "0")
     {
-        return m.vendeItem(codigo, "PRODUTO " + QString(codigo), aliquota, tipoQt, qt, 2,
-                           unitario, "$", desconto);
+        return m.vendeItem(codigo, "PRODUTO " + QString(codigo), aliquota, tipoQt, qt, 2, unitario,
+                           "$", desconto);
     }
 
     QTemporaryDir pasta;
@@ -36,10 +38,10 @@ protected:
 TEST_F(Impressora, CupomDeTresItensDaOsTotaisCooEGrandeTotal)
 {
     EXPECT_EQ(m.abreCupom("52998224725"), Feito);
-    EXPECT_EQ(vende("7891234000019", "1800", "2", "1890"), Feito); // 37,80 em T01
-    EXPECT_EQ(vende("7891234000064", "II", "3", "499"), Feito);    // 14,97 isento
+    EXPECT_EQ(vende("7891234000019", "1800", "2", "1890"), Feito);              // 37,80 em T01
+    EXPECT_EQ(vende("7891234000064", "II", "3", "499"), Feito);                 // 14,97 isento
     EXPECT_EQ(vende("7891234000095", "02", "1,5", "1000", "F", "0,50"), Feito); // 15,00 - 0,50
-    EXPECT_EQ(m.fechaCupom("Dinheiro", "D", "$", "127", "7000", ""), Feito); // desconto 1,27
+    EXPECT_EQ(m.fechaCupom("Dinheiro", "D", "$", "127", "7000", ""), Feito);    // desconto 1,27
     const Estado e = m.estado();
     EXPECT_EQ(e.coo, 1);
     EXPECT_FALSE(e.cupom.has_value());
@@ -80,20 +82,20 @@ TEST_F(Impressora, ArgumentosInvalidosSaoRecusadosComOsCodigos)
         {"1800", "I", "0", "100", "0", 2, ParametroInvalido},
         {"1800", "I", "1,5", "100", "0", 2, ParametroInvalido}, // fração com tipo inteiro
         {"1800", "F", "abc", "100", "0", 2, ParametroInvalido},
-        {"1800", "I", "1", "-100", "0", 2, ParametroInvalido},  // preço negativo
+        {"1800", "I", "1", "-100", "0", 2, ParametroInvalido}, // preço negativo
         {"1800", "I", "1", "0", "0", 2, ParametroInvalido},
         {"1800", "I", "1", "100", "0", 4, ParametroInvalido},
         {"1800", "I", "1", "100", "100", 2, ParametroInvalido}, // desconto do tamanho do item
         {"0700", "I", "1", "100", "0", 2, AliquotaNaoProgramada},
-        {"18", "I", "1", "100", "0", 2, AliquotaNaoProgramada},   // índice 18 não existe
+        {"18", "I", "1", "100", "0", 2, AliquotaNaoProgramada}, // índice 18 não existe
         {"SS", "I", "1", "100", "0", 2, AliquotaNaoProgramada},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(m.vendeItem("1", "X", c.aliquota, c.tipoQt, c.qt, c.casas, c.unitario, "$",
-                              c.desconto),
-                  c.codigo)
+        EXPECT_EQ(
+            m.vendeItem("1", "X", c.aliquota, c.tipoQt, c.qt, c.casas, c.unitario, "$", c.desconto),
+            c.codigo)
             << c.aliquota << " " << c.qt << " " << c.unitario;
-    EXPECT_FALSE(m.estado().cupom.has_value()); // nenhum aceito em silêncio
+    EXPECT_FALSE(m.estado().cupom.has_value());                 // nenhum aceito em silêncio
     EXPECT_EQ(m.programaAliquota("18,00", 0), EstadoDiferente); // repetida
     EXPECT_EQ(m.estado().st2, st2::ComandoNaoExecutado);
     EXPECT_EQ(m.programaAliquota("1,8", 0), ParametroInvalido);

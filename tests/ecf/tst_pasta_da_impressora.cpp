@@ -14,9 +14,11 @@
 
 using namespace ecf;
 
-namespace {
+namespace
+{
 
-class PastaDaImpressoraTeste : public ::testing::Test {
+class PastaDaImpressoraTeste : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -27,7 +29,10 @@ protected:
     {
         return m.vendeItem(codigo, "PRODUTO", "01", "I", "1", 2, "1000", "$", "0");
     }
-    PastaDaImpressora::Contagem contagem() { return PastaDaImpressora::de(pasta.path()).contagem(); }
+    PastaDaImpressora::Contagem contagem()
+    {
+        return PastaDaImpressora::de(pasta.path()).contagem();
+    }
     QString caminhoEstado() const { return QDir(pasta.path()).filePath("estado.json"); }
     // O que está no disco, lido como um processo novo o leria: o que sobra se este morrer agora.
     Estado noDisco() const
@@ -38,9 +43,11 @@ protected:
     QString caminhoItens() const { return QDir(pasta.path()).filePath("cupom-itens.jsonl"); }
     std::pair<qint64, qint64> versaoNoDisco() const
     {
-        struct stat st {};
+        struct stat st {
+        };
         EXPECT_EQ(::stat(QFile::encodeName(caminhoEstado()).constData(), &st), 0);
-        return {static_cast<qint64>(st.st_ino), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+        return {static_cast<qint64>(st.st_ino),
+                st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
     }
 
     QTemporaryDir pasta;
@@ -80,7 +87,8 @@ TEST_F(PastaDaImpressoraTeste, ConsultaNaoGrava)
         EXPECT_EQ(m.retornoAliquotas(texto), Feito);
     }
     EXPECT_EQ(contagem().gravacoes, antes.gravacoes);
-    EXPECT_EQ(contagem().leituras, antes.leituras); // nem relê: o arquivo é o que este processo gravou
+    EXPECT_EQ(contagem().leituras,
+              antes.leituras); // nem relê: o arquivo é o que este processo gravou
     EXPECT_EQ(versaoNoDisco(), versao);
 }
 
@@ -161,8 +169,7 @@ TEST_F(PastaDaImpressoraTeste, MudancaDeOutroProcessoERelida)
     ASSERT_EQ(m.retornoAliquotas(aliquotas), Feito);
     ASSERT_EQ(aliquotas, "1800");
     QProcess painel;
-    painel.start(QStringLiteral(PDV_ECF_EMULADOR),
-                 {"--pasta", pasta.path(), "aliquota", "07,00"});
+    painel.start(QStringLiteral(PDV_ECF_EMULADOR), {"--pasta", pasta.path(), "aliquota", "07,00"});
     ASSERT_TRUE(painel.waitForFinished(10000));
     ASSERT_EQ(painel.exitCode(), 0) << painel.readAllStandardError().toStdString();
     ASSERT_EQ(m.retornoAliquotas(aliquotas), Feito);

@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace teste {
+namespace teste
+{
 
-class ImpressoraEmulada {
+class ImpressoraEmulada
+{
 public:
     ImpressoraEmulada()
     {

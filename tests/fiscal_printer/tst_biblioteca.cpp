@@ -1,6 +1,6 @@
 // A biblioteca do fabricante emulada, pelo carregamento em tempo de execução do caixa.
-#include "Impressora.h"
 #include "ConversaoBr.h"
+#include "Impressora.h"
 #include "RegistrosTipo60.h"
 
 #include <QFile>
@@ -17,9 +17,9 @@ TEST(BibliotecaBematech, CupomCompletoPelaBiblioteca)
     EXPECT_EQ(b.VendeItem("7891234000019", "CAFÉ TRADICIONAL 500G", "1800", "I", "2", 2, "1890",
                           "$", "0,00"),
               1);
-    EXPECT_EQ(b.VendeItem("7891234000064", "LEITE INTEGRAL 1L", "II", "I", "1", 2, "499", "$",
-                          "0,00"),
-              1);
+    EXPECT_EQ(
+        b.VendeItem("7891234000064", "LEITE INTEGRAL 1L", "II", "I", "1", 2, "499", "$", "0,00"),
+        1);
     EXPECT_EQ(b.FechaCupom("Dinheiro", "D", "$", "0", "5000", "OBRIGADO PELA PREFERÊNCIA"), 1);
     QString coo, serie, loja, caixa, data, hora, aliquotas;
     EXPECT_EQ(b.NumeroCupom(coo), 1);

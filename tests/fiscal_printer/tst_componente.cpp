@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Componente : public ::testing::Test {
+class Componente : public ::testing::Test
+{
 protected:
     void SetUp() override { SelecionaModeloImpressoraACBr(acbr, 88); }
     teste::ImpressoraEmulada imp;

@@ -40,7 +40,8 @@ TEST_F(DiaFiscalNoPrograma, ReducaoZEsquecidaOntemAvisaENadaENumerado)
     EXPECT_EQ(ecf::Motor(p.pastaImpressora.path()).estado().coo, cooAntes); // nada impresso
 
     // Esc volta à venda, que está lá: F7 não é preciso, "Sair do Sistema" recusa com ela aberta
-    ASSERT_TRUE(teclaAteSumir(fechamento, "Escape")) << log().toStdString() << x.janelas().toStdString();
+    ASSERT_TRUE(teclaAteSumir(fechamento, "Escape"))
+        << log().toStdString() << x.janelas().toStdString();
     programa.mataComSigkill();
 
     const int operacao = valor("select max(id_nf_comercio) from mov_nf_comercio").toInt();

@@ -10,7 +10,6 @@
 #include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
 
-
 using teste::CaixaTeste;
 
 namespace

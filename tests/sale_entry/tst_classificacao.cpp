@@ -1,15 +1,17 @@
 // A classificação de ICMS de um item: a regra pela prioridade, estado, natureza e validade, e o
 // código da impressora pelo CST.
-#include "ClassificacaoICMS.h"
-#include "Query.h"
 #include "Arredondamento.h"
 #include "CaixaTeste.h"
+#include "ClassificacaoICMS.h"
+#include "Query.h"
 
 using teste::CaixaTeste;
 
-namespace {
+namespace
+{
 
-class Classificacao : public CaixaTeste {
+class Classificacao : public CaixaTeste
+{
 protected:
     QString classifica(int produto, int natureza, const char* estado = "SP")
     {
@@ -35,23 +37,24 @@ TEST(CodigoImpressora, TabelaDosCst)
 
 TEST_F(Classificacao, PrioridadeEstadoENaturezaDaRegra)
 {
-    EXPECT_EQ(classifica(1, 1, "SP"), "18,00");  // grupo 1: regra geral (prioridade 2)
-    EXPECT_EQ(classifica(1, 1, "RJ"), "20,00");  // a do RJ tem prioridade 1
-    EXPECT_EQ(classifica(6, 1), "II");           // isento
-    EXPECT_EQ(classifica(7, 1), "FF");           // ST já recolhida
-    EXPECT_EQ(classifica(16, 1), "SS");          // outras
+    EXPECT_EQ(classifica(1, 1, "SP"), "18,00"); // grupo 1: regra geral (prioridade 2)
+    EXPECT_EQ(classifica(1, 1, "RJ"), "20,00"); // a do RJ tem prioridade 1
+    EXPECT_EQ(classifica(6, 1), "II");          // isento
+    EXPECT_EQ(classifica(7, 1), "FF");          // ST já recolhida
+    EXPECT_EQ(classifica(16, 1), "SS");         // outras
     // grupo 6 só vale para as naturezas da lista 5102;5405;
-    EXPECT_EQ(classifica(9, 3), "18,00");        // natureza 5405
-    EXPECT_EQ(classifica(9, 2), "");             // natureza 5103 fora da lista
+    EXPECT_EQ(classifica(9, 3), "18,00"); // natureza 5405
+    EXPECT_EQ(classifica(9, 2), "");      // natureza 5103 fora da lista
     executa("update tab_nat_operacao set cd_interno = '540' where id_nat_operacao = 3");
-    EXPECT_EQ(classifica(9, 3), "");             // 540 não casa com 5405;
+    EXPECT_EQ(classifica(9, 3), ""); // 540 não casa com 5405;
 }
 
 TEST_F(Classificacao, ValidadeDaRegraEAntesDaPrimeiraVenda)
 {
     // grupo 7: a regra de 7% venceu ontem; vale a de 12%
     EXPECT_EQ(classifica(18, 1), "12,00");
-    executa(QStringLiteral("update tab_regra_grupo set dt_validade_final = '%1' where id_regra_grupo = 9")
+    executa(QStringLiteral(
+                "update tab_regra_grupo set dt_validade_final = '%1' where id_regra_grupo = 9")
                 .arg(p.relogio.hoje().toString("yyyy-MM-dd")));
     EXPECT_EQ(classifica(18, 1), "07,00");
     // natureza 0 (antes do primeiro fechamento): nenhuma regra, e a regra anterior fica
@@ -73,7 +76,7 @@ TEST(Arredondar, ExemplosDaRegra)
 {
     struct Caso {
         double valor, esperado;
-    } casos[] = {{2.344, 2.34}, {2.345, 2.34}, {2.355, 2.36}, {2.3449, 2.34},
+    } casos[] = {{2.344, 2.34},   {2.345, 2.34}, {2.355, 2.36}, {2.3449, 2.34},
                  {-2.345, -2.34}, {0.125, 0.12}, {0.135, 0.14}};
     for (const Caso& c : casos)
         EXPECT_DOUBLE_EQ(ArredondaValor(c.valor, 2), c.esperado) << c.valor;

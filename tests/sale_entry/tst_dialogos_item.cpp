@@ -5,15 +5,15 @@
 #include "ModeloGrade.h"
 #include "PalavrasDosProdutos.h"
 #include "Query.h"
+#include "Statement.h"
+#include "Tdm.h"
 #include "TelaPrincipalTeste.h"
+#include "Transaction.h"
 #include "UnCancelaItem.h"
 #include "UnConfirmaOperacao.h"
 #include "UnConsultaPreco.h"
 #include "UnPesquisaProduto.h"
 #include "UnQuantidade.h"
-#include "Statement.h"
-#include "Transaction.h"
-#include "Tdm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,9 +24,11 @@
 
 using teste::TelaPrincipalTeste;
 
-namespace {
+namespace
+{
 
-class DialogosItem : public TelaPrincipalTeste {
+class DialogosItem : public TelaPrincipalTeste
+{
 protected:
     void SetUp() override
     {
@@ -34,7 +36,13 @@ protected:
         prontaParaVender();
         p.mensagens.limpa();
     }
-    int itens() { return valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)).toInt(); }
+    int itens()
+    {
+        return valor(QStringLiteral(
+                         "select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
+                         .arg(principal->estado.idNFComercio))
+            .toInt();
+    }
     void cancela(const QString& numero)
     {
         TfrmCancelaItem tela(principal->servicos(), *principal);
@@ -66,8 +74,8 @@ TEST_F(DialogosItem, F4RecusaQuantidadeNegativaNosModelosFiscais)
         solta(Qt::Key_F4);
         EXPECT_EQ(principal->estado.dQuantidade, 3);
         EXPECT_EQ(principal->lbQuantidade->text(), "3");
-        EXPECT_EQ(p.mensagens.textos(),
-                  QStringList{QString::fromUtf8("Quantidade negativa não é aceita no cupom fiscal.")});
+        EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8(
+                                            "Quantidade negativa não é aceita no cupom fiscal.")});
     }
 }
 
@@ -79,7 +87,7 @@ TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
     EXPECT_EQ(principal->lbTotal2->text(), "28,18");
     TfrmCancelaItem tela(principal->servicos(), *principal);
     tela.FormActivate();
-    EXPECT_EQ(tela.ceItem->text(), "3");                 // o último, todo selecionado
+    EXPECT_EQ(tela.ceItem->text(), "3"); // o último, todo selecionado
     EXPECT_EQ(tela.ceItem->selectedText(), "3");
     cancela("2");
     EXPECT_EQ(itens(), 2);
@@ -88,7 +96,10 @@ TEST_F(DialogosItem, CancelarODoisDeTresEOProximoEQuatro)
     cancela("2");
     EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Item já cancelado.")});
     digita(CodigoDeBarrasDemo(6));
-    EXPECT_EQ(valor(QStringLiteral("select max(no_item) from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "4");
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select max(no_item) from mov_nf_comercio_item where id_nf_comercio = %1")
+                        .arg(principal->estado.idNFComercio)),
+              "4");
 }
 
 TEST_F(DialogosItem, EnterNaHoraCancelaOUltimoE999CancelaTodos)
@@ -101,9 +112,11 @@ TEST_F(DialogosItem, EnterNaHoraCancelaOUltimoE999CancelaTodos)
     EXPECT_EQ(itens(), 0);
     EXPECT_EQ(principal->estado.itematual, 0);
     EXPECT_EQ(principal->lbTotal2->text(), "0,00");
-    EXPECT_TRUE(principal->mmBobina->toPlainText().contains("*** TODOS OS ITENS FORAM CANCELADOS ***"));
+    EXPECT_TRUE(
+        principal->mmBobina->toPlainText().contains("*** TODOS OS ITENS FORAM CANCELADOS ***"));
     cancela("999");
-    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("Todos os Itens já forma cancelados")});
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8("Todos os Itens já forma cancelados")});
 }
 
 TEST_F(DialogosItem, F6AbreOCancelamentoEF4AQuantidade)
@@ -139,8 +152,9 @@ TEST_F(DialogosItem, ConsultaDePrecoSoPeloCodigoInterno)
     QTest::keyClick(&tela, Qt::Key_Return);
     tela.meCodigo->setText("FAB-00017"); // código do fabricante não vale aqui
     QTest::keyClick(&tela, Qt::Key_Return);
-    EXPECT_EQ(p.mensagens.textos(), QStringList({QString::fromUtf8("Código do Produto não Informado !"),
-                                                 QString::fromUtf8("Produto não cadastrado !")}));
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList({QString::fromUtf8("Código do Produto não Informado !"),
+                           QString::fromUtf8("Produto não cadastrado !")}));
     tela.meCodigo->setText(CodigoDeBarrasDemo(1));
     QTest::keyClick(&tela, Qt::Key_Return);
     EXPECT_EQ(tela.lbDescricao->text(), "CAFE TRADICIONAL 500G");
@@ -330,13 +344,21 @@ TEST_F(DialogosItem, EnterNaGradeLevaAConfirmacaoQueRegistraComDesconto)
     EXPECT_EQ(c->cePrecoTotal->text(), "67,23");
     QTest::keyClick(c, Qt::Key_Return);
     EXPECT_TRUE(principal->isEnabled());
-    EXPECT_EQ(valor(QStringLiteral("select vl_unitario from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "22,41");
-    EXPECT_EQ(valor(QStringLiteral("select qt_produto from mov_nf_comercio_item where id_nf_comercio = %1").arg(principal->estado.idNFComercio)), "3");
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select vl_unitario from mov_nf_comercio_item where id_nf_comercio = %1")
+                        .arg(principal->estado.idNFComercio)),
+              "22,41");
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select qt_produto from mov_nf_comercio_item where id_nf_comercio = %1")
+                        .arg(principal->estado.idNFComercio)),
+              "3");
 }
 
-namespace {
+namespace
+{
 
-class Confirmacao : public DialogosItem {
+class Confirmacao : public DialogosItem
+{
 protected:
     TfrmConfirmaOperacao* abre(int produto)
     {
@@ -367,7 +389,9 @@ TEST_F(Confirmacao, PrecoUnitarioDigitadoDaODescontoOuNenhum)
     c->ceDesconto->setFocus();
     c->ceDesconto->clear();
     QTest::keyClicks(c->ceDesconto, "11");
-    EXPECT_EQ(p.mensagens.textos(), QStringList{QString::fromUtf8("O valor do desconto não pode ser maior que o preço de tabela.")});
+    EXPECT_EQ(p.mensagens.textos(),
+              QStringList{QString::fromUtf8(
+                  "O valor do desconto não pode ser maior que o preço de tabela.")});
     EXPECT_EQ(c->ceDesconto->text(), "10,00");
     c->close();
     EXPECT_TRUE(principal->isEnabled());
@@ -391,7 +415,8 @@ TEST_F(Confirmacao, PrecoMinimoDaNatureza)
     auto* c = abre(13); // natureza 1 verifica o mínimo
     editaUnitario(c, "4,99");
     QTest::keyClick(c, Qt::Key_Return);
-    EXPECT_EQ(ultima(p.mensagens.textos()), QString::fromUtf8("Não permite preço unitário abaixo de : 5,00"));
+    EXPECT_EQ(ultima(p.mensagens.textos()),
+              QString::fromUtf8("Não permite preço unitário abaixo de : 5,00"));
     EXPECT_EQ(principal->estado.idNFComercio, 0);
     editaUnitario(c, "5,00");
     QTest::keyClick(c, Qt::Key_Return);

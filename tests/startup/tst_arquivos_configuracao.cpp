@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Configuracao : public ::testing::Test {
+class Configuracao : public ::testing::Test
+{
 protected:
     QTemporaryDir pasta;
     QString nome(const char* arquivo) const { return QDir(pasta.path()).filePath(arquivo); }
@@ -65,9 +67,9 @@ TEST_F(Configuracao, IniLocalGravaELeTodasAsChaves)
     EXPECT_EQ(IniLocal(nome("tarmelipdv.INI")).leConfiguracoes(), c);
     EXPECT_EQ(ini.nomeArquivoIniServidor(), "/dados/LOJA.ini");
     const QByteArray texto = le("tarmelipdv.INI");
-    for (const char* linha : {"impressora=88", "ImprimePedido=2", "formapagamento=-10",
-                              "vendedor=0", "st_receber_fechamento=S", "[IniServidor]",
-                              "nomearquivo=/dados/LOJA.ini"})
+    for (const char* linha :
+         {"impressora=88", "ImprimePedido=2", "formapagamento=-10", "vendedor=0",
+          "st_receber_fechamento=S", "[IniServidor]", "nomearquivo=/dados/LOJA.ini"})
         EXPECT_TRUE(texto.contains(linha)) << linha;
 }
 

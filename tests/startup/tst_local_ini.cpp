@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class DialogoBanco : public ::testing::Test {
+class DialogoBanco : public ::testing::Test
+{
 protected:
     void cria(const char* nome)
     {

@@ -10,20 +10,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using teste::ProgramaTeste;
 
-namespace {
+namespace
+{
 
-class Abertura : public ::testing::Test {
+class Abertura : public ::testing::Test
+{
 protected:
     void abre()
     {
-        splash = std::make_unique<TfrmSplash>(p.caminhoExecutavel(), p.caixa->conexao, p.caixa->sessao,
-                                              p.mensagens, p.fim, p.relogio);
+        splash = std::make_unique<TfrmSplash>(p.caminhoExecutavel(), p.caixa->conexao,
+                                              p.caixa->sessao, p.mensagens, p.fim, p.relogio);
         splash->FormShow();
     }
     void entra(const char* usuario, const char* senha)
@@ -53,8 +55,10 @@ TEST_F(Abertura, ConectaPeloIniDoServidorELeAEmpresa)
     abre();
     EXPECT_TRUE(p.caixa->conexao.IBD_Teste.connected());
     EXPECT_EQ(splash->windowTitle(), "Tarmeli PDV");
-    EXPECT_EQ(p.caixa->sessao.RazaoSocial, QString::fromUtf8("TARMELI COMÉRCIO DE UTILIDADES LTDA"));
-    EXPECT_EQ(splash->sb->text(), QString::fromUtf8("Identificação do Usuário para Entrar no Sistema"));
+    EXPECT_EQ(p.caixa->sessao.RazaoSocial,
+              QString::fromUtf8("TARMELI COMÉRCIO DE UTILIDADES LTDA"));
+    EXPECT_EQ(splash->sb->text(),
+              QString::fromUtf8("Identificação do Usuário para Entrar no Sistema"));
     EXPECT_FALSE(splash->meUsuario->isHidden());
     EXPECT_TRUE(splash->bttEntrar->isEnabled());
     EXPECT_TRUE(splash->lblVersao->text().startsWith(QString::fromUtf8("Atualização: ")));
@@ -205,8 +209,9 @@ TEST(AberturaSemConfiguracao, CaminhoErradoNoIniDoServidorDaErroEEncerra)
     EXPECT_TRUE(p.fim.pedido());
     EXPECT_EQ(splash.erroconexao, 10);
     ASSERT_EQ(p.mensagens.registros().size(), 1u);
-    EXPECT_EQ(p.mensagens.registros().at(0).texto,
-              QString::fromUtf8("Dados do arquivo de inicialização incorreto ou servidor inativo..."));
+    EXPECT_EQ(
+        p.mensagens.registros().at(0).texto,
+        QString::fromUtf8("Dados do arquivo de inicialização incorreto ou servidor inativo..."));
     EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Erro);
 }
 
@@ -219,7 +224,8 @@ TEST(AberturaSemConfiguracao, ServidorForaDoArDaOMesmoErro)
     splash.FormShow();
     EXPECT_TRUE(p.fim.pedido());
     EXPECT_EQ(p.mensagens.textos(),
-              QStringList{QString::fromUtf8("Dados do arquivo de inicialização incorreto ou servidor inativo...")});
+              QStringList{QString::fromUtf8(
+                  "Dados do arquivo de inicialização incorreto ou servidor inativo...")});
 }
 
 TEST(AberturaSemConfiguracao, AvisoDeBackupAntigo)
@@ -233,8 +239,9 @@ TEST(AberturaSemConfiguracao, AvisoDeBackupAntigo)
                       p.relogio);
     splash.FormShow();
     ASSERT_FALSE(p.mensagens.registros().empty());
-    EXPECT_EQ(p.mensagens.registros().at(0).texto,
-              QString::fromUtf8("ATENÇÃO: O Backup da Base de dados não está atualizado há 11 dias"));
+    EXPECT_EQ(
+        p.mensagens.registros().at(0).texto,
+        QString::fromUtf8("ATENÇÃO: O Backup da Base de dados não está atualizado há 11 dias"));
     EXPECT_EQ(p.mensagens.registros().at(0).icone, Mensagens::Icone::Informacao);
     EXPECT_TRUE(p.caixa->conexao.IBD_Teste.connected());
 }

@@ -30,8 +30,8 @@ void DriverModal::verifica()
     QWidget* janela = QApplication::activeModalWidget();
     if (m_relogio.elapsed() > m_prazoMs) {
         if (janela) {
-            ADD_FAILURE() << "prazo esgotado com a janela modal " << janela->objectName().toStdString()
-                          << " aberta";
+            ADD_FAILURE() << "prazo esgotado com a janela modal "
+                          << janela->objectName().toStdString() << " aberta";
             if (auto* d = qobject_cast<QDialog*>(janela))
                 d->done(QDialog::Rejected);
             else

@@ -12,7 +12,8 @@ class QWidget;
 // janela; um temporizador espera cada janela modal ativa e lhe aplica a próxima ação. Passado o
 // prazo com ações pendentes, fecha o que estiver aberto e marca a falha do teste, para que
 // nenhum teste fique preso numa janela. Nada de esperas fixas.
-class DriverModal : public QObject {
+class DriverModal : public QObject
+{
 public:
     using Acao = std::function<void(QWidget* janela)>;
 

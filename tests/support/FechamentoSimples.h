@@ -5,7 +5,8 @@
 #include "Tdm.h"
 #include "Value.h"
 
-namespace teste {
+namespace teste
+{
 
 // O que a tela "Fechar Operação" entregaria aberta e fechada sem mexer em nada, com o desconto
 // dado: natureza, vendedor, plano e forma do caixa, pago o líquido.
@@ -18,10 +19,11 @@ inline DadosDoFechamento FechamentoSimples(const ServicosCaixa& caixa, Currency 
     d.vendedor = c.iVendedorPadrao;
     d.plano = c.iPlanoPagamento;
     d.forma = c.iFormaPagto;
-    d.formaTexto = caixa.dm
-                       .UmValor(QStringLiteral("select ds_tp_pagto from fix_tp_pagto where id_tp_pagto = %1")
-                                    .arg(c.iFormaPagto))
-                       .toString();
+    d.formaTexto =
+        caixa.dm
+            .UmValor(QStringLiteral("select ds_tp_pagto from fix_tp_pagto where id_tp_pagto = %1")
+                         .arg(c.iFormaPagto))
+            .toString();
     d.preco = preco;
     d.desconto = desconto;
     d.liquido = d.preco - d.desconto;

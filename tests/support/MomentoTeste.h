@@ -6,7 +6,8 @@
 // (o .ci/run a roda também com o relógio do sistema mais de um ano à frente).
 #include <QDateTime>
 
-namespace teste {
+namespace teste
+{
 
 inline QDateTime Agora()
 {

@@ -10,7 +10,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace teste {
+namespace teste
+{
 
 ProgramaTeste::ProgramaTeste(Opcao opcao, JanelasDaImpressora* janelas)
 {

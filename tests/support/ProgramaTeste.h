@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace teste {
+namespace teste
+{
 
-class ProgramaTeste {
+class ProgramaTeste
+{
 public:
     enum Opcao { Completo, SemIniServidor, SemConfiguracoes };
     // janelas: as do protocolo da impressora (as telas Qt nos testes das telas); sem elas, as

@@ -9,9 +9,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-namespace teste {
+namespace teste
+{
 
-class ServidorHttpTeste : public QObject {
+class ServidorHttpTeste : public QObject
+{
 public:
     ServidorHttpTeste()
     {

@@ -8,9 +8,9 @@
 #include "Principal.h"
 #include "ProgramaTeste.h"
 #include "Query.h"
+#include "Tdm.h"
 #include "Transaction.h"
 #include "UnFecharVenda.h"
-#include "Tdm.h"
 #include "UnSplash.h"
 
 #include <QApplication>
@@ -19,11 +19,16 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace teste {
+namespace teste
+{
 
-class TelaPrincipalTeste : public ::testing::Test {
+class TelaPrincipalTeste : public ::testing::Test
+{
 protected:
-    explicit TelaPrincipalTeste(ProgramaTeste::Opcao opcao = ProgramaTeste::Completo) : p(opcao, &janelas) {}
+    explicit TelaPrincipalTeste(ProgramaTeste::Opcao opcao = ProgramaTeste::Completo)
+        : p(opcao, &janelas)
+    {
+    }
 
     void SetUp() override
     {
@@ -75,7 +80,8 @@ protected:
     QString valor(const QString& sql) { return p.valor(sql); }
     void solta(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
     {
-        QTest::keyRelease(static_cast<QWidget*>(principal->meCodigo), static_cast<Qt::Key>(tecla), modificadores);
+        QTest::keyRelease(static_cast<QWidget*>(principal->meCodigo), static_cast<Qt::Key>(tecla),
+                          modificadores);
     }
     // F11 na venda e F11 em "Fechar Operação" sem mexer em nada: a venda fecha e sai da tela.
     void fechaPeloTeclado(DriverModal& driver)

@@ -21,8 +21,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 6) {
-        std::fputs("uso: pdv_fecha_venda <executável> <banco> <pasta da impressora> <operação> <modelo>\n",
-                   stderr);
+        std::fputs(
+            "uso: pdv_fecha_venda <executável> <banco> <pasta da impressora> <operação> <modelo>\n",
+            stderr);
         return 2;
     }
     MensagensGravadas mensagens;
@@ -52,13 +53,15 @@ int main(int argc, char** argv)
     caixa.venda.primeiravenda = true;
     const Currency preco =
         caixa.dm
-            .UmValor(QStringLiteral("select sum(qt_produto * vl_unitario) from mov_nf_comercio_item "
-                                    "where id_nf_comercio = %1")
-                         .arg(caixa.venda.idNFComercio))
+            .UmValor(
+                QStringLiteral("select sum(qt_produto * vl_unitario) from mov_nf_comercio_item "
+                               "where id_nf_comercio = %1")
+                    .arg(caixa.venda.idNFComercio))
             .toCurrency();
     teste::TelaGravada tela;
-    FechamentoDaVenda(servicos, tela, [](const QString&) { return QStringLiteral("N"); })
-        .FechaOperacao(teste::FechamentoSimples(servicos, preco));
+    FechamentoDaVenda(servicos, tela, [](const QString&) {
+        return QStringLiteral("N");
+    }).FechaOperacao(teste::FechamentoSimples(servicos, preco));
     std::fputs(mensagens.textos().join(QStringLiteral(" | ")).toUtf8().constData(), stdout);
     return 0;
 }

@@ -21,7 +21,8 @@
 using teste::ProgramaTeste;
 using teste::ServidorHttpTeste;
 
-namespace {
+namespace
+{
 
 const QString CaminhoAtualizador =
     QStringLiteral("/update/Atualizacao/tarmeli%20Empresa/tarmeliAtualizador");
@@ -50,7 +51,8 @@ QByteArray scriptQueAnota(const QString& anotacoes)
         .toUtf8();
 }
 
-class AberturaComAtualizacao : public ::testing::Test {
+class AberturaComAtualizacao : public ::testing::Test
+{
 protected:
     AberturaComAtualizacao()
     {
@@ -142,7 +144,9 @@ TEST_F(AberturaComAtualizacao, CopiaPublicadaIgualSegueParaOLoginComAsColunasDeV
     EXPECT_EQ(splash->pastasAtualizacao().pastaAtualizacao, pastaAtualizacao());
 }
 
-class CopiaDiferente : public AberturaComAtualizacao, public ::testing::WithParamInterface<int> {};
+class CopiaDiferente : public AberturaComAtualizacao, public ::testing::WithParamInterface<int>
+{
+};
 
 TEST_P(CopiaDiferente, EntregaAoAtualizadorComAsPastasDaLinhaDeComandoEEncerra)
 {
@@ -177,16 +181,23 @@ TEST_F(AberturaComAtualizacao, AtualizadorQueFaltaEBaixadoExecutavelERoda)
 
 enum class Falha { Truncado, NaoAchado, Recusado };
 
-class DownloadQueFalha : public AberturaComAtualizacao,
-                         public ::testing::WithParamInterface<Falha> {};
+class DownloadQueFalha : public AberturaComAtualizacao, public ::testing::WithParamInterface<Falha>
+{
+};
 
 TEST_P(DownloadQueFalha, NaoRodaNadaNemExaminaOBancoEEncerra)
 {
     const QByteArray script = scriptQueAnota(anotacoes("baixado.txt"));
     switch (GetParam()) {
-    case Falha::Truncado: http.responde(200, script, script.size() / 2); break;
-    case Falha::NaoAchado: http.responde(404, "nada aqui"); break;
-    case Falha::Recusado: http.fecha(); break;
+    case Falha::Truncado:
+        http.responde(200, script, script.size() / 2);
+        break;
+    case Falha::NaoAchado:
+        http.responde(404, "nada aqui");
+        break;
+    case Falha::Recusado:
+        http.fecha();
+        break;
     }
     publica(60);
     abre();
@@ -288,14 +299,16 @@ TEST_F(AberturaComAtualizacao, RetaguardaCopiaDaPastaMestreSoOsProgramasQueFalta
     for (const char* nome : {"tarmeliEmpresa", "tarmeliRelatorios", "leiame.txt"})
         criaArquivo(mestre.filePath(nome), HoraDoPrograma, QByteArray("novo ") + nome);
     for (const char* nome : {"tarmeliEmpresa", "tarmeliRelatorios"})
-        QFile::setPermissions(mestre.filePath(nome), QFile::permissions(mestre.filePath(nome)) | QFile::ExeOwner);
+        QFile::setPermissions(mestre.filePath(nome),
+                              QFile::permissions(mestre.filePath(nome)) | QFile::ExeOwner);
     criaArquivo(pastaAtualizacao() + "/tarmeliEmpresa", HoraDoPrograma, "o de antes");
     const QString programa = QDir(p.pastaPrograma()).filePath("tarmeliEmpresa");
     criaArquivo(programa, HoraDoPrograma);
     criaArquivo(NomeIniExec(programa), HoraDoPrograma,
                 "[configuracao]\r\npastamestre=" + mestre.path().toUtf8() + "\r\n");
 
-    VerificacaoAtualizacao(DefinePastasAtualizacao(programa, iniServidor), QString(), p.mensagens, p.fim)
+    VerificacaoAtualizacao(DefinePastasAtualizacao(programa, iniServidor), QString(), p.mensagens,
+                           p.fim)
         .TrataArquivoExec();
     auto conteudo = [this](const char* nome) {
         QFile f(pastaAtualizacao() + "/" + nome);
@@ -308,7 +321,9 @@ TEST_F(AberturaComAtualizacao, RetaguardaCopiaDaPastaMestreSoOsProgramasQueFalta
     EXPECT_TRUE(QFile::exists(QDir(mesa()).filePath("Novo tarmeliEmpresa.desktop")));
 }
 
-class CopiaDoCliente : public AberturaComAtualizacao, public ::testing::WithParamInterface<int> {};
+class CopiaDoCliente : public AberturaComAtualizacao, public ::testing::WithParamInterface<int>
+{
+};
 
 TEST_P(CopiaDoCliente, SoUmaCopiaMaisNovaVaiAoAtualizadorDoCliente)
 {

@@ -14,7 +14,8 @@
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 
 struct CasoPastas {
     const char* iniServidor;
@@ -26,7 +27,9 @@ void PrintTo(const CasoPastas& c, std::ostream* os)
     *os << '"' << c.iniServidor << '"';
 }
 
-class Pastas : public ::testing::TestWithParam<CasoPastas> {};
+class Pastas : public ::testing::TestWithParam<CasoPastas>
+{
+};
 
 TEST_P(Pastas, AtualizacaoFicaAoLadoDaPastaDoIniDoServidor)
 {
@@ -65,7 +68,8 @@ TEST(PastasDoAtualizador, EspacosDasPastasViramParagrafoEONomeDoProgramaVaiComoE
     EXPECT_TRUE(comEspacoNoNome.parametrosAtualizador().endsWith(" @Acaixa novo"));
 }
 
-class DatasDeArquivo : public ::testing::Test {
+class DatasDeArquivo : public ::testing::Test
+{
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     QString arquivo(const char* nome, QTime hora)
@@ -73,7 +77,8 @@ protected:
         const QString caminho = QDir(pasta.path()).filePath(nome);
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(f.setFileTime(QDateTime(QDate(2026, 3, 9), hora), QFileDevice::FileModificationTime));
+        EXPECT_TRUE(
+            f.setFileTime(QDateTime(QDate(2026, 3, 9), hora), QFileDevice::FileModificationTime));
         return caminho;
     }
     QTemporaryDir pasta;
@@ -83,7 +88,8 @@ TEST_F(DatasDeArquivo, TextoComDataCurtaEHoraLongaEmUnidadesDeDoisSegundos)
 {
     EXPECT_EQ(DataArquivo(arquivo("a", QTime(10, 41, 6, 900))), "09/03/2026 10:41:06");
     EXPECT_EQ(DataArquivo(arquivo("b", QTime(10, 41, 7, 10))), "09/03/2026 10:41:06");
-    EXPECT_EQ(MomentoDataArquivo("09/03/2026 10:41:06"), QDateTime(QDate(2026, 3, 9), QTime(10, 41, 6)));
+    EXPECT_EQ(MomentoDataArquivo("09/03/2026 10:41:06"),
+              QDateTime(QDate(2026, 3, 9), QTime(10, 41, 6)));
     EXPECT_TRUE(DataArquivo(QDir(pasta.path()).filePath("nao-existe")).isEmpty());
     EXPECT_FALSE(MomentoDataArquivo(QString()).isValid());
 }
@@ -98,7 +104,8 @@ TEST_F(DatasDeArquivo, CopiasNaMesmaUnidadeDeDoisSegundosSaoAMesmaVersao)
 }
 
 // O banco modelo não tem as colunas de versão: a retaguarda as cria, ou o caixa na abertura.
-class VersaoBanco : public ComBanco {
+class VersaoBanco : public ComBanco
+{
 protected:
     QString valor(const QString& sql)
     {
@@ -117,7 +124,8 @@ protected:
     // O número do formato da tabela: cada alter table cria um novo.
     int formatoDaTabela()
     {
-        return valor("select RDB$FORMAT from RDB$RELATIONS where RDB$RELATION_NAME = 'TAB_PARAMETRO'")
+        return valor(
+                   "select RDB$FORMAT from RDB$RELATIONS where RDB$RELATION_NAME = 'TAB_PARAMETRO'")
             .toInt();
     }
 };

@@ -3,7 +3,8 @@
 #include <ibase.h>
 #include <iberror.h>
 
-namespace fb::api {
+namespace fb::api
+{
 
 Firebird::IMaster* master()
 {
@@ -40,7 +41,8 @@ bool Status::failed() const
 Error Status::error() const
 {
     char texto[4096];
-    util()->formatStatus(texto, sizeof texto, const_cast<Firebird::CheckStatusWrapper*>(&m_wrapper));
+    util()->formatStatus(texto, sizeof texto,
+                         const_cast<Firebird::CheckStatusWrapper*>(&m_wrapper));
     const ISC_STATUS* vetor = m_wrapper.getErrors();
     const long gds = vetor[0] == isc_arg_gds ? vetor[1] : 0;
     QString mensagem = QString::fromUtf8(texto);

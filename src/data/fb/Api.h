@@ -6,14 +6,16 @@
 
 #include <firebird/Interface.h>
 
-namespace fb::api {
+namespace fb::api
+{
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 Firebird::IProvider* provider();
 
 // Um IStatus com seu invólucro de verificação, liberado no destrutor.
-class Status {
+class Status
+{
 public:
     Status();
     ~Status();
@@ -32,7 +34,8 @@ private:
 };
 
 // Constrói DPB/TPB/BPB e devolve o buffer; libera o construtor no destrutor.
-class Xpb {
+class Xpb
+{
 public:
     explicit Xpb(unsigned kind);
     ~Xpb();

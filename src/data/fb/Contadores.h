@@ -6,7 +6,8 @@
 // o fechamento do cursor e a liberação de um comando vão de carona no pacote seguinte.
 #include <QLoggingCategory>
 
-namespace fb {
+namespace fb
+{
 
 // Cada chamada que vai ao motor, com o texto do comando, na categoria "pdv.fb.chamadas" (desligada
 // por padrão; QT_LOGGING_RULES="pdv.fb.chamadas.debug=true" liga): o que um caminho manda ao
@@ -19,11 +20,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcChamadas)
     } while (false)
 
 struct Contadores {
-    long long preparos = 0;   // comandos preparados (o cache da Database evita a maioria)
-    long long execucoes = 0;  // comandos executados (com ou sem cursor, executeImmediate)
-    long long cursores = 0;   // cursores abertos (de carona na execução)
-    long long afetadas = 0;   // consultas ao número de linhas afetadas
-    long long transacoes = 0; // inícios, confirmações e desfazimentos
+    long long preparos = 0;     // comandos preparados (o cache da Database evita a maioria)
+    long long execucoes = 0;    // comandos executados (com ou sem cursor, executeImmediate)
+    long long cursores = 0;     // cursores abertos (de carona na execução)
+    long long afetadas = 0;     // consultas ao número de linhas afetadas
+    long long transacoes = 0;   // inícios, confirmações e desfazimentos
     long long confirmacoes = 0; // commits (com ou sem retaining): as escritas forçadas no disco
     long long idasEVoltas() const { return preparos + execucoes + afetadas + transacoes; }
 };

@@ -2,7 +2,8 @@
 
 #include <ibase.h>
 
-namespace fb {
+namespace fb
+{
 
 Error::Error(const QString& message, int sqlCode, long gdsCode, Kind kind)
     : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode),

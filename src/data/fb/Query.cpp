@@ -10,9 +10,11 @@
 #include <firebird/Interface.h>
 #include <limits>
 
-namespace fb {
+namespace fb
+{
 
-namespace {
+namespace
+{
 
 // O valor no tipo natural da coluna, como os campos dos componentes guardavam.
 Value coerce(const Value& v, const ColumnInfo& c)
@@ -156,7 +158,8 @@ void Query::openPaged(int linhas)
     openRows(linhas > 0 ? linhas : -1);
 }
 
-namespace {
+namespace
+{
 
 const QString PaginaDe = QStringLiteral("PDV_PAGINA_DE");
 const QString PaginaAte = QStringLiteral("PDV_PAGINA_ATE");
@@ -178,10 +181,10 @@ void Query::openRows(int linhas)
     if (linhas > 0) {
         // Cada página é um comando que o banco para de ler no fim dela (ROWS): um cursor deixado
         // aberto pelo servidor buscaria adiante linhas que ninguém pediu.
-        m_statement = m_database.prepare(
-            *m_transaction, QStringLiteral("select * from (\n") + m_sql +
-                                QStringLiteral("\n) rows :") + PaginaDe + QStringLiteral(" to :") +
-                                PaginaAte);
+        m_statement =
+            m_database.prepare(*m_transaction, QStringLiteral("select * from (\n") + m_sql +
+                                                   QStringLiteral("\n) rows :") + PaginaDe +
+                                                   QStringLiteral(" to :") + PaginaAte);
         linhasLidas = readPage(1, linhas);
         afetadas = static_cast<unsigned>(linhasLidas.size());
     } else {
@@ -216,7 +219,7 @@ std::vector<std::vector<Value>> Query::readPage(int primeira, int linhas)
     const int ultima = linhas < 0 ? std::numeric_limits<int>::max() : primeira + linhas;
     std::vector<Value> valores;
     for (const QString& n : m_statement->paramNames())
-        valores.push_back(n == PaginaDe ? Value(primeira)
+        valores.push_back(n == PaginaDe    ? Value(primeira)
                           : n == PaginaAte ? Value(ultima)
                                            : m_params.value(n).value());
     std::vector<std::vector<Value>> lidas = m_statement->run(*m_transaction, valores).rows;

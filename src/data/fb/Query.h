@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-namespace fb {
+namespace fb
+{
 
 class Database;
 class Transaction;
@@ -17,7 +18,8 @@ class Query;
 struct UpdateSql;
 
 // Um parâmetro nomeado de uma Query: guarda o valor até a próxima execução.
-class Param {
+class Param
+{
 public:
     void setValue(const Value& v) { m_value = v; }
     void setNull() { m_value = Value(); }
@@ -35,7 +37,8 @@ private:
 
 // Um campo da linha corrente (ou da linha em edição) de uma Query. Leve: só aponta para a
 // consulta e a coluna; vale enquanto a consulta estiver aberta com o mesmo comando.
-class Field {
+class Field
+{
 public:
     Field(Query& query, int index) : m_query(&query), m_index(index) {}
 
@@ -75,7 +78,8 @@ private:
 // as grava pelos comandos do UpdateSql e quem chama faz o commit retaining da transação.
 //
 // Vida útil: a Query não possui a Database nem a Transaction; ambas devem viver mais que ela.
-class Query {
+class Query
+{
 public:
     enum class State { Inactive, Browse, Insert, Edit };
 

@@ -6,7 +6,8 @@
 
 #include <QRegularExpression>
 
-namespace fb {
+namespace fb
+{
 
 QStringList splitScript(const QString& script)
 {

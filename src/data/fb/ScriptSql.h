@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace fb {
+namespace fb
+{
 
 class Database;
 class Transaction;

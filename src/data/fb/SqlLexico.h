@@ -5,7 +5,8 @@
 
 #include <QString>
 
-namespace fb::lexico {
+namespace fb::lexico
+{
 
 // Posição logo depois do literal '...' ou identificador "..." que começa em i (a aspa
 // dobrada dentro dele é escapada); o fim do texto se ele não fecha.

@@ -14,7 +14,8 @@
 
 using namespace Firebird;
 
-namespace fb {
+namespace fb
+{
 
 // ---------------------------------------------------------------- parâmetros nomeados
 
@@ -57,7 +58,8 @@ int ColumnInfo::charLength() const
 
 // ---------------------------------------------------------------- conversões
 
-namespace {
+namespace
+{
 
 constexpr unsigned CharsetNone = 0, CharsetOctets = 1, CharsetUtf8 = 4;
 
@@ -271,7 +273,8 @@ void writeParam(Database& db, Transaction& tr, const ColumnInfo& c, unsigned cha
     case SQL_TIMESTAMP: {
         const QDateTime dt = v.toDateTime();
         ISC_TIMESTAMP x;
-        x.timestamp_date = api::util()->encodeDate(dt.date().year(), dt.date().month(), dt.date().day());
+        x.timestamp_date =
+            api::util()->encodeDate(dt.date().year(), dt.date().month(), dt.date().day());
         const QTime t = dt.time();
         x.timestamp_time = api::util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
         std::memcpy(p, &x, sizeof x);
@@ -289,7 +292,8 @@ void writeParam(Database& db, Transaction& tr, const ColumnInfo& c, unsigned cha
         break;
     }
     default:
-        throw Error(QStringLiteral("Tipo de parâmetro não suportado (%1) em %2").arg(type).arg(name));
+        throw Error(
+            QStringLiteral("Tipo de parâmetro não suportado (%1) em %2").arg(type).arg(name));
     }
 }
 
@@ -373,7 +377,8 @@ Value readColumn(Database& db, Transaction& tr, const ColumnInfo& c, const unsig
     case SQL_BOOLEAN:
         return static_cast<int64_t>(*p ? 1 : 0);
     default:
-        throw Error(QStringLiteral("Tipo de coluna não suportado (%1) em %2").arg(c.type).arg(c.name));
+        throw Error(
+            QStringLiteral("Tipo de coluna não suportado (%1) em %2").arg(c.type).arg(c.name));
     }
 }
 
@@ -396,7 +401,8 @@ struct Buffer {
 
 // ---------------------------------------------------------------- Statement
 
-namespace {
+namespace
+{
 
 // Solta uma interface do cliente Firebird que não foi entregue a ninguém (caminhos de erro).
 struct Solta {
@@ -406,8 +412,7 @@ struct Solta {
             i->release();
     }
 };
-template <class T>
-using Guardada = std::unique_ptr<T, Solta>;
+template <class T> using Guardada = std::unique_ptr<T, Solta>;
 
 // Onde cada campo de uma mensagem fica e como é, lido uma vez por comando.
 std::vector<ColumnInfo> descreve(IMessageMetadata* meta)
@@ -447,9 +452,9 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
     FB_CONTA(preparos);
     FB_RASTREIA("prepara", named.text.simplified());
     m_texto = named.text.simplified();
-    m_statement = m_database.attachment()->prepare(&status, transaction.handle(), 0,
-                                                   texto.constData(), 3,
-                                                   IStatement::PREPARE_PREFETCH_METADATA);
+    m_statement =
+        m_database.attachment()->prepare(&status, transaction.handle(), 0, texto.constData(), 3,
+                                         IStatement::PREPARE_PREFETCH_METADATA);
     status.check();
     try {
         const unsigned flags = m_statement->getFlags(&status);
@@ -607,7 +612,8 @@ void Statement::Cursor::release()
     IResultSet* cursor = std::exchange(m_cursor, nullptr);
     // com a conexão caída ou a transação já encerrada, só solta o objeto do cliente
     if (!m_statement.m_database.connected() ||
-        m_statement.m_database.generation() != m_statement.m_generation || !m_transaction.active()) {
+        m_statement.m_database.generation() != m_statement.m_generation ||
+        !m_transaction.active()) {
         cursor->release();
         return;
     }

@@ -6,13 +6,15 @@
 #include <memory>
 #include <vector>
 
-namespace Firebird {
+namespace Firebird
+{
 class IStatement;
 class IMessageMetadata;
 class IResultSet;
 } // namespace Firebird
 
-namespace fb {
+namespace fb
+{
 
 class Database;
 class Transaction;
@@ -37,13 +39,14 @@ struct ColumnInfo {
     unsigned charSet = 0;
     unsigned offset = 0;     // na mensagem
     unsigned nullOffset = 0; // do indicador de nulo
-    int charLength() const; // comprimento declarado em caracteres, para CHAR/VARCHAR
+    int charLength() const;  // comprimento declarado em caracteres, para CHAR/VARCHAR
 };
 
 // Um comando preparado (IStatement) com os metadados de entrada e saída. Criado e guardado
 // pelo cache da Database; usado por Query e StoredProc. Parâmetros CHAR são descritos como
 // VARCHAR na entrada para não precisarem de preenchimento.
-class Statement {
+class Statement
+{
 public:
     Statement(Database& database, Transaction& transaction, const QString& sql);
     ~Statement();
@@ -75,7 +78,8 @@ public:
 
     // Um cursor aberto de um SELECT: as linhas vêm aos poucos, quantas quem lê pedir. Vale
     // enquanto a transação estiver aberta e o comando vivo; fechado ao ser destruído.
-    class Cursor {
+    class Cursor
+    {
     public:
         ~Cursor();
         Cursor(const Cursor&) = delete;

@@ -3,7 +3,8 @@
 #include "Database.h"
 #include "Error.h"
 
-namespace fb {
+namespace fb
+{
 
 StoredProc::StoredProc(Database& database, Transaction& transaction)
     : m_database(database), m_transaction(transaction)
@@ -55,7 +56,8 @@ Value StoredProc::output(const QString& name) const
 {
     auto it = m_outputs.find(name.toUpper());
     if (it == m_outputs.end())
-        throw Error(QStringLiteral("Parâmetro de saída '%1' não encontrado em %2").arg(name, m_name));
+        throw Error(
+            QStringLiteral("Parâmetro de saída '%1' não encontrado em %2").arg(name, m_name));
     return it.value();
 }
 

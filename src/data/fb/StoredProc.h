@@ -5,13 +5,15 @@
 #include <QHash>
 #include <QString>
 
-namespace fb {
+namespace fb
+{
 
 // Executa um procedimento armazenado (EXECUTE PROCEDURE, com mensagem de saída) e lê os
 // parâmetros de saída pelo nome. Os de entrada, quando há, são dados por nome; a ordem vem do
 // catálogo do banco.
 // Vida útil: não possui a Database nem a Transaction; ambas devem viver mais que ele.
-class StoredProc {
+class StoredProc
+{
 public:
     StoredProc(Database& database, Transaction& transaction);
 

@@ -7,7 +7,8 @@
 
 #include <ibase.h>
 
-namespace fb {
+namespace fb
+{
 
 Transaction::Transaction(Database& database, Lock lock) : m_database(database), m_lock(lock)
 {

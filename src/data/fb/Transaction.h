@@ -1,10 +1,12 @@
 #pragma once
 
-namespace Firebird {
+namespace Firebird
+{
 class ITransaction;
 }
 
-namespace fb {
+namespace fb
+{
 
 class Database;
 
@@ -12,7 +14,8 @@ class Database;
 // programa: IBTransaction1 espera, IBT_Gen não. Várias transações dividem a mesma conexão.
 // Começa sozinha no primeiro uso. O destrutor desfaz (rollback) uma transação ainda ativa e
 // nunca lança.
-class Transaction {
+class Transaction
+{
 public:
     enum class Lock { Wait, NoWait };
 

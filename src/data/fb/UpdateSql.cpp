@@ -1,6 +1,7 @@
 #include "UpdateSql.h"
 
-namespace fb {
+namespace fb
+{
 
 UpdateSql UpdateSql::forTable(const QString& table, const QString& key, const QStringList& columns)
 {
@@ -12,9 +13,9 @@ UpdateSql UpdateSql::forTable(const QString& table, const QString& key, const QS
     const QString chave = key + QStringLiteral(" = :OLD_") + key;
     UpdateSql u;
     u.key = key;
-    u.insertSql = QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(table, columns.join(QStringLiteral(", ")),
-                           parametros.join(QStringLiteral(", ")));
+    u.insertSql =
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));
     u.modifySql = QStringLiteral("update %1 set %2 where %3")
                       .arg(table, atribuicoes.join(QStringLiteral(", ")), chave);
     u.deleteSql = QStringLiteral("delete from %1 where %2").arg(table, chave);

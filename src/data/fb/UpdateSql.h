@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace fb {
+namespace fb
+{
 
 // Os três comandos com que uma Query de atualizações em cache grava suas linhas pendentes.
 // Cada parâmetro recebe o valor da coluna de mesmo nome da linha pendente (nulo quando a

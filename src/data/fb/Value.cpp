@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-namespace fb {
+namespace fb
+{
 
 Value::Value(const QDate& v)
 {
@@ -26,12 +27,13 @@ Value::Value(const QDateTime& v)
         m_data = v;
 }
 
-namespace {
+namespace
+{
 
 Error naoConverte(const QString& texto, const char* tipo)
 {
-    return Error(QStringLiteral("'%1' não pode ser convertido em %2")
-                     .arg(texto, QString::fromLatin1(tipo)));
+    return Error(
+        QStringLiteral("'%1' não pode ser convertido em %2").arg(texto, QString::fromLatin1(tipo)));
 }
 
 // Texto só com ponto decimal é notação C (nunca é número brasileiro válido); com vírgula,
@@ -53,9 +55,9 @@ Currency textoParaCurrency(const QString& s)
 QDateTime textoParaDataHora(const QString& s)
 {
     const QString t = s.trimmed();
-    for (const char* formato : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",
-                                "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy", "yyyy-MM-dd HH:mm:ss",
-                                "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+    for (const char* formato :
+         {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "dd.MM.yyyy HH:mm:ss",
+          "dd.MM.yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(formato));
         if (d.isValid())
             return d;
@@ -73,8 +75,8 @@ int64_t Value::toInt64() const
         int64_t operator()(double v) const { return static_cast<int64_t>(std::llround(v)); }
         int64_t operator()(Currency v) const
         {
-            return static_cast<int64_t>(std::llround(static_cast<long double>(v.escalado()) /
-                                                      Currency::Escala));
+            return static_cast<int64_t>(
+                std::llround(static_cast<long double>(v.escalado()) / Currency::Escala));
         }
         int64_t operator()(const QString& v) const
         {
@@ -86,7 +88,10 @@ int64_t Value::toInt64() const
             return r;
         }
         int64_t operator()(const QDate& v) const { return v.toJulianDay(); }
-        int64_t operator()(const QTime&) const { throw Error(QStringLiteral("hora não é inteiro")); }
+        int64_t operator()(const QTime&) const
+        {
+            throw Error(QStringLiteral("hora não é inteiro"));
+        }
         int64_t operator()(const QDateTime&) const
         {
             throw Error(QStringLiteral("data e hora não é inteiro"));

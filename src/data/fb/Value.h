@@ -9,15 +9,17 @@
 #include <cstdint>
 #include <variant>
 
-namespace fb {
+namespace fb
+{
 
 // Um valor de coluna ou parâmetro: nulo, inteiro, double, Currency (NUMERIC/DECIMAL com até
 // quatro casas, exato), texto, data, hora ou data e hora. As conversões seguem o que as telas
 // esperam: texto em formato brasileiro (vírgula decimal, data dd/mm/yyyy).
-class Value {
+class Value
+{
 public:
-    using Data = std::variant<std::monostate, int64_t, double, Currency, QString, QDate, QTime,
-                              QDateTime>;
+    using Data =
+        std::variant<std::monostate, int64_t, double, Currency, QString, QDate, QTime, QDateTime>;
 
     Value() = default;
     Value(std::nullptr_t) {}

@@ -6,7 +6,8 @@ class QLabel;
 
 // A janela de espera: sem moldura, sempre na frente, centrada; mostrada antes de cada chamada
 // que bloqueia a tela, e pintada na hora (a chamada não deixa o laço de eventos rodar).
-class TfrmAguardeFechamento : public QWidget {
+class TfrmAguardeFechamento : public QWidget
+{
     Q_OBJECT
 public:
     explicit TfrmAguardeFechamento(QWidget* pai = nullptr);

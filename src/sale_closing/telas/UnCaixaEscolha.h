@@ -9,7 +9,8 @@ class QPushButton;
 
 // "Solicitação de confirmação": uma pergunta que só termina com uma das respostas válidas. Não
 // há como fugir dela: Esc e Alt+F4 não fecham a janela.
-class TfrmCaixaEscolha : public QDialog {
+class TfrmCaixaEscolha : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmCaixaEscolha(Mensagens& mensagens, QWidget* pai = nullptr);

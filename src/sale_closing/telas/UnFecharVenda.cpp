@@ -132,10 +132,10 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     // O que aparece e some (o nome do cliente, o plano ou o botão das diversas formas) guarda o
     // seu lugar: a tela não se mexe quando o cliente ou a forma de pagamento muda.
     lblNomeCliente->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    for (QWidget* w : {static_cast<QWidget*>(lblNomeCliente),
-                       static_cast<QWidget*>(btDetalhesPagamento), static_cast<QWidget*>(Label9),
-                       static_cast<QWidget*>(lkPlanoPagamento),
-                       static_cast<QWidget*>(cePrimeiraParcela)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblNomeCliente), static_cast<QWidget*>(btDetalhesPagamento),
+          static_cast<QWidget*>(Label9), static_cast<QWidget*>(lkPlanoPagamento),
+          static_cast<QWidget*>(cePrimeiraParcela)}) {
         QSizePolicy politica = w->sizePolicy();
         politica.setRetainSizeWhenHidden(true);
         w->setSizePolicy(politica);

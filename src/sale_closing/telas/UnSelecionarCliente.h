@@ -10,7 +10,8 @@ class Tdm;
 
 // "Pessoas Encontradas": a escolha de uma das pessoas que a procura do cliente achou. Enter
 // devolve o ID_PESSOA da linha; Esc devolve 0.
-class TfrmSelecionarCliente : public QDialog {
+class TfrmSelecionarCliente : public QDialog
+{
     Q_OBJECT
 public:
     // A procura chega como comando e texto: o texto só entra como parâmetro.

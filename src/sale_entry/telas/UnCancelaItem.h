@@ -9,7 +9,8 @@ class QLabel;
 class QLineEdit;
 
 // "Cancelar Ítem": tira um item (ou todos, com 999) da operação aberta na tela de venda.
-class TfrmCancelaItem : public QDialog {
+class TfrmCancelaItem : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmCancelaItem(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);

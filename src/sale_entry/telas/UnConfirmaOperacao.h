@@ -13,10 +13,12 @@ class QLineEdit;
 // produto e o sistema deixam, desconto em valor, em percentual ou um novo preço unitário; Enter
 // registra o item na tela de venda. Fica por cima das outras janelas, sem bloquear o programa,
 // mas a tela de venda fica desabilitada enquanto ela existe.
-class TfrmConfirmaOperacao : public QWidget {
+class TfrmConfirmaOperacao : public QWidget
+{
     Q_OBJECT
 public:
-    explicit TfrmConfirmaOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
+    explicit TfrmConfirmaOperacao(const ServicosCaixa& caixa, TelaDeVenda& tela,
+                                  QWidget* pai = nullptr);
     ~TfrmConfirmaOperacao() override;
 
     int iidProduto = 0;

@@ -12,10 +12,12 @@ class QLineEdit;
 class QTableView;
 
 // "Consultar Preço": descrição, preço, estoque e foto de um código, sem registrar nada.
-class TfrmConsultaPreco : public QDialog {
+class TfrmConsultaPreco : public QDialog
+{
     Q_OBJECT
 public:
-    explicit TfrmConsultaPreco(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
+    explicit TfrmConsultaPreco(const ServicosCaixa& caixa, TelaDeVenda& tela,
+                               QWidget* pai = nullptr);
 
     // O tipo de preço da natureza do caixa (0 quando não há); 8 são as faixas de quantidade.
     int IdTpPreco();

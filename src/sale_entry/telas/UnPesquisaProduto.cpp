@@ -26,7 +26,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QTableView* grade(QWidget* pai, const char* nome, ModeloGrade* modelo)
 {
@@ -43,24 +44,24 @@ QTableView* grade(QWidget* pai, const char* nome, ModeloGrade* modelo)
 
 } // namespace
 
-TfrmPesquisaProduto::TfrmPesquisaProduto(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai)
-    : QWidget(pai, Qt::Window),
-      IBQ_FABRICANTE(caixa.dm.banco(), caixa.dm.transacao()),
+TfrmPesquisaProduto::TfrmPesquisaProduto(const ServicosCaixa& caixa, TelaDeVenda& tela,
+                                         QWidget* pai)
+    : QWidget(pai, Qt::Window), IBQ_FABRICANTE(caixa.dm.banco(), caixa.dm.transacao()),
       IBQ_TP_PRODUTO(caixa.dm.banco(), caixa.dm.transacao()),
       IBQ_GRUPO_PRODUTO(caixa.dm.banco(), caixa.dm.transacao()),
       IBQ_APLICACAO(caixa.dm.banco(), caixa.dm.transacao()),
-      IBQ_ProdutoValorQtd(caixa.dm.banco(), caixa.dm.transacao()),
-      m_caixa(caixa), m_tela(tela)
+      IBQ_ProdutoValorQtd(caixa.dm.banco(), caixa.dm.transacao()), m_caixa(caixa), m_tela(tela)
 {
     IBQ_FABRICANTE.setSql(
         QStringList{"select * from cad_pessoa", "where ct_fabrica = 'S'", "order by nm_pesquisa"});
     IBQ_TP_PRODUTO.setSql(QStringList{"select * from tab_tipo_produto", "order by nm_tp_produto"});
-    IBQ_GRUPO_PRODUTO.setSql(QStringList{"select * from tab_grupo_produto", "order by nm_gr_produto"});
+    IBQ_GRUPO_PRODUTO.setSql(
+        QStringList{"select * from tab_grupo_produto", "order by nm_gr_produto"});
     IBQ_APLICACAO.setSql(QStringList{"select * from tab_atividade", "order by nm_atividade"});
-    IBQ_ProdutoValorQtd.setSql(QStringList{
-        "select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq",
-        "inner join cad_produto p on p.id_produto = pq.id_produto", "where p.id_produto =:IdProduto",
-        "order by qt_minima"});
+    IBQ_ProdutoValorQtd.setSql(
+        QStringList{"select pq.qt_minima, pq.pc_venda from cad_produto_preco_qtd pq",
+                    "inner join cad_produto p on p.id_produto = pq.id_produto",
+                    "where p.id_produto =:IdProduto", "order by qt_minima"});
     IBQ_ProdutoValorQtd.setDisplayFormat("QT_MINIMA", "###,##0");
     montaTela();
 }
@@ -161,9 +162,14 @@ void TfrmPesquisaProduto::montaTela()
 
     auto* criterios = new QGridLayout;
     const std::pair<const char*, QWidget*> linhas[] = {
-        {"Nome:", meProduto}, {"Código:", meCodigoInterno}, {"Código do Fabricante:", meCodigoFabricante},
-        {"Palavra-chave:", mePalavraChave}, {"Fabricante:", cbFabricante},
-        {"Tipo:", cbTipoProduto}, {"Grupo:", cbGrupoProduto}, {"Aplicação:", cbAplicacaoProduto}};
+        {"Nome:", meProduto},
+        {"Código:", meCodigoInterno},
+        {"Código do Fabricante:", meCodigoFabricante},
+        {"Palavra-chave:", mePalavraChave},
+        {"Fabricante:", cbFabricante},
+        {"Tipo:", cbTipoProduto},
+        {"Grupo:", cbGrupoProduto},
+        {"Aplicação:", cbAplicacaoProduto}};
     int l = 0;
     for (const auto& [rotulo, w] : linhas) {
         criterios->addWidget(new QLabel(QString::fromUtf8(rotulo), this), l / 2, (l % 2) * 2);
@@ -224,8 +230,7 @@ void TfrmPesquisaProduto::FormShow()
 {
     if (m_caixa.venda.sST_ESTOQUE_DISPONIVEL == u"S")
         ckbIncluirSemEstoque->setChecked(false);
-    IBQ_ProdutoValorQtd.setDisplayFormat(
-        "PC_VENDA", m_caixa.venda.sMascaraValor.trimmed());
+    IBQ_ProdutoValorQtd.setDisplayFormat("PC_VENDA", m_caixa.venda.sMascaraValor.trimmed());
 }
 
 void TfrmPesquisaProduto::umCriterio(QLineEdit* editado)
@@ -247,8 +252,8 @@ bool TfrmPesquisaProduto::eventFilter(QObject* objeto, QEvent* e)
         return QWidget::eventFilter(objeto, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int tecla = k->key();
-    const bool nossa = tecla == Qt::Key_F3 || tecla == Qt::Key_Escape ||
-                       tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    const bool nossa = tecla == Qt::Key_F3 || tecla == Qt::Key_Escape || tecla == Qt::Key_Return ||
+                       tecla == Qt::Key_Enter;
     if (k->isAutoRepeat() || !nossa)
         return false;
     Guarda(m_caixa.mensagens, [&] {
@@ -278,7 +283,8 @@ void TfrmPesquisaProduto::NovaPesquisa()
     mePalavraChave->setFocus();
 }
 
-namespace {
+namespace
+{
 
 // Os curingas do LIKE ("%" e "_") valem como curingas, como sempre valeram na pesquisa; só com
 // eles a pesquisa segue pelo LIKE sobre o nome em maiúsculas.
@@ -402,8 +408,7 @@ void TfrmPesquisaProduto::Pesquisa()
 void TfrmPesquisaProduto::mostraContagem()
 {
     fb::Query& q = m_caixa.dm.IBQ_CAD_PRODUTOS;
-    const int linhas =
-        q.active() && !q.isEmpty() ? q.valueAt(0, "QT_ENCONTRADOS").toInt() : 0;
+    const int linhas = q.active() && !q.isEmpty() ? q.valueAt(0, "QT_ENCONTRADOS").toInt() : 0;
     Label10->setText(QString::number(linhas) + QStringLiteral(" Produtos"));
 }
 
@@ -413,7 +418,8 @@ void TfrmPesquisaProduto::ProdutoAtual()
     if (!q.active() || q.isEmpty() || q.fieldByName("ID_PRODUTO").asInteger() == 0)
         return;
     IBQ_ProdutoValorQtd.close();
-    IBQ_ProdutoValorQtd.paramByName("IdProduto").setAsInteger(q.fieldByName("ID_PRODUTO").asInteger());
+    IBQ_ProdutoValorQtd.paramByName("IdProduto")
+        .setAsInteger(q.fieldByName("ID_PRODUTO").asInteger());
     IBQ_ProdutoValorQtd.open();
     m_faixas->recarrega();
     const QString foto = FotoDoProduto(m_caixa, q.fieldByName("CD_PRODUTO").asString());

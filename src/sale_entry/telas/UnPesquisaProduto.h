@@ -17,17 +17,19 @@ class QTableView;
 // "Pesquisa de Produtos": procura por nome, código, código do fabricante, palavra-chave e quatro
 // classificações; mostra preço, estoque, foto e as faixas de preço por quantidade; Enter na grade
 // leva o produto à confirmação. Fica aberta ao lado da tela de venda (não modal).
-class TfrmPesquisaProduto : public QWidget {
+class TfrmPesquisaProduto : public QWidget
+{
     Q_OBJECT
 public:
-    explicit TfrmPesquisaProduto(const ServicosCaixa& caixa, TelaDeVenda& tela, QWidget* pai = nullptr);
+    explicit TfrmPesquisaProduto(const ServicosCaixa& caixa, TelaDeVenda& tela,
+                                 QWidget* pai = nullptr);
 
     void FormActivate();
     void FormShow();
-    void Pesquisa();       // Enter fora da grade
-    void NovaPesquisa();   // F3
-    void Confirma();       // Enter na grade
-    void ProdutoAtual();   // a linha mudou
+    void Pesquisa();     // Enter fora da grade
+    void NovaPesquisa(); // F3
+    void Confirma();     // Enter na grade
+    void ProdutoAtual(); // a linha mudou
 
     QLineEdit* meProduto;
     QLineEdit* meCodigoInterno;

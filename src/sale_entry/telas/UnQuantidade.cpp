@@ -16,7 +16,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TfrmQuantidade::TfrmQuantidade(const ServicosCaixa& caixa, TelaDeVenda& tela, const QString& quantidade, QWidget* pai)
+TfrmQuantidade::TfrmQuantidade(const ServicosCaixa& caixa, TelaDeVenda& tela,
+                               const QString& quantidade, QWidget* pai)
     : QDialog(pai), m_caixa(caixa), m_tela(tela)
 {
     setObjectName("frmQuantidade");

@@ -8,10 +8,12 @@ class TelaDeVenda;
 class QLineEdit;
 
 // "Alterar Quantidade": a quantidade do próximo item.
-class TfrmQuantidade : public QDialog {
+class TfrmQuantidade : public QDialog
+{
     Q_OBJECT
 public:
-    TfrmQuantidade(const ServicosCaixa& caixa, TelaDeVenda& tela, const QString& quantidade, QWidget* pai = nullptr);
+    TfrmQuantidade(const ServicosCaixa& caixa, TelaDeVenda& tela, const QString& quantidade,
+                   QWidget* pai = nullptr);
     void Confirma(); // Enter
 
     QLineEdit* ceQuantidade;

@@ -64,9 +64,12 @@ TfrmLocalIni::TfrmLocalIni(Mensagens& mensagens, const QString& pastaExecutavel,
     layout->addLayout(botoes);
     setFixedSize(sizeHint().expandedTo(QSize(480, 200)));
 
-    connect(feProcurar, &QToolButton::clicked, this, [this] { Guarda(m_mensagens, [this] { procuraArquivo(); }); });
-    connect(bttPesquisar, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { bttPesquisarClick(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { BitBtn2Click(); }); });
+    connect(feProcurar, &QToolButton::clicked, this,
+            [this] { Guarda(m_mensagens, [this] { procuraArquivo(); }); });
+    connect(bttPesquisar, &QPushButton::clicked, this,
+            [this] { Guarda(m_mensagens, [this] { bttPesquisarClick(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { Guarda(m_mensagens, [this] { BitBtn2Click(); }); });
     fe->setFocus();
 }
 
@@ -96,7 +99,8 @@ void TfrmLocalIni::bttPesquisarClick()
     if (!existeA && !existeB) {
         m_mensagens.aviso(
             QStringLiteral("Arquivo de iniciliazação do Banco de Dados não Encontrado !\r\n") +
-            u.left(qMax(0, l - 4)) + QStringLiteral(".ini\r\nSolicite auxílio do Administrador do Sistema"));
+            u.left(qMax(0, l - 4)) +
+            QStringLiteral(".ini\r\nSolicite auxílio do Administrador do Sistema"));
         fe->setFocus();
         return;
     }

@@ -11,7 +11,8 @@ class QToolButton;
 // "Conexão com o Banco de Dados": aponta o caixa para o banco quando o INI local ainda não diz
 // onde está o INI do servidor. Fala com a tela de abertura só pelos dois campos que recebe:
 // o INI do servidor escolhido e o erro de conexão (10 quando o operador desiste).
-class TfrmLocalIni : public QDialog {
+class TfrmLocalIni : public QDialog
+{
     Q_OBJECT
 public:
     TfrmLocalIni(Mensagens& mensagens, const QString& pastaExecutavel,

@@ -1,16 +1,16 @@
 #include "UnSplash.h"
 
 #include "ArquivosConfiguracao.h"
+#include "Caminhos.h"
+#include "DataArquivo.h"
 #include "Error.h"
 #include "FimDaAplicacao.h"
 #include "Guarda.h"
 #include "IniLocal.h"
-#include "Caminhos.h"
 #include "Mensagens.h"
 #include "Relogio.h"
 #include "Texto.h"
 #include "UnLocalIni.h"
-#include "DataArquivo.h"
 #include "VerificacaoAtualizacao.h"
 
 #include <QApplication>
@@ -26,7 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QString usuarioFirebird()
 {
@@ -42,9 +43,8 @@ QString senhaFirebird()
 
 } // namespace
 
-TfrmSplash::TfrmSplash(const QString& caminhoExecutavel, ConexaoCaixa& conexao,
-                       SessaoCaixa& sessao, Mensagens& mensagens, FimDaAplicacao& fim,
-                       Relogio& relogio, QWidget* pai)
+TfrmSplash::TfrmSplash(const QString& caminhoExecutavel, ConexaoCaixa& conexao, SessaoCaixa& sessao,
+                       Mensagens& mensagens, FimDaAplicacao& fim, Relogio& relogio, QWidget* pai)
     : QDialog(pai), IBQ_Login(conexao.IBD_Teste, conexao.IBTransaction1),
       IBQ_EXISTE_USUARIO(conexao.IBD_Teste, conexao.IBTransaction1),
       IBQ_AlteraSenha(conexao.IBD_Teste, conexao.IBTransaction1),
@@ -153,10 +153,14 @@ void TfrmSplash::montaTela()
         w->hide();
     setFixedSize(440, AlturaNormal);
 
-    connect(bttEntrar, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { bttEntrarClick(); }); });
-    connect(btnAlterarSenha, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { btnAlterarSenhaClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { btnCancelarClick(); }); });
-    connect(bttSair, &QPushButton::clicked, this, [this] { Guarda(m_mensagens, [this] { bttSairClick(); }); });
+    connect(bttEntrar, &QPushButton::clicked, this,
+            [this] { Guarda(m_mensagens, [this] { bttEntrarClick(); }); });
+    connect(btnAlterarSenha, &QPushButton::clicked, this,
+            [this] { Guarda(m_mensagens, [this] { btnAlterarSenhaClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this,
+            [this] { Guarda(m_mensagens, [this] { btnCancelarClick(); }); });
+    connect(bttSair, &QPushButton::clicked, this,
+            [this] { Guarda(m_mensagens, [this] { bttSairClick(); }); });
 }
 
 void TfrmSplash::status(const QString& texto)
@@ -258,9 +262,9 @@ void TfrmSplash::FormShow()
 
 void TfrmSplash::VerificaAtualizacao(int modo)
 {
-    VerificacaoAtualizacao verificacao(m_pastasAtualizacao,
-                                       IniLocal(NomeIniLocal(m_caminhoExecutavel)).enderecoAtualizador(),
-                                       m_mensagens, m_fim);
+    VerificacaoAtualizacao verificacao(
+        m_pastasAtualizacao, IniLocal(NomeIniLocal(m_caminhoExecutavel)).enderecoAtualizador(),
+        m_mensagens, m_fim);
     verificacao.VerificaAtualizacao(m_conexao.IBD_Teste, m_conexao.IBTransaction1, modo);
 }
 
@@ -272,7 +276,8 @@ void TfrmSplash::ProcuraLocalIniServidor()
             const qint64 dias = ultimo->daysTo(m_relogio.hoje());
             if (dias >= ib->diasMensagem)
                 m_mensagens.informacao(
-                    QStringLiteral("ATENÇÃO: O Backup da Base de dados não está atualizado há %1 dias")
+                    QStringLiteral(
+                        "ATENÇÃO: O Backup da Base de dados não está atualizado há %1 dias")
                         .arg(dias));
         }
     }
@@ -294,7 +299,8 @@ void TfrmSplash::ProcuraLocalIniServidor()
     } catch (const std::exception& e) {
         // sem o arquivo de entrega o atualizador do cliente não saberia o que trocar: a abertura
         // segue com esta cópia
-        RegistraFalhaEngolida("a entrega ao atualizador do cliente falhou; o caixa abre assim mesmo");
+        RegistraFalhaEngolida(
+            "a entrega ao atualizador do cliente falhou; o caixa abre assim mesmo");
         m_mensagens.erro(QStringLiteral("A cópia nova do programa não pôde ser entregue ao "
                                         "atualizador do cliente: %1")
                              .arg(QString::fromStdString(e.what())));
@@ -331,7 +337,8 @@ void TfrmSplash::ConectaBanco()
         m_fim.pede();
         return;
     }
-    IniLocal(NomeIniLocal(m_caminhoExecutavel)).gravaNomeArquivoIniServidor(m_sessao.localarquivoiniteste);
+    IniLocal(NomeIniLocal(m_caminhoExecutavel))
+        .gravaNomeArquivoIniServidor(m_sessao.localarquivoiniteste);
     QApplication::restoreOverrideCursor();
 }
 
@@ -390,8 +397,8 @@ void TfrmSplash::bttEntrarClick()
     }
     IBQ_AlteraSenha.close();
     IBQ_AlteraSenha.setSql(QStringLiteral(" update sis_usuario set  ds_senha = ") +
-                           AspasSQL(mskNovaSenha->text()) +
-                           QStringLiteral(" where id_usuario = ") + QString::number(m_sessao.codusuario));
+                           AspasSQL(mskNovaSenha->text()) + QStringLiteral(" where id_usuario = ") +
+                           QString::number(m_sessao.codusuario));
     IBQ_AlteraSenha.execSQL();
     m_conexao.IBTransaction1.commitRetaining(); // o "Commit" que torna a troca permanente
     accept();

@@ -22,7 +22,8 @@ class QPushButton;
 //
 // Vida útil: a conexão, a sessão, as mensagens, o pedido de fim e o relógio devem viver mais
 // que ela.
-class TfrmSplash : public QDialog {
+class TfrmSplash : public QDialog
+{
     Q_OBJECT
 public:
     TfrmSplash(const QString& caminhoExecutavel, ConexaoCaixa& conexao, SessaoCaixa& sessao,

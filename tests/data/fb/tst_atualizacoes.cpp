@@ -6,9 +6,11 @@
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 
-class Atualizacoes : public ComBanco {
+class Atualizacoes : public ComBanco
+{
 protected:
     void SetUp() override
     {
@@ -111,10 +113,10 @@ TEST_F(Atualizacoes, NovoRegistroRecebeOsPadroesDoGancho)
 
 TEST_F(Atualizacoes, ChaveNulaEPreenchidaPeloGatilhoDoBanco)
 {
-    const fb::UpdateSql log = fb::UpdateSql::forTable(
-        "mov_log_controle", "ID_LOG_CONTROLE",
-        {"ID_LOG_CONTROLE", "ID_LOG_EVENTO", "DH_LOG_EVENTO", "ID_LOG_USUARIO", "ID_LOG_REGISTRO",
-         "DS_LOG_OBSERVACAO"});
+    const fb::UpdateSql log =
+        fb::UpdateSql::forTable("mov_log_controle", "ID_LOG_CONTROLE",
+                                {"ID_LOG_CONTROLE", "ID_LOG_EVENTO", "DH_LOG_EVENTO",
+                                 "ID_LOG_USUARIO", "ID_LOG_REGISTRO", "DS_LOG_OBSERVACAO"});
     fb::Query q(banco, *tr);
     q.setUpdateObject(&log);
     q.setSql("select * from mov_log_controle where 0=1");
@@ -212,7 +214,7 @@ TEST_F(Atualizacoes, CampoSoMudaEmInsercaoOuEdicao)
     q.setSql("select * from CLIENTE_T where 0=1");
     q.open();
     EXPECT_THROW(q.fieldByName("NOME").setAsString("X"), fb::Error);
-    EXPECT_THROW(q.edit(), fb::Error); // não há registro
+    EXPECT_THROW(q.edit(), fb::Error);         // não há registro
     EXPECT_THROW(q.applyUpdates(), fb::Error); // sem comandos de atualização
 }
 

@@ -41,8 +41,8 @@ TEST_F(ComBanco, NavegacaoELocate)
     QStringList nomes;
     for (q.first(); !q.eof(); q.next())
         nomes << q.fieldByName("nm_cidade").asString();
-    EXPECT_EQ(nomes, QStringList({"São Paulo", "Campinas", "Ribeirão Preto",
-                                  "São José do Rio Preto"}));
+    EXPECT_EQ(nomes,
+              QStringList({"São Paulo", "Campinas", "Ribeirão Preto", "São José do Rio Preto"}));
     q.last();
     EXPECT_TRUE(q.eof());
     EXPECT_EQ(q.fieldByName("ID_CIDADE").asInteger(), 16);

@@ -4,14 +4,13 @@
 
 TEST(ScriptSql, DivideRespeitandoTerminadorLiteraisEComentarios)
 {
-    const QStringList comandos = fb::splitScript(
-        "-- cabeçalho; com ponto e vírgula\n"
-        "create table A (X varchar(5) default ';');\n"
-        "/* bloco; */ insert into A values ('a;b');\n"
-        "set term ^ ;\n"
-        "create procedure P as begin exit; end^\n"
-        "set term ; ^\n"
-        "commit;");
+    const QStringList comandos = fb::splitScript("-- cabeçalho; com ponto e vírgula\n"
+                                                 "create table A (X varchar(5) default ';');\n"
+                                                 "/* bloco; */ insert into A values ('a;b');\n"
+                                                 "set term ^ ;\n"
+                                                 "create procedure P as begin exit; end^\n"
+                                                 "set term ; ^\n"
+                                                 "commit;");
     ASSERT_EQ(comandos.size(), 4);
     EXPECT_EQ(comandos[0], "create table A (X varchar(5) default ';')");
     EXPECT_EQ(comandos[1], "insert into A values ('a;b')");

@@ -22,7 +22,8 @@ TEST(Servidor, IdaEVoltaPeloServidor)
     {
         fb::Transaction tr(banco);
         fb::Query q(banco, tr);
-        q.setSql("insert into TAB_CIDADE (ID_CIDADE, NM_CIDADE, SG_ESTADO) values (:id, :nome, :uf)");
+        q.setSql(
+            "insert into TAB_CIDADE (ID_CIDADE, NM_CIDADE, SG_ESTADO) values (:id, :nome, :uf)");
         q.paramByName("id").setAsInteger(1);
         q.paramByName("nome").setAsString("São João d'Aliança");
         q.paramByName("uf").setAsString("GO");

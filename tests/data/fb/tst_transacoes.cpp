@@ -7,7 +7,8 @@
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 
 int contaCidades(fb::Database& banco, fb::Transaction& tr, const char* nome)
 {
@@ -84,7 +85,7 @@ TEST_F(ComBanco, EsperaPorRegistroPresoTerminaNoPrazo)
     prende.setSql("update TAB_CIDADE set NM_CIDADE = 'Sampa' where ID_CIDADE = 1");
     prende.execSQL();
 
-    banco.setLockTimeout(2); // o Firebird conta a espera em segundos inteiros
+    banco.setLockTimeout(2);       // o Firebird conta a espera em segundos inteiros
     fb::Transaction espera(banco); // com espera, como IBTransaction1
     fb::Query q(banco, espera);
     q.setSql("update TAB_CIDADE set NM_CIDADE = 'SP' where ID_CIDADE = 1");
@@ -171,7 +172,8 @@ TEST_F(ComBanco, MuitosCiclosDeCursorComandoETransacaoNaoLiberamDuasVezes)
     // a mais aqui derrubaria o processo
     for (int i = 0; i < 300; ++i) {
         fb::Query q(banco, *tr);
-        q.setSql(QStringLiteral("select %1 from TAB_CIDADE where ID_CIDADE < %2").arg(i).arg(i % 7));
+        q.setSql(
+            QStringLiteral("select %1 from TAB_CIDADE where ID_CIDADE < %2").arg(i).arg(i % 7));
         q.open();
         if (i % 3 == 0)
             tr->commit();

@@ -6,9 +6,11 @@
 
 using teste::ComBanco;
 
-namespace {
+namespace
+{
 
-class Valores : public ComBanco {
+class Valores : public ComBanco
+{
 protected:
     void SetUp() override
     {
@@ -122,14 +124,16 @@ TEST_F(Valores, NumeroGrandeDemaisEErroENaoValorTrocado)
     EXPECT_THROW(insere({{"ID", 30}, {"DINHEIRO", int64_t(100000000000000000)}}), fb::Error);
     EXPECT_THROW(insere({{"ID", 31}, {"DINHEIRO", 1e300}}), fb::Error);
     // um valor gravado por fora que não cabe no dinheiro de quatro casas do caixa
-    banco.executeImmediate(*tr, "insert into TIPOS (ID, DINHEIRO) values (32, 92233720368547758.07)");
+    banco.executeImmediate(*tr,
+                           "insert into TIPOS (ID, DINHEIRO) values (32, 92233720368547758.07)");
     EXPECT_THROW(le(32)->fieldByName("DINHEIRO").asCurrency(), fb::Error);
 }
 
 TEST_F(Valores, ColunaSemPaginaDeCodigoEBlobBinarioVoltamIguais)
 {
-    banco.executeImmediate(*tr, "create table CRUS (ID integer not null primary key, "
-                                "SEM_PAGINA varchar(40) character set none, BINARIO blob sub_type 0)");
+    banco.executeImmediate(*tr,
+                           "create table CRUS (ID integer not null primary key, "
+                           "SEM_PAGINA varchar(40) character set none, BINARIO blob sub_type 0)");
     tr->commitRetaining();
     QString bytes;
     for (int i = 0; i < 256; ++i)
