@@ -10,6 +10,8 @@
 #include "Relogio.h"
 #include "Transaction.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +21,28 @@
 
 namespace medida
 {
+
+// As opções de toda medida: a pasta dos bancos de medida e o servidor, com o usuário e a senha
+// (postos também em ISC_USER e ISC_PASSWORD, que a abertura do caixa lê).
+struct OpcoesDeMedida {
+    QCommandLineOption pasta{"pasta", "Pasta dos bancos de medida.", "dir",
+                             QDir::temp().filePath("pdv-bench")};
+    QCommandLineOption servidor{"servidor", "Servidor Firebird.", "host", "127.0.0.1"};
+    QCommandLineOption usuario{"usuario", "Usuário do servidor.", "U", "PDV"};
+    QCommandLineOption senha{"senha", "Senha do servidor.", "S", "pdv"};
+
+    // Lê a linha de comando com estas e as opções próprias do programa.
+    void processa(QCommandLineParser& linha, const QCoreApplication& app,
+                  const QList<QCommandLineOption>& proprias = {}) const
+    {
+        linha.addHelpOption();
+        linha.addOptions({pasta, servidor, usuario, senha});
+        linha.addOptions(proprias);
+        linha.process(app);
+        qputenv("ISC_USER", linha.value(usuario).toUtf8());
+        qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
+    }
+};
 
 inline QString bancoDeMedida(const QString& pasta, int produtos, const QString& usuario,
                              const QString& senha)

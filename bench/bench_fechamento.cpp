@@ -198,19 +198,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QCommandLineParser linha;
-    linha.addHelpOption();
-    const QCommandLineOption pasta("pasta", "Pasta dos bancos de medida.", "dir",
-                                   QDir::temp().filePath("pdv-bench"));
+    const medida::OpcoesDeMedida o;
     const QCommandLineOption vendas("vendas", "Fechamentos medidos.", "N", "10");
-    const QCommandLineOption servidor("servidor", "Servidor Firebird.", "host", "127.0.0.1");
-    const QCommandLineOption usuario("usuario", "Usuário do servidor.", "U", "PDV");
-    const QCommandLineOption senha("senha", "Senha do servidor.", "S", "pdv");
     const QCommandLineOption itensOpcao("itens", "Itens por venda medida, separados por vírgula.",
                                         "N,N", "1,11,50");
-    linha.addOptions({pasta, vendas, servidor, usuario, senha, itensOpcao});
-    linha.process(app);
-    qputenv("ISC_USER", linha.value(usuario).toUtf8());
-    qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
+    o.processa(linha, app, {vendas, itensOpcao});
 
     std::printf("%-9s %5s %6s %12s %14s %7s %11s %11s %10s %9s %10s %8s %9s %8s %9s\n", "modo",
                 "itens", "atraso", "ida-volta us", "fechamento ms", "razao", "idas/fech",
@@ -218,16 +210,16 @@ int main(int argc, char** argv)
                 "idas/tela");
     try {
         const int produtos = 1000;
-        const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
-                                                      linha.value(usuario), linha.value(senha));
+        const QString arquivo = medida::bancoDeMedida(linha.value(o.pasta), produtos,
+                                                      linha.value(o.usuario), linha.value(o.senha));
         double memoria = -1;
-        for (const QString& host : {QString(), linha.value(servidor)}) {
+        for (const QString& host : {QString(), linha.value(o.servidor)}) {
             if (!host.isEmpty() &&
-                !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
+                !medida::servidorNoAr(host, linha.value(o.usuario), linha.value(o.senha), arquivo))
                 continue;
             const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
-            const double pk =
-                medida::idaEVolta(nome, linha.value(usuario), linha.value(senha), produtos, 5000);
+            const double pk = medida::idaEVolta(nome, linha.value(o.usuario), linha.value(o.senha),
+                                                produtos, 5000);
             for (const int atraso : host.isEmpty() ? std::vector<int>{0} : std::vector<int>{0, 30})
                 for (const QString& n : linha.value(itensOpcao).split(u',')) {
                     const int itens = n.toInt();

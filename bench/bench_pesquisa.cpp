@@ -116,16 +116,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QCommandLineParser linha;
-    linha.addHelpOption();
-    const QCommandLineOption pasta("pasta", "Pasta dos bancos de medida.", "dir",
-                                   QDir::temp().filePath("pdv-bench"));
-    const QCommandLineOption servidor("servidor", "Servidor Firebird.", "host", "127.0.0.1");
-    const QCommandLineOption usuario("usuario", "Usuário do servidor.", "U", "PDV");
-    const QCommandLineOption senha("senha", "Senha do servidor.", "S", "pdv");
-    linha.addOptions({pasta, servidor, usuario, senha});
-    linha.process(app);
-    qputenv("ISC_USER", linha.value(usuario).toUtf8());
-    qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
+    const medida::OpcoesDeMedida o;
+    o.processa(linha, app);
 
     std::printf("pesquisa de produtos: ms da primeira página na tela (média de %d), ms do comando "
                 "sozinho e a contagem mostrada\n",
@@ -136,12 +128,12 @@ int main(int argc, char** argv)
     std::printf("\n");
     try {
         for (int produtos : {1000, 100000}) {
-            const QString sem = medida::bancoDeMedida(linha.value(pasta), produtos,
-                                                      linha.value(usuario), linha.value(senha));
-            const QString com = comObjetos(sem, linha.value(usuario), linha.value(senha));
-            for (const QString& host : {QString(), linha.value(servidor)}) {
+            const QString sem = medida::bancoDeMedida(linha.value(o.pasta), produtos,
+                                                      linha.value(o.usuario), linha.value(o.senha));
+            const QString com = comObjetos(sem, linha.value(o.usuario), linha.value(o.senha));
+            for (const QString& host : {QString(), linha.value(o.servidor)}) {
                 if (!host.isEmpty() &&
-                    !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), sem))
+                    !medida::servidorNoAr(host, linha.value(o.usuario), linha.value(o.senha), sem))
                     continue;
                 mede(sem, host, produtos, "sem");
                 mede(com, host, produtos, "com");

@@ -187,17 +187,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QCommandLineParser linha;
-    linha.addHelpOption();
-    const QCommandLineOption pasta("pasta", "Pasta dos bancos de medida.", "dir",
-                                   QDir::temp().filePath("pdv-bench"));
+    const medida::OpcoesDeMedida o;
     const QCommandLineOption registros("registros", "Registros medidos.", "N", "300");
-    const QCommandLineOption servidor("servidor", "Servidor Firebird.", "host", "127.0.0.1");
-    const QCommandLineOption usuario("usuario", "Usuário do servidor.", "U", "PDV");
-    const QCommandLineOption senha("senha", "Senha do servidor.", "S", "pdv");
-    linha.addOptions({pasta, registros, servidor, usuario, senha});
-    linha.process(app);
-    qputenv("ISC_USER", linha.value(usuario).toUtf8());
-    qputenv("ISC_PASSWORD", linha.value(senha).toUtf8());
+    o.processa(linha, app, {registros});
 
     std::printf("%-8s %-9s %12s %12s %7s %10s %10s %10s %10s %10s %10s %6s %11s %11s %6s %11s "
                 "%6s %11s %6s\n",
@@ -206,15 +198,15 @@ int main(int argc, char** argv)
                 "x", "em ordem ms", "x", "com estoque", "x");
     try {
         for (int produtos : {1000, 100000, 1000000}) {
-            const QString arquivo = medida::bancoDeMedida(linha.value(pasta), produtos,
-                                                          linha.value(usuario), linha.value(senha));
-            for (const QString& host : {QString(), linha.value(servidor)}) {
-                if (!host.isEmpty() &&
-                    !medida::servidorNoAr(host, linha.value(usuario), linha.value(senha), arquivo))
+            const QString arquivo = medida::bancoDeMedida(
+                linha.value(o.pasta), produtos, linha.value(o.usuario), linha.value(o.senha));
+            for (const QString& host : {QString(), linha.value(o.servidor)}) {
+                if (!host.isEmpty() && !medida::servidorNoAr(host, linha.value(o.usuario),
+                                                             linha.value(o.senha), arquivo))
                     continue;
                 const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
-                const double pk = medida::idaEVolta(nome, linha.value(usuario), linha.value(senha),
-                                                    produtos, 5000);
+                const double pk = medida::idaEVolta(nome, linha.value(o.usuario),
+                                                    linha.value(o.senha), produtos, 5000);
                 const medida::ConexaoContada conexao = medida::conexaoContada(host);
                 const Medidas m = medeCaixa(arquivo, conexao.servidor, conexao.proxy.get(),
                                             produtos, linha.value(registros).toInt());
