@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+// Uma AC de teste e o certificado A1 de uma loja emitido por ela, feitos pelo `openssl` numa
+// pasta temporária: ca.pem, loja.pfx (senha em senha.txt, modo 600) e estranho.pem, uma AC
+// que não emitiu nada.
+class AcDeTeste
+{
+public:
+    AcDeTeste()
+    {
+        if (!m_pasta.isValid())
+            throw std::runtime_error("sem pasta temporária");
+        roda({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+              "ca.pem", "-days", "3650", "-subj", "/C=BR/O=AC Teste PDV/CN=AC Teste PDV", "-addext",
+              "basicConstraints=critical,CA:TRUE", "-addext",
+              "keyUsage=critical,keyCertSign,cRLSign"});
+        roda({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "loja.key", "-out", "loja.csr",
+              "-subj", "/C=BR/O=Loja Teste/CN=LOJA TESTE LTDA:12345678000195"});
+        escreve("loja.ext", "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,"
+                            "nonRepudiation,keyEncipherment\n");
+        roda({"x509", "-req", "-in", "loja.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+              "-CAcreateserial", "-out", "loja.pem", "-days", "3650", "-extfile", "loja.ext"});
+        roda({"pkcs12", "-export", "-inkey", "loja.key", "-in", "loja.pem", "-certfile", "ca.pem",
+              "-out", "loja.pfx", "-passout", "pass:senha-do-A1"});
+        escreve("senha.txt", "senha-do-A1\n");
+        QFile::setPermissions(caminho("senha.txt"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        roda({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "estranho.key", "-out",
+              "estranho.pem", "-days", "3650", "-subj", "/CN=AC Estranha"});
+    }
+
+    QString caminho(const QString& nome) const { return m_pasta.filePath(nome); }
+
+private:
+    void roda(const QStringList& argumentos)
+    {
+        QProcess p;
+        p.setWorkingDirectory(m_pasta.path());
+        p.start(QStringLiteral("openssl"), argumentos);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            throw std::runtime_error("openssl " + argumentos.join(' ').toStdString() + ": " +
+                                     p.readAllStandardError().toStdString());
+    }
+    void escreve(const QString& nome, const QByteArray& conteudo)
+    {
+        QFile f(caminho(nome));
+        if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
+            throw std::runtime_error("não escreveu " + nome.toStdString());
+    }
+
+    QTemporaryDir m_pasta;
+};
