@@ -23,14 +23,14 @@ Currency reais(const char* texto)
                                   (partes.value(1) + QStringLiteral("0000")).left(4).toLongLong());
 }
 
-// Os esquemas oficiais ficam em shared/, ao lado do repositório; a variável PDV_ESQUEMAS_NFE
-// troca o lugar quando o repositório está noutra pasta.
+// Os esquemas oficiais vêm com os testes (tests/esquemas-nfe); a variável PDV_ESQUEMAS_NFE
+// troca o lugar, para conferir contra outro pacote de esquemas.
 QString esquemaNFe()
 {
     QStringList lugares;
     if (qEnvironmentVariableIsSet("PDV_ESQUEMAS_NFE"))
         lugares << qEnvironmentVariable("PDV_ESQUEMAS_NFE");
-    lugares << QStringLiteral(PDV_ESQUEMAS_NFE) << QStringLiteral("/work/shared/esquemas-nfe");
+    lugares << QStringLiteral(PDV_ESQUEMAS_NFE);
     for (const QString& pasta : lugares)
         if (QFile::exists(pasta + QStringLiteral("/nfe_v4.00.xsd")))
             return pasta + QStringLiteral("/nfe_v4.00.xsd");
