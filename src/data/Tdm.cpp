@@ -200,10 +200,13 @@ fb::Value Tdm::UmValor(const QString& texto)
     return q.isEmpty() ? fb::Value() : q.field(0).value();
 }
 
-void Tdm::EncerraCaminho()
+void Tdm::EncerraCaminho(UnidadeDeTrabalho* doCaminho)
 {
-    for (fb::Transaction* t : {&m_transacao, &m_geral})
-        UnidadeDeTrabalho(*t).confirmaDeVez();
+    if (doCaminho)
+        doCaminho->confirmaDeVez();
+    else
+        UnidadeDeTrabalho(m_transacao).confirmaDeVez();
+    UnidadeDeTrabalho(m_geral).confirmaDeVez();
 }
 
 void Tdm::ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit)

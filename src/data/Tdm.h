@@ -20,6 +20,8 @@ class Relogio;
 // Vida útil: criado depois da tela principal e vivo até o fim do programa. A conexão IBD_Teste e
 // a transação IBTransaction1 (da tela de abertura) e IBT_Gen (da tela principal) devem viver
 // mais que ele, e o relógio também (ele dá o dia da promoção da lista de produtos).
+class UnidadeDeTrabalho;
+
 class Tdm
 {
 public:
@@ -42,8 +44,10 @@ public:
     // O primeiro campo da primeira linha de um comando, ou nulo quando não há linha.
     fb::Value UmValor(const QString& texto);
     // Fim de um caminho (fechamento, cancelamento): as duas transações são confirmadas de vez e
-    // começam de novo, para nenhuma ficar retida o dia inteiro segurando a coleta de lixo.
-    void EncerraCaminho();
+    // começam de novo, para nenhuma ficar retida o dia inteiro segurando a coleta de lixo. Com a
+    // unidade do caminho ainda aberta na transação principal, ela é confirmada nesse mesmo
+    // commit.
+    void EncerraCaminho(UnidadeDeTrabalho* doCaminho = nullptr);
 
     // ---- consultas de lista
     fb::Query IBQ_CAD_PRODUTOS;

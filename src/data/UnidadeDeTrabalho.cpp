@@ -4,11 +4,16 @@
 #include "Query.h"
 #include "Transaction.h"
 
-UnidadeDeTrabalho::UnidadeDeTrabalho(fb::Transaction& transacao) : m_transacao(transacao) {}
+UnidadeDeTrabalho::UnidadeDeTrabalho(fb::Transaction& transacao)
+    : m_transacao(transacao), m_aninhada(transacao.unidadesAbertas()++ > 0)
+{
+}
 
 UnidadeDeTrabalho::~UnidadeDeTrabalho()
 {
-    if (m_encerrada || !m_transacao.active())
+    --m_transacao.unidadesAbertas();
+    // a de dentro não desfaz sozinha: a de fora desfaz tudo se a falha chegar até ela
+    if (m_encerrada || m_aninhada || !m_transacao.active())
         return;
     try {
         m_transacao.rollbackRetaining();
@@ -26,13 +31,15 @@ void UnidadeDeTrabalho::grava(fb::Query& consulta)
 
 void UnidadeDeTrabalho::confirma()
 {
-    m_transacao.commitRetaining();
+    if (!m_aninhada)
+        m_transacao.commitRetaining();
     m_encerrada = true;
 }
 
 void UnidadeDeTrabalho::confirmaDeVez()
 {
-    m_transacao.commitAndRestart();
+    if (!m_aninhada)
+        m_transacao.commitAndRestart();
     m_encerrada = true;
 }
 

@@ -16,6 +16,11 @@ class Transaction;
 // uma transação retida o dia inteiro segura a coleta de lixo do banco (as linhas já lidas para a
 // memória não são afetadas).
 //
+// Uma unidade aberta dentro de outra, na mesma transação, é parte dela: confirmar a de dentro
+// não vai ao banco (a de fora confirma tudo de uma vez, com um commit só), e a de dentro que
+// acaba por uma exceção deixa o desfazer para a de fora, por onde a exceção passa. Assim um
+// caminho de vários passos (o fechamento) grava tudo ou nada, numa ida e volta de commit.
+//
 // Vida útil: dentro de um bloco; a transação deve viver mais que ela. Não se copia. O destrutor
 // nunca lança (uma falha ao desfazer vai para o log).
 class UnidadeDeTrabalho
@@ -34,10 +39,12 @@ public:
     void confirmaDeVez();
     // Desfaz o que foi gravado desde a última confirmação.
     void desfaz();
+    bool aninhada() const { return m_aninhada; }
 
 private:
     fb::Transaction& m_transacao;
     bool m_encerrada = false;
+    bool m_aninhada = false;
 };
 
 // O caso de todo dia: grava o registro da consulta e confirma na transação dela.

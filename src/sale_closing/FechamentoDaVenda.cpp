@@ -28,6 +28,7 @@
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
 
+#include <exception>
 #include <map>
 #include <stdexcept>
 
@@ -36,6 +37,28 @@ namespace
 
 // As regras de ICMS lidas para a operação valem só dentro do fechamento dela: o próximo lê de
 // novo.
+// A gravação de um passo desfeita (uma falha no meio) leva junto o que a memória da operação
+// dizia ter gravado: a próxima carga lê o que o banco guardou.
+class EsqueceOperacaoSeDesfeita
+{
+public:
+    explicit EsqueceOperacaoSeDesfeita(OperacaoCorrente& operacao)
+        : m_operacao(operacao), m_excecoes(std::uncaught_exceptions())
+    {
+    }
+    ~EsqueceOperacaoSeDesfeita()
+    {
+        if (std::uncaught_exceptions() > m_excecoes)
+            m_operacao.cancela();
+    }
+    EsqueceOperacaoSeDesfeita(const EsqueceOperacaoSeDesfeita&) = delete;
+    EsqueceOperacaoSeDesfeita& operator=(const EsqueceOperacaoSeDesfeita&) = delete;
+
+private:
+    OperacaoCorrente& m_operacao;
+    int m_excecoes;
+};
+
 class RegrasSoDesteFechamento
 {
 public:
@@ -473,9 +496,15 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
             ExigeOperacaoAberta(m_caixa, m_tela);
             if (m_caixa.dm.operacao.id() == id)
                 m_caixa.dm.operacao.gravaEConfirma();
+            // O número do documento sem impressora fiscal é tomado e confirmado antes: fica com a
+            // operação mesmo que o fechamento pare depois.
             Numeracao numero;
             if (!fiscal)
                 numero = numeraDocumento(d);
+            // Daqui ao diário, tudo numa gravação só, confirmada uma vez: ou o banco tem a venda
+            // inteira pronta para o papel, ou nada dela (e a memória da operação é relida).
+            UnidadeDeTrabalho unidade(m_caixa.dm.transacao());
+            const EsqueceOperacaoSeDesfeita esquece(m_caixa.dm.operacao);
             m_caixa.protocolo.iRetorno = 0;
             m_caixa.venda.DataAberturaCupom = m_caixa.relogio.hoje();
             if (fiscal) {
@@ -497,7 +526,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
                 throw ParadaSilenciosa();
             }
             carne = geraContasAReceber(d) && !fiscal && numero.modelo == 40;
-            m_caixa.dm.EncerraCaminho();
+            unidade.confirma();
         });
         if (fiscal)
             m_diario.grava({id, m_caixa.venda.numeroserieimpressora.trimmed(), cupom, d.liquido,
@@ -688,6 +717,8 @@ void FechamentoDaVenda::corrigeNumeroDoCupom(int id, int numero)
 
 void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDosTributos)
 {
+    UnidadeDeTrabalho unidade(m_caixa.dm.transacao());
+    const EsqueceOperacaoSeDesfeita esquece(m_caixa.dm.operacao);
     if (fiscal)
         m_caixa.calculoICMS.Calcular({id, m_caixa.configuracoes.iNossaEmpresa,
                                       m_caixa.configuracoes.iTipoOPeracao,
@@ -704,7 +735,7 @@ void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDos
     nf.gravaEConfirma();
     GravaLog(m_caixa, 3, id);
     GravaLog(m_caixa, 4, id);
-    m_caixa.dm.EncerraCaminho();
+    m_caixa.dm.EncerraCaminho(&unidade);
 }
 
 // ---------------------------------------------------------------- impressora

@@ -98,6 +98,10 @@ QString CalculoICMS::procuraCodigoFiscal(const QString& CodigoFiscal) const
     return QString();
 }
 
+CalculoICMS::CalculoICMS(Tdm& dm, Mensagens& mensagens) : m_dm(dm), m_mensagens(mensagens) {}
+
+CalculoICMS::~CalculoICMS() = default;
+
 void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
 {
     // Num fechamento, a empresa e a natureza são lidas uma vez (a classificação, a conferência
@@ -156,6 +160,10 @@ void CalculoICMS::Calcular(const Operacao& operacao)
     nVl_Base_Sub = nVl_ICMS_Sub = nFreteSubst = nDepesasSubst = nBase_ICMSCalc = nVl_ICMS =
         nBase_ICMS = Currency();
     CarregaParametros(m_op.iNossaEmpresa, m_op.iTipoOPeracao);
+    // Os itens são lidos uma vez; a limpeza, o ICMS de cada um e o custo real vão ao banco
+    // juntos, num comando, na gravação de quem calcula (o fechamento confirma com a conclusão).
+    m_escritas = std::make_unique<ComandosEmBloco>(m_dm.banco(), transacaoDosItens());
+    leItens();
     ZerarIPIICMS();
     const bool tributa = sEmpresaTributaICMS == u"S" && sOperacaoTributaICMS == u"S";
     if (tributa) {
@@ -165,9 +173,8 @@ void CalculoICMS::Calcular(const Operacao& operacao)
     }
     const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
     CustoReal(total - nf.campo("VL_DESCONTO").asCurrency(), total);
-    // as escritas dos itens ficam juntas num ponto só: o fechamento refaz o cálculo inteiro se
-    // parar antes dele
-    m_dm.IBQRegravar.transaction().commitRetaining();
+    m_escritas->executa();
+    m_escritas.reset();
 
     nf.edita();
     // O líquido parte do total da operação: o valor de trabalho que o programa antigo usava
@@ -187,18 +194,43 @@ fb::Transaction& CalculoICMS::transacaoDosItens()
     return tr;
 }
 
+void CalculoICMS::leItens()
+{
+    m_itens.clear();
+    fb::Query& itens = m_dm.IBQItensNF;
+    m_dm.AbreSQL(
+        itens,
+        QStringLiteral(" select mov_nf_comercio_item.id_nf_comercio_item,  "
+                       "mov_nf_comercio_item.vl_unitario, mov_nf_comercio_item.qt_produto,  "
+                       "mov_nf_comercio_item.vl_ipi, mov_nf_comercio_item.id_produto,  "
+                       "mov_nf_comercio_item.id_tribut_icms, cad_produto.ds_codigo_ipi,  "
+                       "fix_origem_merc.ds_origem_merc from mov_nf_comercio_item left join "
+                       "cad_produto on (cad_produto.id_produto = "
+                       "mov_nf_comercio_item.id_produto)  left join fix_origem_merc on "
+                       "(cad_produto.id_origem_merc = fix_origem_merc.id_origem_merc)  "
+                       "where id_nf_comercio = :id"),
+        {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    for (itens.first(); !itens.eof(); itens.next())
+        m_itens.push_back({itens.fieldByName("id_nf_comercio_item").asInteger(),
+                           itens.fieldByName("id_produto").asInteger(),
+                           itens.fieldByName("id_tribut_icms").asInteger(),
+                           itens.fieldByName("qt_produto").asDouble(),
+                           itens.fieldByName("vl_unitario").asDouble(),
+                           itens.fieldByName("vl_ipi").asCurrency(), Currency(),
+                           itens.fieldByName("ds_codigo_ipi").asString(),
+                           itens.fieldByName("ds_origem_merc").asString()});
+}
+
 void CalculoICMS::ZerarIPIICMS()
 {
     // todos os itens da operação num comando só
-    fb::Query& q = m_dm.IBQRegravar;
-    transacaoDosItens();
-    q.close();
-    q.setSql(QStringLiteral(" UPDATE mov_nf_comercio_item SET  po_aliq_icms    = 0, "
-                            "po_reducao_icms = 0, vl_custo_real   = 0, vl_icms         = 0, "
-                            "cd_ipi          = '', cd_regra        = '' WHERE "
-                            "id_nf_comercio = :id"));
-    q.paramByName("id").setAsInteger(m_op.idNFComercio);
-    q.execSQL();
+    m_escritas->acrescenta(
+        QStringLiteral("UPDATE mov_nf_comercio_item SET po_aliq_icms = 0, po_reducao_icms = 0, "
+                       "vl_custo_real = 0, vl_icms = 0, cd_ipi = '', cd_regra = '' WHERE "
+                       "id_nf_comercio = %1")
+            .arg(m_op.idNFComercio));
+    for (ItemCalculado& item : m_itens)
+        item.icms = Currency();
 }
 
 void CalculoICMS::CalculaICMS()
@@ -207,7 +239,6 @@ void CalculoICMS::CalculaICMS()
     bSubstTributaria = false;
     const Currency S = m_dm.operacao.campo("VL_SEGURO").asCurrency();
 
-    ComandosEmBloco bloco(m_dm.banco(), transacaoDosItens());
     // a regra de cada produto é procurada uma vez por operação, não uma vez por item
     struct RegraDoProduto {
         QString retorno, tipoTributacao, txtRegra, codigoRegra;
@@ -245,24 +276,10 @@ void CalculoICMS::CalculaICMS()
         return r.retorno;
     };
 
-    fb::Query& itens = m_dm.IBQItensNF;
-    m_dm.AbreSQL(
-        itens,
-        QStringLiteral(" select mov_nf_comercio_item.id_nf_comercio_item,  "
-                       "mov_nf_comercio_item.vl_unitario, mov_nf_comercio_item.qt_produto,  "
-                       "mov_nf_comercio_item.vl_ipi, mov_nf_comercio_item.id_produto,  "
-                       "mov_nf_comercio_item.id_tribut_icms, cad_produto.ds_codigo_ipi,  "
-                       "mov_nf_comercio_item.po_aliq_icms,  fix_origem_merc.ds_origem_merc, "
-                       "cad_produto.cd_produto  from mov_nf_comercio_item  left join "
-                       "cad_produto on (cad_produto.id_produto = "
-                       "mov_nf_comercio_item.id_produto)  left join fix_origem_merc on "
-                       "(cad_produto.id_origem_merc = fix_origem_merc.id_origem_merc)  "
-                       "where id_nf_comercio = :id"),
-        {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
-    for (itens.first(); !itens.eof(); itens.next()) {
-        const double Q = itens.fieldByName("qt_produto").asDouble();
-        const double P = itens.fieldByName("vl_unitario").asDouble();
-        sRetorno = regraDoProduto(itens.fieldByName("id_produto").asInteger());
+    for (ItemCalculado& item : m_itens) {
+        const double Q = item.quantidade;
+        const double P = item.unitario;
+        sRetorno = regraDoProduto(item.produto);
         if (!sRetorno.isEmpty()) {
             m_mensagens.erro(sRetorno);
             continue;
@@ -271,9 +288,9 @@ void CalculoICMS::CalculaICMS()
         const double R = nRedutorICMS.toDouble();
 
         // Sem origem ou sem NCM o item fica sem eles, em vez de herdar os do item anterior.
-        const QString origem = itens.fieldByName("ds_origem_merc").asString();
+        const QString& origem = item.origem;
         const QString digitoOrigem = origem.trimmed().isEmpty() ? QString() : origem.left(1);
-        const QString ipi = itens.fieldByName("ds_codigo_ipi").asString();
+        const QString& ipi = item.codigoIpi;
         const QString ncm = ipi.trimmed().isEmpty()
                                 ? QString()
                                 : ipi.mid(0, 4) + u'.' + ipi.mid(4, 2) + u'.' + ipi.mid(6, 4);
@@ -296,18 +313,19 @@ void CalculoICMS::CalculaICMS()
         const QString situacao = digitoOrigem + sTipoTributacao;
 
         const auto L = [](const fb::Value& v) { return ComandosEmBloco::Literal(v); };
-        bloco.acrescenta(
+        item.icms = V;
+        item.tributacao = iTributICMS;
+        m_escritas->acrescenta(
             QStringLiteral(
                 "UPDATE mov_nf_comercio_item SET po_aliq_icms = %1, po_reducao_icms = %2, "
                 "id_tribut_icms = %3, vl_icms = %4, cd_ipi = %5, cd_regra = %6, "
                 "cd_situacao_tributaria = %7 WHERE id_nf_comercio_item = %8")
                 .arg(L(nAliquotaICMS), L(nRedutorICMS), L(int64_t(iTributICMS)), L(V), L(sCodigo),
                      L(sCodigoRegra), L(situacao),
-                     L(int64_t(itens.fieldByName("id_nf_comercio_item").asInteger()))));
+                     L(int64_t(item.id))));
         if (iTributICMS == 10)
             bSubstTributaria = true;
     }
-    bloco.executa();
     GravaNF();
 }
 
@@ -340,26 +358,20 @@ void CalculoICMS::CalculaICMSSubst()
     const double frete = nf.campo("VL_FRETE").asDouble();
     const double despesas = nf.campo("VL_OUT_DESPESAS").asDouble();
 
-    fb::Query& itens = m_dm.IBQItensNF;
-    m_dm.AbreSQL(itens,
-                 QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
-                                "id_produto, id_tribut_icms, vl_icms FROM mov_nf_comercio_item  "
-                                "WHERE id_nf_comercio = :id"),
-                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
     const int empresa = nf.campo("ID_EMPRESA").asInteger();
     // a alíquota do estado da empresa é a mesma para todos os itens: lida uma vez
     const Currency aliquotaDaEmpresa =
-        itens.isEmpty() ? nAliquotaICMS : Currency::fromDouble(AliquotaEstado(empresa));
+        m_itens.empty() ? nAliquotaICMS : Currency::fromDouble(AliquotaEstado(empresa));
     Currency icmsProprioST; // o ICMS próprio só dos itens substituídos
-    for (itens.first(); !itens.eof(); itens.next()) {
-        const double Q = itens.fieldByName("qt_produto").asDouble();
-        const double P = itens.fieldByName("vl_unitario").asDouble();
-        const double I = itens.fieldByName("vl_ipi").asDouble();
+    for (const ItemCalculado& item : m_itens) {
+        const double Q = item.quantidade;
+        const double P = item.unitario;
+        const double I = item.ipi.toDouble();
         const double R = nRedutorICMS.toDouble();
         nAliquotaICMS = aliquotaDaEmpresa;
         nBase_ICMS += Arredondar(Q * P * (1 - R / 100), 2);
-        if (itens.fieldByName("id_tribut_icms").asInteger() == 10) {
-            icmsProprioST += itens.fieldByName("vl_icms").asCurrency();
+        if (item.tributacao == 10) {
+            icmsProprioST += item.icms;
             nBase_ICMSCalc += Arredondar((Q * P - I) * (1 - R / 100), 2);
             // Produtos zerados não dão parte: sem esta guarda a divisão daria infinito.
             nPercentual = produtos != 0 ? Arredondar(Q * P * 100 / produtos, 3) : Currency();
@@ -421,27 +433,17 @@ void CalculoICMS::CustoReal(Currency TotalVenda, Currency TotalProdutos)
     // Sem total não há parte de cada item: o custo real fica como a limpeza deixou.
     if (TotalVenda == Currency())
         return;
-    fb::Query& itens = m_dm.IBQ_GEN;
-    m_dm.AbreSQL(itens,
-                 QStringLiteral(" SELECT id_nf_comercio_item, vl_unitario, qt_produto, vl_ipi,  "
-                                "vl_icms, id_produto, id_tribut_icms FROM mov_nf_comercio_item  "
-                                "WHERE id_nf_comercio = :id"),
-                 {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
-    ComandosEmBloco bloco(m_dm.banco(), transacaoDosItens());
-    for (itens.first(); !itens.eof(); itens.next()) {
-        const double QP = itens.fieldByName("qt_produto").asDouble() *
-                          itens.fieldByName("vl_unitario").asDouble();
+    for (const ItemCalculado& item : m_itens) {
+        const double QP = item.quantidade * item.unitario;
         const Currency parte = Currency::fromDouble(QP / TotalVenda.toDouble());
         const Currency parteDesconto =
             Currency::fromDouble((TotalVenda - TotalProdutos).toDouble() * parte.toDouble());
-        const Currency custo = Currency::fromDouble(QP) + itens.fieldByName("vl_ipi").asCurrency() -
-                               itens.fieldByName("vl_icms").asCurrency() + parteDesconto;
-        bloco.acrescenta(QStringLiteral("UPDATE mov_nf_comercio_item SET vl_custo_real = %1 WHERE "
-                                        "id_nf_comercio_item = %2")
-                             .arg(custo.toSql())
-                             .arg(itens.fieldByName("id_nf_comercio_item").asInteger()));
+        const Currency custo = Currency::fromDouble(QP) + item.ipi - item.icms + parteDesconto;
+        m_escritas->acrescenta(QStringLiteral("UPDATE mov_nf_comercio_item SET vl_custo_real = %1 "
+                                              "WHERE id_nf_comercio_item = %2")
+                                   .arg(custo.toSql())
+                                   .arg(item.id));
     }
-    bloco.executa();
 }
 
 void CalculoICMS::GravaNF()
@@ -452,5 +454,5 @@ void CalculoICMS::GravaNF()
     nf.campo("VL_ICMS_SUBST").setAsCurrency(nVl_ICMS_Sub);
     nf.campo("VL_BASE_ICMS").setAsCurrency(nBase_ICMS);
     nf.campo("VL_ICMS").setAsCurrency(nVl_ICMS);
-    nf.gravaEConfirma();
+    // vai ao banco com a conclusão de quem calcula, numa gravação só da operação
 }

@@ -7,7 +7,10 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <memory>
+#include <vector>
 
+class ComandosEmBloco;
 class Mensagens;
 namespace fb
 {
@@ -37,10 +40,12 @@ public:
         QDate DataAberturaCupom;
     };
 
-    CalculoICMS(Tdm& dm, Mensagens& mensagens) : m_dm(dm), m_mensagens(mensagens) {}
+    CalculoICMS(Tdm& dm, Mensagens& mensagens);
+    ~CalculoICMS();
 
-    // Torna corrente a operação dada no módulo de dados e a deixa em edição com VL_LIQUIDO;
-    // lança se o banco não a tem. As regras são as da natureza gravada na operação (a do caixa
+    // Torna corrente a operação dada no módulo de dados e a deixa em edição com as bases, os
+    // valores do ICMS e VL_LIQUIDO; os itens já vão escritos na transação, e quem calcula grava
+    // a operação e confirma tudo junto. Lança se o banco não a tem. As regras são as da natureza gravada na operação (a do caixa
     // só quando ela não tem) no dia DataAberturaCupom dado; sem dia, no da emissão gravada.
     // Nada vem do que ficou de um cálculo anterior: o mesmo resultado em qualquer processo.
     void Calcular(const Operacao& operacao);
@@ -88,6 +93,18 @@ public:
 private:
     // A transação das escritas dos itens, iniciada se preciso.
     fb::Transaction& transacaoDosItens();
+    // Os itens da operação, lidos uma vez por cálculo; o cálculo escreve neles o que grava no
+    // banco (a substituição e o custo real partem do ICMS de cada item já calculado).
+    struct ItemCalculado {
+        int id = 0, produto = 0, tributacao = 0;
+        double quantidade = 0, unitario = 0;
+        Currency ipi, icms;
+        QString codigoIpi, origem;
+    };
+    void leItens();
+    std::vector<ItemCalculado> m_itens;
+    // As escritas dos itens de um cálculo, mandadas juntas no fim dele.
+    std::unique_ptr<ComandosEmBloco> m_escritas;
 
     Tdm& m_dm;
     Mensagens& m_mensagens;

@@ -79,7 +79,8 @@ protected:
         CalculoICMS novo(caixa().dm, caixa().mensagens);
         const ConfiguracoesCaixa& c = caixa().configuracoes;
         novo.Calcular({id, c.iNossaEmpresa, c.iTipoOPeracao, c.sEstado, dia});
-        caixa().dm.operacao.cancela(); // o líquido em edição não interessa aqui
+        // quem calcula grava a operação e confirma, como a conclusão da venda
+        caixa().dm.operacao.gravaEConfirma();
     }
 };
 

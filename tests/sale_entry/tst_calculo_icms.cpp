@@ -97,11 +97,15 @@ protected:
         EXPECT_EQ(nota(id, "vl_icms"), "36");
     }
     // O cálculo como o fechamento o pede, com a operação e as configurações do caixa.
-    void calcula()
+    void calcula(bool grava = true)
     {
         const ConfiguracoesCaixa& c = caixa().configuracoes;
         caixa().calculoICMS.Calcular({caixa().venda.idNFComercio, c.iNossaEmpresa, c.iTipoOPeracao,
                                       c.sEstado, caixa().venda.DataAberturaCupom});
+        // o cálculo deixa a operação em edição e os itens escritos na transação: quem calcula
+        // (a conclusão da venda) grava e confirma
+        if (grava)
+            caixa().dm.operacao.gravaEConfirma();
     }
     QString item(int id, int n, const char* coluna)
     {
@@ -123,7 +127,12 @@ protected:
 TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
 {
     operacao(5001, {{1, 2, 10.00}, {2, 2, 10.00}, {3, 1, 7.00}});
-    calcula();
+    calcula(false);
+    // a linha da operação fica em edição com o líquido, para quem calcula gravar
+    EXPECT_TRUE(caixa().dm.operacao.emEdicao());
+    EXPECT_EQ(caixa().dm.operacao.id(), 5001);
+    EXPECT_EQ(caixa().dm.operacao.campo("VL_LIQUIDO").asCurrency(), Currency::fromDouble(47));
+    caixa().dm.operacao.gravaEConfirma();
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     // 18 %: base 20,00, ICMS 3,60
     EXPECT_EQ(item(5001, 1, "vl_icms"), "3,6");
@@ -141,10 +150,7 @@ TEST_F(CalculoDoICMS, BaseEValorPorItemComReducaoEAliquotaZero)
     EXPECT_EQ(caixa().calculoICMS.nBase_ICMS_Reduzida, Currency::fromDouble(20 + 13.33 + 7));
     // custo real: Q × P + IPI − ICMS, sem desconto
     EXPECT_EQ(item(5001, 1, "vl_custo_real"), "16,4");
-    // a linha da operação fica em edição com o líquido
-    EXPECT_TRUE(caixa().dm.operacao.emEdicao());
-    EXPECT_EQ(caixa().dm.operacao.id(), 5001);
-    EXPECT_EQ(caixa().dm.operacao.campo("VL_LIQUIDO").asCurrency(), Currency::fromDouble(47));
+    EXPECT_EQ(nota(5001, "vl_liquido"), "47");
 }
 
 TEST_F(CalculoDoICMS, RegraDePrioridadeUmNaFrenteDaDois)

@@ -35,6 +35,9 @@ public:
     void commitAndRestart();
 
     Database& database() const { return m_database; }
+    // Quantas unidades de gravação estão abertas sobre ela (UnidadeDeTrabalho): só a de fora
+    // confirma, e um caminho com vários passos paga um commit só.
+    int& unidadesAbertas() { return m_unidadesAbertas; }
     Lock lock() const { return m_lock; }
     // O handle, começando a transação se preciso.
     Firebird::ITransaction* handle();
@@ -46,6 +49,7 @@ private:
     Database& m_database;
     Lock m_lock;
     Firebird::ITransaction* m_handle = nullptr;
+    int m_unidadesAbertas = 0;
 };
 
 } // namespace fb
