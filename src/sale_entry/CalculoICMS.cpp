@@ -321,8 +321,7 @@ void CalculoICMS::CalculaICMS()
                 "id_tribut_icms = %3, vl_icms = %4, cd_ipi = %5, cd_regra = %6, "
                 "cd_situacao_tributaria = %7 WHERE id_nf_comercio_item = %8")
                 .arg(L(nAliquotaICMS), L(nRedutorICMS), L(int64_t(iTributICMS)), L(V), L(sCodigo),
-                     L(sCodigoRegra), L(situacao),
-                     L(int64_t(item.id))));
+                     L(sCodigoRegra), L(situacao), L(int64_t(item.id))));
         if (iTributICMS == 10)
             bSubstTributaria = true;
     }

@@ -45,9 +45,10 @@ public:
 
     // Torna corrente a operação dada no módulo de dados e a deixa em edição com as bases, os
     // valores do ICMS e VL_LIQUIDO; os itens já vão escritos na transação, e quem calcula grava
-    // a operação e confirma tudo junto. Lança se o banco não a tem. As regras são as da natureza gravada na operação (a do caixa
-    // só quando ela não tem) no dia DataAberturaCupom dado; sem dia, no da emissão gravada.
-    // Nada vem do que ficou de um cálculo anterior: o mesmo resultado em qualquer processo.
+    // a operação e confirma tudo junto. Lança se o banco não a tem. As regras são as da natureza
+    // gravada na operação (a do caixa só quando ela não tem) no dia DataAberturaCupom dado; sem
+    // dia, no da emissão gravada. Nada vem do que ficou de um cálculo anterior: o mesmo resultado
+    // em qualquer processo.
     void Calcular(const Operacao& operacao);
 
     // Antes do cupom: o aviso que a substituição tributária daria depois dele, quando a empresa

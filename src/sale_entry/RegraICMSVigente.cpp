@@ -16,7 +16,8 @@ QString Comando(const QString& origem)
     return QStringLiteral(
                "select p.id, p.cd_produto, p.id_grupo_icms, tri.id_regra_icms, tri.cd_csosn, "
                "tri.id_tribut_icms, tri.po_aliq_icms, tri.po_reducao_icms, tri.po_val_agregado, "
-               // a mensagem vem como texto na linha: um blob custaria idas e voltas a mais por regra
+               // a mensagem vem como texto na linha: um blob custaria idas e voltas a mais por
+               // regra
                "cast(substring(tri.tx_msg_fisco from 1 for 4000) as varchar(4000)) as "
                "tx_msg_fisco, fti.ds_tribut_icms from ("
                "select ids.id, cp.cd_produto, cp.id_grupo_icms, "
