@@ -110,6 +110,7 @@ void ClienteNFCe::troca(ServicoNFe servico, RetornoDoServico& r) const
     QEventLoop laco;
     QTimer espera;
     espera.setSingleShot(true);
+    espera.setTimerType(Qt::PreciseTimer);
     QObject::connect(&espera, &QTimer::timeout, &laco, [&] {
         esgotou = true;
         resposta->abort();
@@ -120,7 +121,7 @@ void ClienteNFCe::troca(ServicoNFe servico, RetornoDoServico& r) const
         laco.exec(QEventLoop::ExcludeUserInputEvents);
     r.duracaoMs = cronometro.elapsed();
     r.statusHttp = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray corpo = resposta->readAll();
+    const QByteArray corpo = esgotou ? QByteArray() : resposta->readAll();
     const QNetworkReply::NetworkError erro = resposta->error();
     const QString textoDoErro = resposta->errorString();
     delete resposta;

@@ -69,5 +69,6 @@ QByteArray MontaProcInutNFe(const QByteArray& inutNFeAssinado, const QByteArray&
         if (p.texto(campo) != r.texto(campo))
             recusa(QStringLiteral("NFC-e: a resposta da inutilização não é da mesma faixa (%1)")
                        .arg(QString::fromLatin1(campo)));
-    return junta("procInutNFe", "4.00", inut, ret);
+    // O esquema oficial chama a raiz de ProcInutNFe, com maiúscula, ao contrário dos outros.
+    return junta("ProcInutNFe", "4.00", inut, ret);
 }

@@ -113,7 +113,6 @@ QByteArray XmlLido::fragmento(xmlNode* no)
     xmlDoc* doc = xmlNewDoc(x("1.0"));
     xmlNode* copia = xmlDocCopyNode(no, doc, 1);
     xmlDocSetRootElement(doc, copia);
-    xmlReconciliateNs(doc, copia);
     xmlBuffer* buffer = xmlBufferCreate();
     xmlNodeDump(buffer, doc, copia, 0, 0);
     const QByteArray saida(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
