@@ -55,9 +55,8 @@ void falhaLocal(RetornoDoServico& r, const QString& motivo)
 QByteArray elementoAssinado(const QByteArray& assinado, const char* nome)
 {
     const XmlLido xml(assinado);
-    return XmlLido::fragmento(XmlLido::nomeLocal(xml.raiz()) == QLatin1String(nome)
-                                  ? xml.raiz()
-                                  : xml.elemento(nome));
+    return XmlLido::fragmento(
+        XmlLido::nomeLocal(xml.raiz()) == QLatin1String(nome) ? xml.raiz() : xml.elemento(nome));
 }
 
 } // namespace
@@ -78,8 +77,8 @@ ClienteNFCe::ClienteNFCe(ConfiguracaoDoCliente configuracao, const Relogio& relo
     if (!m_cfg.acsConfiaveis.isEmpty()) {
         const QList<QSslCertificate> acs = QSslCertificate::fromPath(m_cfg.acsConfiaveis);
         if (acs.isEmpty())
-            m_erroDeConfiguracao =
-                QStringLiteral("NFC-e: nenhuma AC confiável no arquivo %1").arg(m_cfg.acsConfiaveis);
+            m_erroDeConfiguracao = QStringLiteral("NFC-e: nenhuma AC confiável no arquivo %1")
+                                       .arg(m_cfg.acsConfiaveis);
         m_ssl.setCaCertificates(acs);
     }
     if (!m_erroDeConfiguracao.isEmpty())
@@ -92,8 +91,8 @@ void ClienteNFCe::troca(ServicoNFe servico, RetornoDoServico& r) const
     if (!m_erroDeConfiguracao.isEmpty())
         return falhaLocal(r, m_erroDeConfiguracao);
     if (!url.isValid())
-        return falhaLocal(r, QStringLiteral("NFC-e: o serviço %1 está sem endereço")
-                                 .arg(NomeDoServico(servico)));
+        return falhaLocal(
+            r, QStringLiteral("NFC-e: o serviço %1 está sem endereço").arg(NomeDoServico(servico)));
 
     QNetworkAccessManager rede;
     QNetworkRequest pedido(url);
@@ -148,15 +147,17 @@ void ClienteNFCe::troca(ServicoNFe servico, RetornoDoServico& r) const
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
         r.desfecho = Desfecho::TempoEsgotado;
-        r.mensagem = QStringLiteral("A SEFAZ não respondeu a tempo (%1): %2").arg(onde, textoDoErro);
+        r.mensagem =
+            QStringLiteral("A SEFAZ não respondeu a tempo (%1): %2").arg(onde, textoDoErro);
         return;
     case QNetworkReply::SslHandshakeFailedError: {
         QStringList motivos;
         for (const QSslError& e : errosTls)
             motivos << e.errorString();
         r.desfecho = Desfecho::FalhaTls;
-        r.mensagem = QStringLiteral("Falha na conexão segura com a SEFAZ (%1): %2")
-                         .arg(onde, motivos.isEmpty() ? textoDoErro : motivos.join(QStringLiteral("; ")));
+        r.mensagem =
+            QStringLiteral("Falha na conexão segura com a SEFAZ (%1): %2")
+                .arg(onde, motivos.isEmpty() ? textoDoErro : motivos.join(QStringLiteral("; ")));
         return;
     }
     default:
@@ -186,7 +187,8 @@ void ClienteNFCe::troca(ServicoNFe servico, RetornoDoServico& r) const
     }
     if (envelope.tipo == CorpoDaResposta::Tipo::Ilegivel) {
         r.desfecho = Desfecho::RespostaIlegivel;
-        r.mensagem = QStringLiteral("Resposta da SEFAZ ilegível (%1): %2").arg(onde, envelope.motivo);
+        r.mensagem =
+            QStringLiteral("Resposta da SEFAZ ilegível (%1): %2").arg(onde, envelope.motivo);
         return;
     }
     r.desfecho = Desfecho::Respondido;
@@ -316,7 +318,7 @@ RetornoInutilizacao ClienteNFCe::Inutiliza(PedidoDeInutilizacao pedido)
     }
     if (!r.pedido.isEmpty())
         troca(ServicoNFe::Inutilizacao, r);
-    concluiLeitura(ServicoNFe::Inutilizacao,
-                   r.respondido() && LeRetornoInutilizacao(r.resposta, r), r);
+    concluiLeitura(ServicoNFe::Inutilizacao, r.respondido() && LeRetornoInutilizacao(r.resposta, r),
+                   r);
     return r;
 }

@@ -26,8 +26,7 @@ QByteArray MontaEnvelope(ServicoNFe servico, const QByteArray& mensagem)
 
 QByteArray TipoDoConteudo(ServicoNFe servico)
 {
-    return "application/soap+xml; charset=utf-8; action=\"" + AcaoDoServico(servico).toUtf8() +
-           '"';
+    return "application/soap+xml; charset=utf-8; action=\"" + AcaoDoServico(servico).toUtf8() + '"';
 }
 
 CorpoDaResposta LeEnvelope(const QByteArray& resposta)
@@ -52,9 +51,11 @@ CorpoDaResposta LeEnvelope(const QByteArray& resposta)
         if (texto.isEmpty())
             texto = xml.texto("faultstring", falha);
         const QString codigo = xml.texto("Value", falha);
-        return {Tipo::Falha, {}, QStringLiteral("%1%2").arg(
-                                     codigo.isEmpty() ? QString() : codigo + QStringLiteral(": "),
-                                     texto.simplified())};
+        return {
+            Tipo::Falha,
+            {},
+            QStringLiteral("%1%2").arg(codigo.isEmpty() ? QString() : codigo + QStringLiteral(": "),
+                                       texto.simplified())};
     }
     auto* resultado = xml.elemento("nfeResultMsg", corpo);
     auto* mensagem = XmlLido::primeiroFilho(resultado);

@@ -85,8 +85,8 @@ QByteArray PedidoDeAutorizacao(const QByteArray& nfeAssinada, qint64 idLote)
     const QByteArray nfe = SemDeclaracaoXml(nfeAssinada);
     if (!nfe.startsWith("<NFe"))
         recusa(QStringLiteral("NFC-e: o documento a autorizar não começa pelo elemento NFe"));
-    return "<enviNFe " + Ns + " versao=\"4.00\">" + marca("idLote", idLote) +
-           marca("indSinc", 1) + nfe + "</enviNFe>";
+    return "<enviNFe " + Ns + " versao=\"4.00\">" + marca("idLote", idLote) + marca("indSinc", 1) +
+           nfe + "</enviNFe>";
 }
 
 QByteArray PedidoDeRecibo(int ambiente, const QString& recibo)
@@ -121,8 +121,8 @@ QByteArray PedidoDeCancelamentoSemAssinatura(const PedidoDeCancelamento& p, qint
     if (!p.momento.isValid())
         recusa(QStringLiteral("NFC-e: o evento está sem data e hora"));
     const QString id = QStringLiteral("ID110111") + p.chave + zeros(p.sequencia, 2);
-    return "<envEvento " + Ns + " versao=\"1.00\">" + marca("idLote", idLote) +
-           "<evento " + Ns + " versao=\"1.00\"><infEvento Id=\"" + id.toLatin1() + "\">" +
+    return "<envEvento " + Ns + " versao=\"1.00\">" + marca("idLote", idLote) + "<evento " + Ns +
+           " versao=\"1.00\"><infEvento Id=\"" + id.toLatin1() + "\">" +
            marca("cOrgao", p.chave.left(2)) + marca("tpAmb", p.ambiente) + marca("CNPJ", p.cnpj) +
            marca("chNFe", p.chave) + marca("dhEvento", DataHoraUtc(p.momento)) +
            marca("tpEvento", QStringLiteral("110111")) + marca("nSeqEvento", p.sequencia) +
@@ -151,11 +151,10 @@ QByteArray PedidoDeInutilizacaoSemAssinatura(const PedidoDeInutilizacao& p)
         recusa(QStringLiteral("NFC-e: a faixa %1 a %2 não é válida")
                    .arg(p.numeroInicial)
                    .arg(p.numeroFinal));
-    return "<inutNFe " + Ns + " versao=\"4.00\"><infInut Id=\"" +
-           IdDaInutilizacao(p).toLatin1() + "\">" + marca("tpAmb", p.ambiente) +
-           marca("xServ", QStringLiteral("INUTILIZAR")) + marca("cUF", p.codigoUf) +
-           marca("ano", zeros(p.ano % 100, 2)) + marca("CNPJ", p.cnpj) + marca("mod", p.modelo) +
-           marca("serie", p.serie) + marca("nNFIni", p.numeroInicial) +
+    return "<inutNFe " + Ns + " versao=\"4.00\"><infInut Id=\"" + IdDaInutilizacao(p).toLatin1() +
+           "\">" + marca("tpAmb", p.ambiente) + marca("xServ", QStringLiteral("INUTILIZAR")) +
+           marca("cUF", p.codigoUf) + marca("ano", zeros(p.ano % 100, 2)) + marca("CNPJ", p.cnpj) +
+           marca("mod", p.modelo) + marca("serie", p.serie) + marca("nNFIni", p.numeroInicial) +
            marca("nNFFin", p.numeroFinal) + marca("xJust", JustificativaValida(p.justificativa)) +
            "</infInut></inutNFe>";
 }

@@ -24,8 +24,8 @@ struct PedidoDeCancelamento {
     QString protocolo;     // nProt da autorização
     QString justificativa; // 15 a 255 caracteres
     int ambiente = 2;
-    int sequencia = 1;     // nSeqEvento
-    QDateTime momento;     // dhEvento, com o fuso da UF
+    int sequencia = 1; // nSeqEvento
+    QDateTime momento; // dhEvento, com o fuso da UF
 };
 
 // envEvento com um evento; a chave dá o cOrgao (a UF de quem autorizou).

@@ -20,8 +20,8 @@ QByteArray exige(const QByteArray& xml, const char* raiz, const char* papel)
     const QByteArray texto = SemDeclaracaoXml(xml);
     const XmlLido lido(texto);
     if (!lido.valido() || XmlLido::nomeLocal(lido.raiz()) != QLatin1String(raiz))
-        recusa(QStringLiteral("NFC-e: %1 não é um %2").arg(QString::fromLatin1(papel),
-                                                          QString::fromLatin1(raiz)));
+        recusa(QStringLiteral("NFC-e: %1 não é um %2")
+                   .arg(QString::fromLatin1(papel), QString::fromLatin1(raiz)));
     return texto;
 }
 

@@ -9,13 +9,13 @@
 // (que pode ser uma rejeição, com o seu código) de tudo o que impediu haver resposta: quem
 // chama decide a contingência por ele, nunca pelo texto.
 enum class Desfecho {
-    Respondido,       // o autorizador respondeu; cStat e xMotivo dizem o quê
-    SemConexao,       // a conexão nem se abriu (recusada, endereço não achado): nada foi enviado
-    SemResposta,      // a conexão caiu depois do envio: o pedido pode ter chegado
-    TempoEsgotado,    // passou a espera configurada: o pedido pode ter chegado
-    FalhaTls,         // o certificado do servidor não é de uma AC confiável, ou o nosso foi recusado
-    ErroHttp,         // um status HTTP de erro sem envelope SOAP legível
-    FalhaSoap,        // o servidor devolveu uma soap:Fault
+    Respondido,    // o autorizador respondeu; cStat e xMotivo dizem o quê
+    SemConexao,    // a conexão nem se abriu (recusada, endereço não achado): nada foi enviado
+    SemResposta,   // a conexão caiu depois do envio: o pedido pode ter chegado
+    TempoEsgotado, // passou a espera configurada: o pedido pode ter chegado
+    FalhaTls,  // o certificado do servidor não é de uma AC confiável, ou o nosso foi recusado
+    ErroHttp,  // um status HTTP de erro sem envelope SOAP legível
+    FalhaSoap, // o servidor devolveu uma soap:Fault
     RespostaIlegivel, // veio algo que não é a resposta do serviço
     ErroLocal,        // o pedido não pôde ser montado ou assinado aqui
 };
@@ -80,9 +80,9 @@ struct RetornoEvento : RetornoDoServico {
     int codigoDoEvento = 0; // cStat do retEvento
     QString motivoDoEvento;
     QString protocoloDoEvento;
-    QString registro;      // dhRegEvento
-    QByteArray evento;     // o evento assinado que foi enviado
-    QByteArray retEvento;  // o retEvento, com o seu namespace
+    QString registro;     // dhRegEvento
+    QByteArray evento;    // o evento assinado que foi enviado
+    QByteArray retEvento; // o retEvento, com o seu namespace
 
     // 135 registrado e vinculado; 155 cancelamento fora de prazo homologado.
     bool registrado() const

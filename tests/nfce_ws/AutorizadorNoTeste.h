@@ -94,14 +94,18 @@ protected:
         c.uf = QStringLiteral("SP");
         c.ambiente = 2;
         for (ServicoNFe s : TodosOsServicos)
-            c.enderecos[s] = QUrl(m_autorizador->base() + NomeDoServico(s) + QStringLiteral(".asmx"));
+            c.enderecos[s] =
+                QUrl(m_autorizador->base() + NomeDoServico(s) + QStringLiteral(".asmx"));
         c.a1 = a1();
         c.acsConfiaveis = ac("ca.pem");
         c.esperaMs = esperaMs;
         return c;
     }
 
-    ClienteNFCe cliente(int esperaMs = 3000) const { return ClienteNFCe(configuracao(esperaMs), m_relogio); }
+    ClienteNFCe cliente(int esperaMs = 3000) const
+    {
+        return ClienteNFCe(configuracao(esperaMs), m_relogio);
+    }
 
     // O relógio do caixa e do autorizador: um momento qualquer em São Paulo.
     RelogioFixo m_relogio{QDateTime(QDate(2025, 3, 7), QTime(14, 5, 40), QTimeZone(-3 * 3600))};

@@ -49,7 +49,7 @@ inline NFCeEmitida EmiteNFCeDeTeste(const CertificadoA1& a1, const QDateTime& em
     p.valor = Currency::fromEscalado(200000);
     n.pagamentos = {p};
     n.troco = Currency::fromEscalado(95000);
-    return EmiteNFCe(n, a1,
-                     {QStringLiteral("000002"), QStringLiteral("CSC-DE-TESTE-0123456789ABCDEFGHIJKLM")},
-                     EnderecosNFCe(QStringLiteral("SP"), 2));
+    return EmiteNFCe(
+        n, a1, {QStringLiteral("000002"), QStringLiteral("CSC-DE-TESTE-0123456789ABCDEFGHIJKLM")},
+        EnderecosNFCe(QStringLiteral("SP"), 2));
 }

@@ -45,7 +45,8 @@ TEST_F(ClienteNFCeTeste, autorizaEMontaNfeProcQueOEsquemaAceita)
     ASSERT_TRUE(r.autorizada()) << r.mensagem.toStdString();
     EXPECT_EQ(r.codigo, 104);
     EXPECT_EQ(r.protocolo->chave, n.chave);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{15}$")).match(r.protocolo->protocolo).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9]{15}$")).match(r.protocolo->protocolo).hasMatch());
     EXPECT_EQ(r.protocolo->resumo, ResumoDaAssinatura(n.xml));
     EXPECT_EQ(r.protocolo->recebimento, QStringLiteral("2025-03-07T14:05:40-03:00"));
     EXPECT_EQ(r.mensagem, QStringLiteral("100 - Autorizado o uso da NF-e"));
@@ -97,14 +98,10 @@ const CasoDeRejeicao Rejeicoes[] = {
      },
      539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:", 0},
     {"emissao_atrasada_704",
-     [](ClienteNFCeTeste& t) {
-         return static_cast<RejeicaoTeste&>(t).notaPublica(502, 600).xml;
-     },
+     [](ClienteNFCeTeste& t) { return static_cast<RejeicaoTeste&>(t).notaPublica(502, 600).xml; },
      704, "Rejeição: NFC-e com Data-Hora de emissão atrasada", 0},
     {"emissao_no_futuro_703",
-     [](ClienteNFCeTeste& t) {
-         return static_cast<RejeicaoTeste&>(t).notaPublica(503, -900).xml;
-     },
+     [](ClienteNFCeTeste& t) { return static_cast<RejeicaoTeste&>(t).notaPublica(503, -900).xml; },
      703, "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento", 0},
     {"rejeicao_pedida_ao_autorizador",
      [](ClienteNFCeTeste& t) {
@@ -137,7 +134,8 @@ TEST_P(RejeicaoTeste, chegaComOCodigoEOTextoDoManual)
     EXPECT_EQ(r.codigoDoDocumento(), caso.codigo) << r.mensagem.toStdString();
     EXPECT_TRUE(r.motivoDoDocumento().startsWith(QString::fromUtf8(caso.texto)))
         << r.motivoDoDocumento().toStdString();
-    EXPECT_TRUE(r.mensagem.startsWith(QString::number(caso.codigo) + QStringLiteral(" - Rejeição")));
+    EXPECT_TRUE(
+        r.mensagem.startsWith(QString::number(caso.codigo) + QStringLiteral(" - Rejeição")));
     m_invalidosEsperados = caso.invalidos;
 }
 
@@ -206,8 +204,11 @@ TEST_F(ClienteNFCeTeste, cancelamentoRegistradoEVinculado)
     const NFCeEmitida n = nota(440);
     const ProtocoloNFe p = autorizada(n);
     ClienteNFCe c = cliente();
-    PedidoDeCancelamento pedido{n.chave, QStringLiteral("12345678000195"), p.protocolo,
-                                QStringLiteral("  Cliente desistiu   da compra no caixa "), 2, 1, {}};
+    PedidoDeCancelamento pedido{
+        n.chave,     QStringLiteral("12345678000195"),
+        p.protocolo, QStringLiteral("  Cliente desistiu   da compra no caixa "),
+        2,           1,
+        {}};
     const RetornoEvento r = c.Cancela(pedido, 21);
     ASSERT_TRUE(r.registrado()) << r.mensagem.toStdString();
     EXPECT_EQ(r.codigo, 128);
@@ -230,9 +231,13 @@ TEST_F(ClienteNFCeTeste, cancelamentoComProtocoloErradoOuJustificativaCurta)
     const NFCeEmitida n = nota(441);
     const ProtocoloNFe p = autorizada(n);
     ClienteNFCe c = cliente();
-    PedidoDeCancelamento pedido{n.chave, QStringLiteral("12345678000195"),
+    PedidoDeCancelamento pedido{n.chave,
+                                QStringLiteral("12345678000195"),
                                 QStringLiteral("135250000009999"),
-                                QStringLiteral("Cliente desistiu da compra"), 2, 1, {}};
+                                QStringLiteral("Cliente desistiu da compra"),
+                                2,
+                                1,
+                                {}};
     const RetornoEvento errado = c.Cancela(pedido, 23);
     EXPECT_EQ(errado.codigoDoEvento, 222);
     EXPECT_FALSE(errado.registrado());

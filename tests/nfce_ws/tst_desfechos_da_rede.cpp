@@ -148,7 +148,8 @@ TEST_F(DesfechoTeste, programaDoAutorizadorMudaDeModoNoAr)
     EXPECT_EQ(ate(Desfecho::SemConexao), Desfecho::SemConexao);
     escreveModo("autoriza");
     EXPECT_EQ(ate(Desfecho::Respondido), Desfecho::Respondido);
-    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("trocas/0001-NFeStatusServico4-pedido.xml"))));
+    EXPECT_TRUE(
+        QFile::exists(pasta.filePath(QStringLiteral("trocas/0001-NFeStatusServico4-pedido.xml"))));
     programa.kill();
     programa.waitForFinished(5000);
 }

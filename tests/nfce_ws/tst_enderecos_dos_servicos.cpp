@@ -50,7 +50,8 @@ TEST(EnderecosDosServicos, iniLocalTrocaEnderecoEExigeHttps)
               QStringLiteral("homologacao.nfce.fazenda.sp.gov.br"));
     local.writeString(QStringLiteral("ServicosNFCe"), QStringLiteral("Base"),
                       QStringLiteral("http://127.0.0.1:8080/ws/"));
-    EXPECT_THROW(LeEnderecosDosServicos(Dados, QStringLiteral("SP"), 2, &local), ErroDeConfiguracao);
+    EXPECT_THROW(LeEnderecosDosServicos(Dados, QStringLiteral("SP"), 2, &local),
+                 ErroDeConfiguracao);
 }
 
 } // namespace

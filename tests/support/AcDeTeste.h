@@ -44,9 +44,9 @@ public:
         escreve("servidor.ext", "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,"
                                 "keyEncipherment\nextendedKeyUsage=serverAuth\n"
                                 "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-        for (const auto& [nome, ac] : {std::pair{QStringLiteral("servidor"), QStringLiteral("ca")},
-                                       std::pair{QStringLiteral("impostor"),
-                                                 QStringLiteral("estranho")}}) {
+        for (const auto& [nome, ac] :
+             {std::pair{QStringLiteral("servidor"), QStringLiteral("ca")},
+              std::pair{QStringLiteral("impostor"), QStringLiteral("estranho")}}) {
             roda({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", nome + ".key", "-out",
                   nome + ".csr", "-subj", "/C=BR/O=Autorizador Teste/CN=127.0.0.1"});
             roda({"x509", "-req", "-in", nome + ".csr", "-CA", ac + ".pem", "-CAkey", ac + ".key",

@@ -187,7 +187,14 @@ AutorizadorTeste::AutorizadorTeste(QString pasta, QString esquemas, ArquivosTls 
     connect(&m_vigia, &QTimer::timeout, this, [this] { confereModo(); });
 }
 
-AutorizadorTeste::~AutorizadorTeste() = default;
+AutorizadorTeste::~AutorizadorTeste()
+{
+    // As conexões ainda abertas são filhas do servidor e avisariam este objeto já desmontado.
+    for (QSslSocket* s : m_servidor.findChildren<QSslSocket*>()) {
+        s->disconnect(this);
+        delete s;
+    }
+}
 
 bool AutorizadorTeste::inicia(quint16 porta)
 {
@@ -271,14 +278,15 @@ void AutorizadorTeste::recebe(QSslSocket* s)
         s->disconnectFromHost();
         return;
     }
-    const QByteArray http = QStringLiteral("HTTP/1.1 %1 %2\r\nContent-Type: application/soap+xml; "
-                                           "charset=utf-8\r\nContent-Length: %3\r\n"
-                                           "Connection: close\r\n\r\n")
-                                .arg(r.status)
-                                .arg(r.status == 200 ? QStringLiteral("OK") : QStringLiteral("Erro"))
-                                .arg(r.corpo.size())
-                                .toLatin1() +
-                            r.corpo;
+    const QByteArray http =
+        QStringLiteral("HTTP/1.1 %1 %2\r\nContent-Type: application/soap+xml; "
+                       "charset=utf-8\r\nContent-Length: %3\r\n"
+                       "Connection: close\r\n\r\n")
+            .arg(r.status)
+            .arg(r.status == 200 ? QStringLiteral("OK") : QStringLiteral("Erro"))
+            .arg(r.corpo.size())
+            .toLatin1() +
+        r.corpo;
     QPointer<QSslSocket> socket(s);
     auto envia = [socket, http] {
         if (!socket)
@@ -324,15 +332,16 @@ AutorizadorTeste::Resposta AutorizadorTeste::trata(const QByteArray& cabecalho,
     auto* dados = XmlLido::primeiroFilho(corpoSoap);
     if (XmlLido::nomeLocal(dados) != QLatin1String("nfeDadosMsg") ||
         XmlLido::namespaceDe(dados) != NamespaceDoServico(*servico))
-        return recusa(400, QStringLiteral("o Body não traz nfeDadosMsg de %1")
-                               .arg(NamespaceDoServico(*servico)));
+        return recusa(
+            400,
+            QStringLiteral("o Body não traz nfeDadosMsg de %1").arg(NamespaceDoServico(*servico)));
     const QByteArray mensagem = XmlLido::fragmento(XmlLido::primeiroFilho(dados));
     bool derruba = false;
     const QByteArray resposta = processa(static_cast<int>(*servico), mensagem, derruba);
     m_trocas << Troca{nome, mensagem, derruba ? QByteArray() : resposta};
     const int n = static_cast<int>(m_trocas.size());
-    for (const auto& [sufixo, conteudo] :
-         {std::pair{QStringLiteral("pedido"), mensagem}, std::pair{QStringLiteral("resposta"), resposta}}) {
+    for (const auto& [sufixo, conteudo] : {std::pair{QStringLiteral("pedido"), mensagem},
+                                           std::pair{QStringLiteral("resposta"), resposta}}) {
         QFile f(QStringLiteral("%1/trocas/%2-%3-%4.xml")
                     .arg(m_pasta)
                     .arg(n, 4, 10, QLatin1Char('0'))
@@ -388,9 +397,10 @@ QByteArray AutorizadorTeste::processa(int servico, const QByteArray& mensagem, b
                    marca("verAplic", VerAplic) + c + marca("cUF", QStringLiteral("35")) +
                    marca("dhRecbto", agora()) + "</retEnviNFe>";
         case ServicoNFe::RecepcaoEvento:
-            return "<retEnvEvento " + Ns + " versao=\"1.00\">" + marca("idLote", QStringLiteral("0")) +
-                   marca("tpAmb", QStringLiteral("2")) + marca("verAplic", VerAplic) +
-                   marca("cOrgao", QStringLiteral("35")) + c + "</retEnvEvento>";
+            return "<retEnvEvento " + Ns + " versao=\"1.00\">" +
+                   marca("idLote", QStringLiteral("0")) + marca("tpAmb", QStringLiteral("2")) +
+                   marca("verAplic", VerAplic) + marca("cOrgao", QStringLiteral("35")) + c +
+                   "</retEnvEvento>";
         case ServicoNFe::Inutilizacao:
             return "<retInutNFe " + Ns + " versao=\"4.00\"><infInut>" +
                    marca("tpAmb", QStringLiteral("2")) + marca("verAplic", VerAplic) + c +
@@ -533,8 +543,7 @@ QByteArray AutorizadorTeste::autoriza(const QByteArray& mensagem, bool& derruba)
         grava();
         derruba = modoAgora == QLatin1String("ja-autorizada");
     }
-    const QByteArray prot =
-        protNFe(chave, dh, nProt, ResumoDaAssinatura(mensagem), codigo, motivo);
+    const QByteArray prot = protNFe(chave, dh, nProt, ResumoDaAssinatura(mensagem), codigo, motivo);
     const QByteArray comeco = "<retEnviNFe " + Ns + " versao=\"4.00\">" +
                               marca("tpAmb", QStringLiteral("2")) + marca("verAplic", VerAplic);
     const QByteArray uf = marca("cUF", chave.left(2)) + marca("dhRecbto", dh);
@@ -571,9 +580,9 @@ QByteArray AutorizadorTeste::consulta(const QByteArray& mensagem)
     const QString motivo =
         codigo == 101 ? QStringLiteral("Cancelamento de NF-e homologado") : QString();
     return "<retConsSitNFe " + Ns + " versao=\"4.00\">" + marca("tpAmb", QStringLiteral("2")) +
-           marca("verAplic", VerAplic) + cabecalho(codigo, motivo) +
-           marca("cUF", chave.left(2)) + marca("dhRecbto", agora()) + marca("chNFe", chave) +
-           texto(nota, "prot").toUtf8() + texto(nota, "procEvento").toUtf8() + "</retConsSitNFe>";
+           marca("verAplic", VerAplic) + cabecalho(codigo, motivo) + marca("cUF", chave.left(2)) +
+           marca("dhRecbto", agora()) + marca("chNFe", chave) + texto(nota, "prot").toUtf8() +
+           texto(nota, "procEvento").toUtf8() + "</retConsSitNFe>";
 }
 
 QByteArray AutorizadorTeste::evento(const QByteArray& mensagem)
@@ -596,7 +605,8 @@ QByteArray AutorizadorTeste::evento(const QByteArray& mensagem)
         "<retEvento " + Ns + " versao=\"1.00\"><infEvento>" + marca("tpAmb", QStringLiteral("2")) +
         marca("verAplic", VerAplic) + marca("cOrgao", chave.left(2)) + cabecalho(codigo) +
         marca("chNFe", chave) + marca("tpEvento", xml.texto("tpEvento", inf)) +
-        (codigo == 135 ? marca("xEvento", QStringLiteral("Cancelamento registrado")) : QByteArray()) +
+        (codigo == 135 ? marca("xEvento", QStringLiteral("Cancelamento registrado"))
+                       : QByteArray()) +
         marca("nSeqEvento", xml.texto("nSeqEvento", inf)) + marca("dhRegEvento", dh) +
         (nProt.isEmpty() ? QByteArray() : marca("nProt", nProt)) + "</infEvento></retEvento>";
     if (codigo == 135) {
@@ -648,13 +658,13 @@ QByteArray AutorizadorTeste::inutiliza(const QByteArray& mensagem)
         m_estado[QStringLiteral("inutilizadas")] = faixas;
         grava();
     }
-    return "<retInutNFe " + Ns + " versao=\"4.00\"><infInut>" + marca("tpAmb", QStringLiteral("2")) +
-           marca("verAplic", VerAplic) + cabecalho(codigo) + marca("cUF", xml.texto("cUF", inf)) +
-           marca("ano", xml.texto("ano", inf)) + marca("CNPJ", cnpj) +
-           marca("mod", xml.texto("mod", inf)) + marca("serie", QString::number(serie)) +
-           marca("nNFIni", QString::number(inicio)) + marca("nNFFin", QString::number(fim)) +
-           marca("dhRecbto", agora()) + (nProt.isEmpty() ? QByteArray() : marca("nProt", nProt)) +
-           "</infInut></retInutNFe>";
+    return "<retInutNFe " + Ns + " versao=\"4.00\"><infInut>" +
+           marca("tpAmb", QStringLiteral("2")) + marca("verAplic", VerAplic) + cabecalho(codigo) +
+           marca("cUF", xml.texto("cUF", inf)) + marca("ano", xml.texto("ano", inf)) +
+           marca("CNPJ", cnpj) + marca("mod", xml.texto("mod", inf)) +
+           marca("serie", QString::number(serie)) + marca("nNFIni", QString::number(inicio)) +
+           marca("nNFFin", QString::number(fim)) + marca("dhRecbto", agora()) +
+           (nProt.isEmpty() ? QByteArray() : marca("nProt", nProt)) + "</infInut></retInutNFe>";
 }
 
 void AutorizadorTeste::carrega()

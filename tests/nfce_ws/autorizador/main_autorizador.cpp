@@ -27,8 +27,8 @@ int main(int argc, char** argv)
     const QCommandLineOption certificado(QStringLiteral("certificado"),
                                          QStringLiteral("certificado do servidor (PEM)"),
                                          QStringLiteral("PEM"));
-    const QCommandLineOption chave(QStringLiteral("chave"),
-                                   QStringLiteral("chave do servidor (PEM)"), QStringLiteral("PEM"));
+    const QCommandLineOption chave(
+        QStringLiteral("chave"), QStringLiteral("chave do servidor (PEM)"), QStringLiteral("PEM"));
     const QCommandLineOption esquemas(QStringLiteral("esquemas"),
                                       QStringLiteral("pasta dos esquemas da NF-e"),
                                       QStringLiteral("DIR"), QStringLiteral(PDV_ESQUEMAS_NFE));
