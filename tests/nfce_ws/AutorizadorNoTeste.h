@@ -38,6 +38,8 @@ protected:
 
     void SetUp() override
     {
+        // PDV_GUARDA_TROCAS=1 deixa a pasta do autorizador (trocas/, estado.json) para ler depois.
+        m_pasta.setAutoRemove(!qEnvironmentVariableIsSet("PDV_GUARDA_TROCAS"));
         m_autorizador = std::make_unique<teste::AutorizadorTeste>(
             m_pasta.path(), QStringLiteral(PDV_ESQUEMAS_NFE),
             teste::ArquivosTls{ac("ca.pem"), ac("servidor.pem"), ac("servidor.key")}, m_relogio);
