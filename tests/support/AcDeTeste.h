@@ -9,7 +9,8 @@
 
 // Uma AC de teste e o certificado A1 de uma loja emitido por ela, feitos pelo `openssl` numa
 // pasta temporária: ca.pem, loja.pfx (senha em senha.txt, modo 600) e estranho.pem, uma AC
-// que não emitiu nada.
+// que não emitiu nada. emiteServidores() acrescenta os certificados de servidor do autorizador
+// de teste para 127.0.0.1: servidor.pem/.key da AC de teste e impostor.pem/.key da estranha.
 class AcDeTeste
 {
 public:
@@ -37,6 +38,22 @@ public:
     }
 
     QString caminho(const QString& nome) const { return m_pasta.filePath(nome); }
+
+    void emiteServidores()
+    {
+        escreve("servidor.ext", "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,"
+                                "keyEncipherment\nextendedKeyUsage=serverAuth\n"
+                                "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+        for (const auto& [nome, ac] :
+             {std::pair{QStringLiteral("servidor"), QStringLiteral("ca")},
+              std::pair{QStringLiteral("impostor"), QStringLiteral("estranho")}}) {
+            roda({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", nome + ".key", "-out",
+                  nome + ".csr", "-subj", "/C=BR/O=Autorizador Teste/CN=127.0.0.1"});
+            roda({"x509", "-req", "-in", nome + ".csr", "-CA", ac + ".pem", "-CAkey", ac + ".key",
+                  "-CAcreateserial", "-out", nome + ".pem", "-days", "3650", "-extfile",
+                  "servidor.ext"});
+        }
+    }
 
 private:
     void roda(const QStringList& argumentos)
