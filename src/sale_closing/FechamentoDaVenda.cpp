@@ -2,8 +2,8 @@
 
 #include "ArquivoDeLog.h"
 #include "BibliotecaBematech.h"
-#include "CaminhoNFCe.h"
 #include "CalculoICMS.h"
+#include "CaminhoNFCe.h"
 #include "ComissoesVenda.h"
 #include "ConversaoBr.h"
 #include "Documentos.h"
@@ -464,7 +464,8 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     bool carne = false; // o carnê sai das vendas a prazo do modelo 40
     // NFC-e (modelo 65): a nota toma o lugar do cupom
     const bool nfce = m_caixa.configuracoes.iModeloImpressora == ModeloNFCe;
-    const std::unique_ptr<CaminhoNFCe> nota = nfce ? std::make_unique<CaminhoNFCe>(m_caixa) : nullptr;
+    const std::unique_ptr<CaminhoNFCe> nota =
+        nfce ? std::make_unique<CaminhoNFCe>(m_caixa) : nullptr;
     // Antes do primeiro papel tudo pode recomeçar do zero: com a conexão perdida ou um registro
     // preso por outro caixa, o operador vê a tela da falha e "Repetir" refaz estes passos (cada
     // um regrava o mesmo, e a operação numerada guarda o seu número).
