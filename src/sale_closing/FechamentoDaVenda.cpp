@@ -3,6 +3,7 @@
 #include "ArquivoDeLog.h"
 #include "BibliotecaBematech.h"
 #include "CalculoICMS.h"
+#include "CaminhoNFCe.h"
 #include "ComissoesVenda.h"
 #include "ConversaoBr.h"
 #include "Documentos.h"
@@ -280,7 +281,8 @@ std::vector<QString> FechamentoDaVenda::validaAliquotas()
                     achou = true;
         }
     }
-    if (!achou) {
+    // NFC-e: sem impressora, sem tabela de alíquotas a conferir
+    if (!achou && m_caixa.configuracoes.iModeloImpressora != ModeloNFCe) {
         double valor = 0;
         TentaTextoParaDouble(m_caixa.venda.Aliquota, valor);
         m_caixa.mensagens.aviso(QStringLiteral("Aliquota ") +
@@ -483,6 +485,10 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     std::vector<QString> aliquotas;
     int cupom = 0;
     bool carne = false; // o carnê sai das vendas a prazo do modelo 40
+    // NFC-e (modelo 65): a nota toma o lugar do cupom
+    const bool nfce = m_caixa.configuracoes.iModeloImpressora == ModeloNFCe;
+    const std::unique_ptr<CaminhoNFCe> nota =
+        nfce ? std::make_unique<CaminhoNFCe>(m_caixa) : nullptr;
     // Antes do primeiro papel tudo pode recomeçar do zero: com a conexão perdida ou um registro
     // preso por outro caixa, o operador vê a tela da falha e "Repetir" refaz estes passos (cada
     // um regrava o mesmo, e a operação numerada guarda o seu número).
@@ -499,7 +505,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
             // O número do documento sem impressora fiscal é tomado e confirmado antes: fica com a
             // operação mesmo que o fechamento pare depois.
             Numeracao numero;
-            if (!fiscal)
+            if (!fiscal && !nfce)
                 numero = numeraDocumento(d);
             // Daqui ao diário, tudo numa gravação só, confirmada uma vez: ou o banco tem a venda
             // inteira pronta para o papel, ou nada dela (e a memória da operação é relida).
@@ -515,6 +521,8 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
                 VerificaVendaAtipica(m_caixa.dm, id, m_perguntaAtipica);
                 cupom = impressora->numeroDoCupom().trimmed().toInt() + 1;
             }
+            if (nfce)
+                numero = reservaNumeroDaNFCe(*nota);
             // O banco guarda, antes do primeiro papel, tudo o que a tela escolheu, o número com
             // que o cupom vai sair, as comissões e as contas a receber. Uma recusa aqui (um
             // plano que não gera parcelas) para o fechamento sem nada impresso.
@@ -545,15 +553,19 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     } else {
         escreveTotaisNaBobina(d);
     }
+    if (nfce)
+        nota->emite(vendaParaNota(d));
     try {
         // Depois do papel a venda não recomeça: só o registro que faltou é repetido.
         m_caixa.falhas.repete(
-            [&] { concluiOperacao(id, fiscal, m_caixa.venda.DataAberturaCupom); });
+            [&] { concluiOperacao(id, fiscal || nfce, m_caixa.venda.DataAberturaCupom); });
         if (fiscal)
             m_diario.apaga(id);
+        if (nfce)
+            nota->concluida(id);
     } catch (...) {
         RegistraFalhaEngolida("o registro da venda parou depois do cupom fechado");
-        if (!fiscal || m_caixa.protocolo.iRetorno == -999 || m_caixa.fim.pedido())
+        if ((!fiscal && !nfce) || m_caixa.protocolo.iRetorno == -999 || m_caixa.fim.pedido())
             throw;
         LimpaVendaDaTela(m_caixa, m_tela);
         m_caixa.mensagens.erro(QString::fromUtf8(
@@ -742,6 +754,10 @@ void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDos
 
 void FechamentoDaVenda::IniciaImpressora()
 {
+    if (m_caixa.configuracoes.iModeloImpressora == ModeloNFCe) {
+        recuperaNFCe();
+        return;
+    }
     std::unique_ptr<ImpressoraDoFechamento> impressora;
     try {
         impressora = impressoraDoCaixa();

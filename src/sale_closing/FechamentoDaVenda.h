@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+class CaminhoNFCe;
 class ImpressoraDoFechamento;
+struct VendaParaNota;
 class TelaDeVenda;
 
 // O que a tela "Fechar Operação" entrega ao fechamento: as escolhas e os valores dela, já
@@ -59,6 +61,9 @@ public:
     // prévia de impressão. Sem ele, nada.
     std::function<void(int idOperacao)> imprimeCarne;
     Currency cVALOR_OUTROS_TRIBUTOS, cVALOR_OUTROS_TRIBUTOS_EST;
+
+    // O modelo da NFC-e no INI local: a nota do consumidor no lugar do cupom.
+    static constexpr int ModeloNFCe = 65;
 
 private:
     struct Numeracao {
@@ -111,6 +116,12 @@ private:
     void fechaCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     // Falso quando a natureza não é financeira (nada a receber).
     bool geraContasAReceber(const DadosDoFechamento& d);
+
+    // NFC-e (FechamentoDaVendaNFCe.cpp): o número com as conferências antes dele, a venda como
+    // a nota a pede, e a recuperação na abertura.
+    Numeracao reservaNumeroDaNFCe(CaminhoNFCe& nota);
+    VendaParaNota vendaParaNota(const DadosDoFechamento& d);
+    void recuperaNFCe();
 
     ServicosCaixa m_caixa;
     TelaDeVenda& m_tela;

@@ -2,6 +2,7 @@
 
 #include "ArquivoDeLog.h"
 #include "Caminhos.h"
+#include "EscritaNaPorta.h"
 #include "FormatFloat.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
@@ -10,13 +11,8 @@
 #include "ServicosCaixa.h"
 #include "Tdm.h"
 
-#include <QFile>
-
 #include <chrono>
-#include <future>
-#include <memory>
 #include <optional>
-#include <thread>
 
 namespace
 {
@@ -154,35 +150,6 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
                             q.fieldByName("vl_baixa").asCurrency(), texto(q, "ds_tp_pagto")});
     return d;
 }
-
-namespace
-{
-
-// A escrita na porta numa linha própria: uma impressora desligada ou fora de linha prende a
-// abertura ou a escrita do dispositivo por tempo indeterminado, e o caixa não pode parar com ela.
-// A linha fica com a sua cópia dos bytes e do resultado; se o prazo vence, ela segue presa
-// sozinha até a porta responder (ou o programa terminar), sem tocar em nada do caixa. Devolve o
-// motivo da falha, ou vazio quando tudo foi aceito; nada quando o prazo venceu.
-std::optional<QString> EscreveNaPorta(const QString& dispositivo, const QByteArray& bytes,
-                                      std::chrono::milliseconds prazo)
-{
-    auto resultado = std::make_shared<std::promise<QString>>();
-    std::future<QString> futuro = resultado->get_future();
-    std::thread([dispositivo, bytes, resultado] {
-        QFile saida(dispositivo);
-        QString motivo;
-        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            saida.write(bytes) != bytes.size() || !saida.flush())
-            motivo = saida.errorString();
-        saida.close();
-        resultado->set_value(motivo);
-    }).detach();
-    if (futuro.wait_for(prazo) != std::future_status::ready)
-        return std::nullopt;
-    return futuro.get();
-}
-
-} // namespace
 
 void ImprimePedido(Tdm& dm, const IniLocal& ini, int porta, int idOperacao, const QDateTime& agora)
 {
