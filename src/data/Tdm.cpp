@@ -113,8 +113,15 @@ Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transacti
     IBQParametros.setSql("select * from tab_parametro");
     IBQ_PDV_RESUMO.setSql("select * from mov_pdv_resumo");
     IBQ_PDV_TRIBUTOS.setSql("select * from mov_pdv_tributos");
-    IBQ_ITENS_REGISTRA.setSql(QStringList{"select *", "from mov_nf_comercio_item",
-                                          "where id_nf_comercio = :id_nf_comercio"});
+    // Com o código, o nome reduzido e a unidade do produto que o cupom imprime (só do produto
+    // ativo com estoque cadastrado, como sempre foi), para o cupom não ler os produtos de novo.
+    IBQ_ITENS_REGISTRA.setSql(QStringList{
+        "select mci.*, cp.cd_produto as cupom_cd_produto, cp.nm_produto_reduzido as "
+        "cupom_nm_produto, cp.ds_unidade as cupom_ds_unidade",
+        "from mov_nf_comercio_item mci left join cad_produto cp on cp.id_produto = "
+        "mci.id_produto and (cp.st_produto_ativo is null or cp.st_produto_ativo <> 'N') and "
+        "exists (select 1 from cad_produto_estoque cpe where cpe.id_produto = cp.id_produto)",
+        "where mci.id_nf_comercio = :id_nf_comercio"});
     IBQ_Cliente_inserir.setSql(
         QStringList{"select * from cad_pessoa", "where ct_cliente = 'S'", "order by nm_pessoa"});
     IBQ_estado_civil.setSql("Select * from fix_estado_civil");
@@ -207,6 +214,23 @@ void Tdm::EncerraCaminho(UnidadeDeTrabalho* doCaminho)
     else
         UnidadeDeTrabalho(m_transacao).confirmaDeVez();
     UnidadeDeTrabalho(m_geral).confirmaDeVez();
+}
+
+fb::Query& Tdm::ItensDaOperacao(int id)
+{
+    if (m_itensLidosDe != id || !IBQ_ITENS_REGISTRA.active()) {
+        IBQ_ITENS_REGISTRA.close();
+        IBQ_ITENS_REGISTRA.paramByName("id_nf_comercio").setAsInteger(id);
+        IBQ_ITENS_REGISTRA.open();
+        m_itensLidosDe = id;
+    }
+    return IBQ_ITENS_REGISTRA;
+}
+
+void Tdm::EsqueceItensLidos()
+{
+    IBQ_ITENS_REGISTRA.close();
+    m_itensLidosDe = 0;
 }
 
 void Tdm::ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit)

@@ -48,6 +48,11 @@ public:
     // unidade do caminho ainda aberta na transação principal, ela é confirmada nesse mesmo
     // commit.
     void EncerraCaminho(UnidadeDeTrabalho* doCaminho = nullptr);
+    // Os itens gravados da operação (IBQ_ITENS_REGISTRA), lidos uma vez e relidos só depois de
+    // EsqueceItensLidos ou para outra operação: um fechamento os esquece ao começar, e a
+    // conferência, a venda atípica e o cupom usam a mesma leitura.
+    fb::Query& ItensDaOperacao(int id);
+    void EsqueceItensLidos();
 
     // ---- consultas de lista
     fb::Query IBQ_CAD_PRODUTOS;
@@ -99,7 +104,18 @@ public:
 
     // A operação em curso, sobre IBQ_NF_COMERCIO: todo caminho da venda a lê e grava por aqui.
     OperacaoCorrente operacao{IBQ_NF_COMERCIO};
+    // A operação travada aberta por este caixa (ExigeOperacaoAberta) e a geração da transação
+    // em que foi travada: enquanto a transação não termina, a trava e a conferência valem.
+    struct OperacaoTravada {
+        int id = 0;
+        unsigned long long geracao = 0;
+        QString serieImpressora;
+    } operacaoTravada;
 
+private:
+    int m_itensLidosDe = 0;
+
+public:
 private:
     void antesDeAbrirProdutos();
 

@@ -38,15 +38,31 @@ void CalculaComissoes(Tdm& dm)
 {
     OperacaoCorrente& nf = dm.operacao;
     nf.edita();
+    // O vendedor, o regime da empresa e os itens da venda numa leitura só; produtos e desconto
+    // são os da operação em edição (os que vão ser gravados).
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q,
-               QStringLiteral(
-                   " select ID_VENDEDOR, ID_REPRESENTANTE, ID_COMISSIONADO3, ID_COMISSIONADO4, "
-                   "ID_COMISSIONADO5, PO_COMISSAO, PO_COMISS_SUPER, PO_COMISSAO3, PO_COMISSAO4, "
-                   "PO_COMISSAO5, ST_CREDITO_FAT, ST_COMIISAO_AD2, ST_COMIISAO_AD3, "
-                   "ST_COMIISAO_AD4, ST_COMIISAO_AD5, ST_CREDITO_FAT2, ST_CREDITO_FAT3, "
-                   "ST_CREDITO_FAT4, ST_CREDITO_FAT5 from cad_pessoa where id_pessoa = :id"),
-               {{"id", fb::Value(nf.campo("ID_VENDEDOR").asInteger())}});
+    dm.AbreSQL(
+        q,
+        QStringLiteral(
+            " select v.id_pessoa as tem_vendedor, v.ID_VENDEDOR, v.ID_REPRESENTANTE, "
+            "v.ID_COMISSIONADO3, v.ID_COMISSIONADO4, v.ID_COMISSIONADO5, v.PO_COMISSAO, "
+            "v.PO_COMISS_SUPER, v.PO_COMISSAO3, v.PO_COMISSAO4, v.PO_COMISSAO5, v.ST_CREDITO_FAT, "
+            "v.ST_COMIISAO_AD2, v.ST_COMIISAO_AD3, v.ST_COMIISAO_AD4, v.ST_COMIISAO_AD5, "
+            "v.ST_CREDITO_FAT2, v.ST_CREDITO_FAT3, v.ST_CREDITO_FAT4, v.ST_CREDITO_FAT5, "
+            "e.id_regime_tributario, e.po_aliquota_simples, e.po_aliquota_pis, "
+            "e.po_aliquota_cofins, e.po_aliquota_csll, e.po_aliquota_ir, "
+            "(select count(*) from mov_nf_comercio_item mci inner join cad_produto cp on "
+            "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id and "
+            "Coalesce(cp.vl_minimo, 0) <= 0) as qtde, (select first 1 po_despesa_extra_venda from "
+            "tab_parametro) as po_despesa_extra_venda, (select SUM(mci.qt_produto * cp.vl_minimo) "
+            "from mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
+            "mci.id_produto) where mci.id_nf_comercio = :id) as VL_MINIMO, (select SUM(qt_produto "
+            "* vl_frete_unit) from mov_nf_comercio_item where id_nf_comercio = :id and "
+            "ST_FRETE_INCLUSO = 'S') as frete from rdb$database left join cad_pessoa v on "
+            "v.id_pessoa = :vendedor left join cad_pessoa e on e.id_pessoa = :empresa"),
+        {{"vendedor", fb::Value(nf.campo("ID_VENDEDOR").asInteger())},
+         {"empresa", fb::Value(nf.campo("ID_EMPRESA").asInteger())},
+         {"id", fb::Value(nf.campo("ID_NF_COMERCIO").asInteger())}});
     const std::pair<const char*, const char*> comissionados[] = {
         {"ID_VENDEDOR2", "ID_REPRESENTANTE"},
         {"ID_VENDEDOR3", "ID_COMISSIONADO3"},
@@ -60,7 +76,7 @@ void CalculaComissoes(Tdm& dm)
         {"ST_COMISSAO_AD5", "ST_COMIISAO_AD5"}, {"ST_CREDITO_FAT", "ST_CREDITO_FAT"},
         {"ST_CREDITO_FAT2", "ST_CREDITO_FAT2"}, {"ST_CREDITO_FAT3", "ST_CREDITO_FAT3"},
         {"ST_CREDITO_FAT4", "ST_CREDITO_FAT4"}, {"ST_CREDITO_FAT5", "ST_CREDITO_FAT5"}};
-    if (!q.isEmpty()) {
+    if (!q.fieldByName("tem_vendedor").isNull()) {
         for (const auto& [destino, origem] : comissionados) {
             const int pessoa = q.fieldByName(QString::fromLatin1(origem)).asInteger();
             if (pessoa != 0)
@@ -71,12 +87,6 @@ void CalculaComissoes(Tdm& dm)
                 .setValue(q.fieldByName(QString::fromLatin1(origem)).value());
     }
 
-    dm.AbreSQL(
-        q,
-        QStringLiteral(" select id_regime_tributario, po_aliquota_simples, po_aliquota_pis, "
-                       "po_aliquota_cofins, po_aliquota_csll, po_aliquota_ir from cad_pessoa "
-                       "where id_pessoa = :id"),
-        {{"id", fb::Value(nf.campo("ID_EMPRESA").asInteger())}});
     const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
     const Currency ipi = nf.campo("VL_IPI").asCurrency();
     const Currency icms = nf.campo("VL_ICMS").asCurrency();
@@ -93,21 +103,6 @@ void CalculaComissoes(Tdm& dm)
     }
     nf.campo("VL_DESPESA_IMPOSTO").setAsCurrency(despesa);
 
-    // Os itens sem valor mínimo, a despesa extra, o valor mínimo e o frete incluso da venda numa
-    // leitura só; produtos e desconto são os da operação em edição (os que vão ser gravados).
-    const int id = nf.campo("ID_NF_COMERCIO").asInteger();
-    dm.AbreSQL(q,
-               QStringLiteral(
-                   " select (select count(*) from mov_nf_comercio_item mci inner join cad_produto "
-                   "cp on (cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id and "
-                   "Coalesce(cp.vl_minimo, 0) <= 0) as qtde, (select first 1 "
-                   "po_despesa_extra_venda from tab_parametro) as po_despesa_extra_venda, (select "
-                   "SUM(mci.qt_produto * cp.vl_minimo) from mov_nf_comercio_item mci inner join "
-                   "cad_produto cp on (cp.id_produto = mci.id_produto) where mci.id_nf_comercio = "
-                   ":id) as VL_MINIMO, (select SUM(qt_produto * vl_frete_unit) from "
-                   "mov_nf_comercio_item where id_nf_comercio = :id and ST_FRETE_INCLUSO = 'S') "
-                   "as frete from rdb$database"),
-               {{"id", fb::Value(id)}});
     if (q.fieldByName("qtde").asInteger() == 0) {
         const double extra = q.fieldByName("po_despesa_extra_venda").asDouble();
         const Currency minimo = q.fieldByName("VL_MINIMO").asCurrency();
@@ -169,10 +164,7 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
                        "ID_PRODUTO in (select id_produto from mov_nf_comercio_item where "
                        "id_nf_comercio = :id)");
 
-    fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
-    itens.close();
-    itens.paramByName("id_nf_comercio").setAsInteger(idNFComercio);
-    itens.open();
+    fb::Query& itens = dm.ItensDaOperacao(idNFComercio);
     std::map<int, Currency> normais;
     if (marca) {
         dm.AbreSQL(q, normalSql,

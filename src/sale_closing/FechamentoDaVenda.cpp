@@ -223,10 +223,8 @@ void FechamentoDaVenda::abreCupom(ImpressoraDoFechamento& impressora, const Dado
 std::vector<QString> FechamentoDaVenda::validaAliquotas()
 {
     Tdm& dm = m_caixa.dm;
-    fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
-    itens.close();
-    itens.paramByName("id_nf_comercio").setAsInteger(m_caixa.venda.idNFComercio);
-    itens.open();
+    dm.EsqueceItensLidos(); // a conferência lê os itens como estão agora
+    fb::Query& itens = dm.ItensDaOperacao(m_caixa.venda.idNFComercio);
     std::vector<QString> aliquotas;
     bool achou = true;
     // Os parâmetros vêm da empresa e da natureza do caixa, os mesmos para todos os itens.
@@ -309,33 +307,9 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
     Tdm& dm = m_caixa.dm;
     const JanelaDeEspera espera(m_caixa.protocolo, ProtocoloImpressora::AguardandoImpressora,
                                 impressora.mostraEsperaNosItens());
-    fb::Query& itens = dm.IBQ_ITENS_REGISTRA;
-    itens.close();
-    itens.open();
+    // os itens da conferência deste fechamento: nada os muda até o cupom
+    fb::Query& itens = dm.ItensDaOperacao(m_caixa.venda.idNFComercio);
     cVALOR_OUTROS_TRIBUTOS = cVALOR_OUTROS_TRIBUTOS_EST = Currency();
-    // O código, a descrição e a unidade dos produtos de todos os itens numa leitura só; um
-    // produto inativo ou sem estoque cadastrado fica sem eles, como sempre ficou.
-    struct Produto {
-        QString codigo, descricao, unidade;
-    };
-    std::map<int, Produto> produtos;
-    fb::Query produto(dm.banco(), dm.transacao());
-    m_caixa.falhas.repete([&] {
-        dm.AbreSQL(produto,
-                   QStringLiteral(
-                       " select distinct cp.id_produto, cp.cd_produto, cp.nm_produto_reduzido, "
-                       "cp.ds_unidade from mov_nf_comercio_item mci inner join cad_produto cp on "
-                       "(cp.id_produto = mci.id_produto) inner join cad_produto_estoque cpe on "
-                       "(cp.id_produto = cpe.id_produto) where ( cp.st_produto_ativo is null or "
-                       "cp.st_produto_ativo <> 'N') and mci.id_nf_comercio = :operacao"),
-                   {{"operacao", fb::Value(m_caixa.venda.idNFComercio)}});
-        produtos.clear();
-        for (produto.first(); !produto.eof(); produto.next())
-            produtos[produto.fieldByName("id_produto").asInteger()] = {
-                produto.fieldByName("cd_produto").asString(),
-                produto.fieldByName("nm_produto_reduzido").asString().trimmed(),
-                produto.fieldByName("ds_unidade").asString()};
-    });
     size_t n = 0;
     for (itens.first(); !itens.eof(); itens.next(), ++n) {
         if (n < vendidos) { // já no cupom: só os tributos do rodapé
@@ -346,17 +320,16 @@ void FechamentoDaVenda::vendeItens(ImpressoraDoFechamento& impressora,
         m_caixa.venda.Decimal = 2;
         m_caixa.venda.TipoDesconto = QStringLiteral("$");
         m_caixa.venda.ValorDesconto = Currency();
-        const auto achado = produtos.find(itens.fieldByName("ID_PRODUTO").asInteger());
-        const Produto dados = achado != produtos.end() ? achado->second : Produto();
         // Quantidade, unitário e desconto como a impressora os recebe para imprimir o total
         // gravado do item, centavo por centavo.
         ItemDoCupom item = ItemParaCupom({itens.fieldByName("QT_PRODUTO").asCurrency(),
                                           itens.fieldByName("VL_UNITARIO").asCurrency(),
                                           itens.fieldByName("VL_TOTAL").asCurrency(),
                                           itens.fieldByName("VL_DESCONTO").asCurrency()});
-        item.codigo = dados.codigo;
-        item.descricao = dados.descricao;
-        item.unidade = dados.unidade;
+        // o produto inativo ou sem estoque cadastrado fica sem eles, como sempre ficou
+        item.codigo = itens.fieldByName("CUPOM_CD_PRODUTO").asString();
+        item.descricao = itens.fieldByName("CUPOM_NM_PRODUTO").asString().trimmed();
+        item.unidade = itens.fieldByName("CUPOM_DS_UNIDADE").asString();
         // Cada item vai com a sua própria tributação, a que a conferência achou para ele.
         item.aliquota = n < aliquotas.size() ? aliquotas[n] : m_caixa.venda.Aliquota;
         impressora.vendeItem(item);
@@ -376,11 +349,22 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     if (!nf.carrega(m_caixa.venda.idNFComercio))
         return false;
     nf.edita();
-    fb::Query& soma = dm.IBQ_SOMA_ITENS;
-    soma.close();
-    soma.paramByName("idnfcomercio").setAsInteger(m_caixa.venda.idNFComercio);
-    soma.open();
-    const Currency produtos = soma.fieldByName("TOTAL").asCurrency();
+    // O total e o peso dos itens e o que a natureza diz do estoque e do financeiro numa leitura
+    // só.
+    fb::Query q(dm.banco(), dm.transacao());
+    dm.AbreSQL(
+        q,
+        QStringLiteral(
+            " select (select sum( qt_produto * vl_unitario ) from mov_nf_comercio_item where "
+            "id_nf_comercio = :id) as total, (select Sum(Coalesce(cp.peso_bruto, 0) * "
+            "mci.qt_produto) from mov_nf_comercio_item mci inner join cad_produto cp on "
+            "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id) as peso_bruto, "
+            "(select Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) from mov_nf_comercio_item "
+            "mci inner join cad_produto cp on (cp.id_produto = mci.id_produto) where "
+            "mci.id_nf_comercio = :id) as peso_liquido, nat.id_tp_mov_estoque, nat.st_financeiro "
+            "from rdb$database left join tab_nat_operacao nat on nat.id_nat_operacao = :natureza"),
+        {{"id", fb::Value(m_caixa.venda.idNFComercio)}, {"natureza", fb::Value(d.natureza)}});
+    const Currency produtos = q.fieldByName("total").asCurrency();
     auto define = [&](const char* coluna, const fb::Value& valor) {
         nf.campo(QString::fromLatin1(coluna)).setValue(valor);
     };
@@ -395,19 +379,6 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     define("ID_VENDEDOR", chave(d.vendedor));
     define("ID_PLANO_PAGTO", chave(d.plano));
     define("ID_NAT_OPERACAO", chave(d.natureza));
-    // O peso dos itens e o que a natureza diz do estoque e do financeiro numa leitura só.
-    fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(
-        q,
-        QStringLiteral(
-            " select (select Sum(Coalesce(cp.peso_bruto, 0) * mci.qt_produto) from "
-            "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
-            "mci.id_produto) where mci.id_nf_comercio = :id) as peso_bruto, (select "
-            "Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) from mov_nf_comercio_item mci "
-            "inner join cad_produto cp on (cp.id_produto = mci.id_produto) where "
-            "mci.id_nf_comercio = :id) as peso_liquido, nat.id_tp_mov_estoque, nat.st_financeiro "
-            "from rdb$database left join tab_nat_operacao nat on nat.id_nat_operacao = :natureza"),
-        {{"id", fb::Value(m_caixa.venda.idNFComercio)}, {"natureza", fb::Value(d.natureza)}});
     define("ID_TP_MOV_ESTOQUE", q.fieldByName("id_tp_mov_estoque").value());
     m_naturezaFinanceira = q.fieldByName("st_financeiro").asString() == u"S";
     define("VL_PRIMEIRA_PARC", d.primeiraParcela);
@@ -461,8 +432,13 @@ bool FechamentoDaVenda::geraContasAReceber(const DadosDoFechamento& d)
     if (!m_naturezaFinanceira)
         return false;
     GeracaoParcelas parcelas(dm.banco(), dm.transacao());
+    // a operação acabou de ser gravada por registraOperacao, na mesma transação: a memória dela
+    // é o que o banco tem
+    OperacaoCorrente& nf = dm.operacao;
     const OperacaoFinanceira op =
-        OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), m_caixa.venda.idNFComercio);
+        nf.id() == m_caixa.venda.idNFComercio
+            ? OperacaoFinanceira::daLinha(nf.id(), [&](const char* c) { return nf.campo(c); })
+            : OperacaoFinanceira::doBanco(dm.banco(), dm.transacao(), m_caixa.venda.idNFComercio);
     if (!d.diversasFormas) {
         parcelas.GerarParcelas(op, d.primeiraParcela, d.forma);
         return true;

@@ -96,21 +96,28 @@ OperacaoFinanceira OperacaoFinanceira::doBanco(fb::Database& banco, fb::Transact
     if (q.isEmpty())
         throw std::runtime_error(
             QStringLiteral("Operação %1 não encontrada").arg(id).toStdString());
+    return daLinha(id,
+                   [&](const char* coluna) { return q.fieldByName(QString::fromLatin1(coluna)); });
+}
+
+OperacaoFinanceira OperacaoFinanceira::daLinha(int id,
+                                               const std::function<fb::Field(const char*)>& campo)
+{
     OperacaoFinanceira o;
     o.id = id;
-    o.totalNF = q.fieldByName("VL_TOTAL_NF").asCurrency();
-    o.plano = q.fieldByName("ID_PLANO_PAGTO").asInteger();
-    o.natureza = q.fieldByName("ID_NAT_OPERACAO").asInteger();
-    o.emissao = q.fieldByName("DT_EMISSAO").asDate();
-    o.empresa = q.fieldByName("ID_EMPRESA").asInteger();
-    o.conta = q.fieldByName("ID_CONTA").value();
-    o.numero = q.fieldByName("NR_NOTA_FISCAL").asInteger();
-    o.tipoPagamento = q.fieldByName("ID_TP_PAGTO").asInteger();
-    o.cliente = q.fieldByName("ID_DESTINATARIO_REMETENTE").asInteger();
-    o.retencaoIR = q.fieldByName("VL_RETENCAO_IR").asCurrency();
-    o.retencaoPIS = q.fieldByName("VL_RETENCAO_PIS").asCurrency();
-    o.retencaoCOFINS = q.fieldByName("VL_RETENCAO_COFINS").asCurrency();
-    o.retencaoCSLL = q.fieldByName("VL_RETENCAO_CSLL").asCurrency();
+    o.totalNF = campo("VL_TOTAL_NF").asCurrency();
+    o.plano = campo("ID_PLANO_PAGTO").asInteger();
+    o.natureza = campo("ID_NAT_OPERACAO").asInteger();
+    o.emissao = campo("DT_EMISSAO").asDate();
+    o.empresa = campo("ID_EMPRESA").asInteger();
+    o.conta = campo("ID_CONTA").value();
+    o.numero = campo("NR_NOTA_FISCAL").asInteger();
+    o.tipoPagamento = campo("ID_TP_PAGTO").asInteger();
+    o.cliente = campo("ID_DESTINATARIO_REMETENTE").asInteger();
+    o.retencaoIR = campo("VL_RETENCAO_IR").asCurrency();
+    o.retencaoPIS = campo("VL_RETENCAO_PIS").asCurrency();
+    o.retencaoCOFINS = campo("VL_RETENCAO_COFINS").asCurrency();
+    o.retencaoCSLL = campo("VL_RETENCAO_CSLL").asCurrency();
     return o;
 }
 
@@ -198,19 +205,19 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
         return;
     }
 
-    fb::Query natureza(m_banco, m_transacao);
-    natureza.setSql("select id_motivo_financ, st_baixa_a_vista from tab_nat_operacao  where "
-                    "id_nat_operacao = :natureza");
-    natureza.paramByName("natureza").setAsInteger(op.natureza);
-    natureza.open();
-    const int motivo = natureza.fieldByName("id_motivo_financ").asInteger();
-    const bool baixaAVista = natureza.fieldByName("st_baixa_a_vista").asString() == u"S";
+    // A natureza e o motivo financeiro dela (com o tipo de movimento) numa leitura só, uma vez
+    // para todas as parcelas.
     fb::Query motivoFinanc(m_banco, m_transacao);
-    // o tipo de movimento do motivo vem na mesma leitura, uma vez para todas as parcelas
-    motivoFinanc.setSql("select ds_historico, id_centro_custo, id_tp_mov_financ from "
-                        "tab_motivo_financ  where id_motivo_financ = :motivo");
-    motivoFinanc.paramByName("motivo").setAsInteger(motivo);
+    motivoFinanc.setSql("select n.id_motivo_financ, n.st_baixa_a_vista, m.id_motivo_financ as "
+                        "tem_motivo, m.ds_historico, m.id_centro_custo, m.id_tp_mov_financ from "
+                        "rdb$database left join tab_nat_operacao n on n.id_nat_operacao = "
+                        ":natureza left join tab_motivo_financ m on m.id_motivo_financ = "
+                        "n.id_motivo_financ");
+    motivoFinanc.paramByName("natureza").setAsInteger(op.natureza);
     motivoFinanc.open();
+    const int motivo = motivoFinanc.fieldByName("id_motivo_financ").asInteger();
+    const bool baixaAVista = motivoFinanc.fieldByName("st_baixa_a_vista").asString() == u"S";
+    const bool temMotivo = !motivoFinanc.fieldByName("tem_motivo").isNull();
     const int tipoDoMotivo = motivoFinanc.fieldByName("id_tp_mov_financ").asInteger();
     const double cobranca = plano.fieldByName("po_despesa_cobranca").asDouble();
     PlanoDeValores valores = PlanoDeParcelas(op.totalNF, primeiraParcela, n);
@@ -224,7 +231,7 @@ void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency prime
         if (formaEscolhida > -1)
             forma = formaEscolhida;
         f.fieldByName("ID_TP_PAGTO").setAsInteger(forma);
-        if (!motivoFinanc.isEmpty())
+        if (temMotivo)
             f.fieldByName("DS_HISTORICO")
                 .setAsString(motivoFinanc.fieldByName("ds_historico").asString());
         f.fieldByName("ID_CENTRO_CUSTO")

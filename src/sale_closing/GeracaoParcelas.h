@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Currency.h"
 #include "Query.h"
 #include "UpdateSql.h"
@@ -36,6 +38,9 @@ struct OperacaoFinanceira {
     Currency retencaoIR, retencaoPIS, retencaoCOFINS, retencaoCSLL;
 
     static OperacaoFinanceira doBanco(fb::Database& banco, fb::Transaction& tr, int id);
+    // Da linha já em memória (a operação que o fechamento acabou de gravar na mesma transação):
+    // `campo` dá o valor de uma coluna pelo nome.
+    static OperacaoFinanceira daLinha(int id, const std::function<fb::Field(const char*)>& campo);
 };
 
 // Uma entrada da lista de formas de pagamento da venda.

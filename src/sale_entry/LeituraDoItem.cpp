@@ -1,6 +1,7 @@
 #include "LeituraDoItem.h"
 
 #include "Query.h"
+#include "RegraICMSVigente.h"
 #include "Tdm.h"
 
 namespace
@@ -38,10 +39,29 @@ QString comando(const QString& filtro, bool soVendavel)
 std::optional<DadosDoItem> le(Tdm& dm, const QString& filtro, bool soVendavel,
                               const fb::Value& valor, const ChaveDoItem& chave)
 {
+    // O produto, a regra e o preço do mesmo produto, cada um pelo seu comando de sempre, numa
+    // tabela derivada: o Firebird 3 não correlaciona tabelas derivadas, e cada uma acha o produto
+    // pelo mesmo filtro.
+    const QString sql =
+        QStringLiteral(
+            "select prod.*, regra.id, regra.id_grupo_icms, regra.id_regra_icms, regra.cd_csosn, "
+            "regra.id_tribut_icms, regra.po_aliq_icms, regra.po_reducao_icms, "
+            "regra.po_val_agregado, regra.tx_msg_fisco, regra.ds_tribut_icms, "
+            "preco.vl_promocao, preco.promocional, preco.vl_tipo from (%1) prod left join (%2) "
+            "regra on regra.id = prod.id_produto left join (%3) preco on preco.id_produto = "
+            "prod.id_produto")
+            .arg(comando(filtro, soVendavel),
+                 ComandoDaRegraICMS(QStringLiteral("(select cp.id_produto as id from cad_produto "
+                                                   "cp where ") +
+                                    filtro + u')'),
+                 ComandoDoPreco(filtro));
     fb::Query q(dm.banco(), dm.transacao());
-    q.setSql(comando(filtro, soVendavel));
+    q.setSql(sql);
     q.paramByName("chave").setValue(valor);
     q.paramByName("estado").setAsString(chave.estado);
+    DefineSeletorDaRegra(q, chave.naturezaICMS, chave.estado, chave.hoje);
+    q.paramByName("quantidade").setAsDouble(chave.quantidade);
+    q.paramByName("hoje").setAsDate(chave.hoje);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
@@ -58,11 +78,10 @@ std::optional<DadosDoItem> le(Tdm& dm, const QString& filtro, bool soVendavel,
     d.ibptNacional = q.fieldByName("ibpt_nac").asCurrency();
     d.ibptImportado = q.fieldByName("ibpt_imp").asCurrency();
     d.ibptEstadual = q.fieldByName("ibpt_est").asCurrency();
-    // a regra pela mesma consulta do cupom e do cálculo da operação
-    const RegraICMSVigente regra =
-        ResolveRegraICMS(dm, d.idProduto, chave.naturezaICMS, chave.estado, chave.hoje);
+    const RegraICMSVigente regra = RegraDaLinha(q);
     d.temRegraICMS = regra.achada();
     d.icms = ClassificacaoDaRegra(regra, 0);
+    d.preco = PrecoDaLinha(q);
     return d;
 }
 

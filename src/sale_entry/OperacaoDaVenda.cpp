@@ -189,10 +189,21 @@ QString TextoDaRecusa(RecusaDaOperacao recusa)
 
 void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
 {
+    // Travada e conferida nesta mesma transação, que ainda não terminou: nenhum outro caixa a
+    // mudou desde então, e ler de novo seria uma ida e volta à toa.
+    Tdm::OperacaoTravada& travada = caixa.dm.operacaoTravada;
+    if (travada.id == caixa.venda.idNFComercio && travada.id != 0 &&
+        travada.geracao == caixa.dm.transacao().geracao() &&
+        travada.serieImpressora == caixa.venda.numeroserieimpressora)
+        return;
     const RecusaDaOperacao recusa =
         TravaOperacaoAberta(caixa.dm, caixa.venda.idNFComercio, caixa.venda.numeroserieimpressora);
-    if (recusa == RecusaDaOperacao::Nenhuma)
+    if (recusa == RecusaDaOperacao::Nenhuma) {
+        travada = {caixa.venda.idNFComercio, caixa.dm.transacao().geracao(),
+                   caixa.venda.numeroserieimpressora};
         return;
+    }
+    travada = {};
     qCWarning(lcCaixa) << "a operação" << caixa.venda.idNFComercio
                        << "saiu da tela: outro caixa a fechou, cancelou ou está fechando";
     caixa.dm.transacao().rollbackRetaining(); // solta a linha travada

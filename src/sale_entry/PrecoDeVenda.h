@@ -4,6 +4,12 @@
 
 #include <QDate>
 
+#include <QString>
+
+namespace fb
+{
+class Query;
+}
 class Tdm;
 
 // O preço por que o caixa vende um produto: o mesmo no código com Enter, na consulta (F2) e na
@@ -19,3 +25,9 @@ struct PrecoDeVenda {
 // passa da quantidade; 7, outro ou nenhum, 0. O dia é o do relógio do programa.
 PrecoDeVenda PrecoDoProduto(Tdm& dm, int natureza, int produto, double quantidade,
                             const QDate& dia);
+
+// O mesmo preço lido junto com outra coisa: o comando para o produto de `filtro` (sobre "cp",
+// com os parâmetros natureza, quantidade e hoje; a coluna id_produto identifica a linha) e o
+// preço de uma linha lida.
+QString ComandoDoPreco(const QString& filtro);
+PrecoDeVenda PrecoDaLinha(fb::Query& q);

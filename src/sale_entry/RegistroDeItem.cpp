@@ -53,7 +53,7 @@ ChaveDoItem RegistroDeItem::chaveDoItem() const
     // A regra de ICMS é a da natureza com que a operação é aberta (a do caixa), no dia do
     // relógio; o fechamento refaz a do item pela natureza escolhida nele.
     return {m_caixa.configuracoes.iTipoOPeracao, m_caixa.configuracoes.sEstado,
-            m_caixa.relogio.hoje()};
+            m_caixa.relogio.hoje(), m_caixa.venda.dQuantidade};
 }
 
 void RegistroDeItem::RegistraItem(const QString& codigo)
@@ -74,7 +74,7 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
     constexpr int TamanhoCodigoFabricante = 20; // CD_PRODUTO_FAB
     // Só leitura até a gravação: com a conexão perdida, a procura recomeça depois de "Repetir".
     // Tudo o que o item precisa vem numa leitura só: o produto, o estoque, o kit, a regra de
-    // ICMS e o IBPT; o preço vem da regra única dos preços.
+    // ICMS, o IBPT e o preço (pela regra única dos preços).
     const ChaveDoItem chave = chaveDoItem();
     Currency preco;
     m_lido = m_caixa.falhas.repete([&]() -> std::optional<DadosDoItem> {
@@ -84,8 +84,7 @@ void RegistroDeItem::RegistraItem(const QString& codigo)
             if (codigo.size() > tamanho)
                 continue;
             if (auto lido = LeItemPeloCodigo(m_caixa.dm, coluna, codigo, chave)) {
-                preco = RetornaValorVenda(m_caixa.configuracoes.iTipoOPeracao, lido->idProduto,
-                                          m_caixa.venda.dQuantidade);
+                preco = lido->preco.valor;
                 return lido;
             }
         }

@@ -11,7 +11,9 @@ namespace
 // regra, e a regra geral (o produto -1, que nenhum cadastro tem) casa só com os seletores sem
 // grupo. Os produtos vêm de `origem`, uma tabela derivada com a coluna "id": um só produto, ou
 // os de uma operação com a regra geral junto.
-QString Comando(const QString& origem)
+} // namespace
+
+QString ComandoDaRegraICMS(const QString& origem)
 {
     return QStringLiteral(
                "select p.id, p.cd_produto, p.id_grupo_icms, tri.id_regra_icms, tri.cd_csosn, "
@@ -40,11 +42,16 @@ QString Comando(const QString& origem)
         .arg(origem);
 }
 
-const QString UmProduto =
-    Comando(QStringLiteral("(select cast(:produto as integer) as id from rdb$database)"));
-const QString ProdutosDaOperacao = Comando(QStringLiteral(
+namespace
+{
+
+const QString UmProduto = ComandoDaRegraICMS(
+    QStringLiteral("(select cast(:produto as integer) as id from rdb$database)"));
+const QString ProdutosDaOperacao = ComandoDaRegraICMS(QStringLiteral(
     "(select distinct id_produto as id from mov_nf_comercio_item where id_nf_comercio = "
     ":operacao union select -1 from rdb$database)"));
+
+} // namespace
 
 RegraICMSVigente RegraDaLinha(fb::Query& q)
 {
@@ -76,14 +83,12 @@ RegraICMSVigente RegraDaLinha(fb::Query& q)
     return r;
 }
 
-void DefineSeletor(fb::Query& q, int natureza, const QString& estado, const QDate& dia)
+void DefineSeletorDaRegra(fb::Query& q, int natureza, const QString& estado, const QDate& dia)
 {
     q.paramByName("natureza").setAsInteger(natureza);
     q.paramByName("estado").setAsString(estado);
     q.paramByName("dia").setAsDate(dia);
 }
-
-} // namespace
 
 QString CodigoImpressora(int cst, double aliquota)
 {
@@ -129,7 +134,7 @@ RegraICMSVigente ResolveRegraICMS(Tdm& dm, int produto, int natureza, const QStr
     fb::Query q(dm.banco(), dm.transacao());
     q.setSql(UmProduto);
     q.paramByName("produto").setAsInteger(produto);
-    DefineSeletor(q, natureza, estado, dia);
+    DefineSeletorDaRegra(q, natureza, estado, dia);
     q.open();
     return RegraDaLinha(q);
 }
@@ -140,7 +145,7 @@ std::map<int, RegraICMSVigente> ResolveRegrasICMSDaOperacao(Tdm& dm, int operaca
     fb::Query q(dm.banco(), dm.transacao());
     q.setSql(ProdutosDaOperacao);
     q.paramByName("operacao").setAsInteger(operacao);
-    DefineSeletor(q, natureza, estado, dia);
+    DefineSeletorDaRegra(q, natureza, estado, dia);
     q.open();
     std::map<int, RegraICMSVigente> regras;
     for (q.first(); !q.eof(); q.next())

@@ -6,6 +6,10 @@
 #include <QString>
 #include <map>
 
+namespace fb
+{
+class Query;
+}
 class Tdm;
 
 // A regra de ICMS que vale para um produto numa natureza de operação, num estado e num dia: a
@@ -39,6 +43,13 @@ struct RegraICMSVigente {
 // de menor prioridade; prioridades iguais desempatam pelo id da regra.
 RegraICMSVigente ResolveRegraICMS(Tdm& dm, int produto, int natureza, const QString& estado,
                                   const QDate& dia);
+
+// As peças do mesmo seletor para quem o lê junto com outra coisa (o item lê o produto, a regra
+// e o preço num comando só): o comando para os produtos de `origem` (uma tabela derivada com a
+// coluna "id"), os parâmetros natureza, estado e dia, e a regra de uma linha lida.
+QString ComandoDaRegraICMS(const QString& origem);
+void DefineSeletorDaRegra(fb::Query& q, int natureza, const QString& estado, const QDate& dia);
+RegraICMSVigente RegraDaLinha(fb::Query& q);
 
 // O mesmo seletor para todos os produtos de uma operação e para a regra geral (chave
 // RegraICMSVigente::Geral), numa consulta só.

@@ -19,10 +19,10 @@ namespace
 // O que um fechamento e um item custam hoje, de teto: uma ida e volta a mais é uma regressão.
 // (A meta é 20 por fechamento e 3 por item; o que falta está no rastro das chamadas,
 // QT_LOGGING_RULES="pdv.fb.chamadas.debug=true".)
-constexpr long long MaximoPorFechamento = 72;
-constexpr long long MaximoPorFechamentoSemImpressora = 44;
-// o primeiro item abre a operação; os outros custam 6 ou 7
-constexpr long long MaximoPorItem = 12;
+constexpr long long MaximoPorFechamento = 36;
+constexpr long long MaximoPorFechamentoSemImpressora = 29;
+// o primeiro item abre a operação; os outros custam 4
+constexpr long long MaximoPorItem = 10;
 
 struct Caso {
     int modelo;

@@ -48,6 +48,7 @@ void Transaction::start()
     api::Status status;
     FB_CONTA(transacoes);
     FB_RASTREIA("transacao", "inicio");
+    ++m_geracao;
     m_handle = m_database.attachment()->startTransaction(&status, tpb.length(), tpb.buffer());
     status.check();
 }
@@ -67,6 +68,7 @@ void Transaction::commit()
     FB_CONTA(transacoes);
     FB_CONTA(confirmacoes);
     FB_RASTREIA("transacao", "commit");
+    ++m_geracao;
     m_handle->commit(&status);
     status.check(); // em caso de falha a transação continua ativa, como no Firebird
     m_handle = nullptr;
@@ -79,6 +81,7 @@ void Transaction::rollback()
     api::Status status;
     FB_CONTA(transacoes);
     FB_RASTREIA("transacao", "rollback");
+    ++m_geracao;
     m_handle->rollback(&status);
     status.check();
     m_handle = nullptr;
@@ -92,6 +95,7 @@ void Transaction::commitRetaining()
     FB_CONTA(transacoes);
     FB_CONTA(confirmacoes);
     FB_RASTREIA("transacao", "commit retaining");
+    ++m_geracao;
     m_handle->commitRetaining(&status);
     status.check();
 }
@@ -103,6 +107,7 @@ void Transaction::rollbackRetaining()
     api::Status status;
     FB_CONTA(transacoes);
     FB_RASTREIA("transacao", "rollback retaining");
+    ++m_geracao;
     m_handle->rollbackRetaining(&status);
     status.check();
 }

@@ -38,6 +38,9 @@ public:
     // Quantas unidades de gravação estão abertas sobre ela (UnidadeDeTrabalho): só a de fora
     // confirma, e um caminho com vários passos paga um commit só.
     int& unidadesAbertas() { return m_unidadesAbertas; }
+    // Muda a cada início, confirmação ou desfazimento: o que foi travado ou conferido nela com a
+    // mesma geração continua travado e valendo.
+    unsigned long long geracao() const { return m_geracao; }
     Lock lock() const { return m_lock; }
     // O handle, começando a transação se preciso.
     Firebird::ITransaction* handle();
@@ -50,6 +53,7 @@ private:
     Lock m_lock;
     Firebird::ITransaction* m_handle = nullptr;
     int m_unidadesAbertas = 0;
+    unsigned long long m_geracao = 0;
 };
 
 } // namespace fb
