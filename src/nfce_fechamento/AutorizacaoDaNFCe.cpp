@@ -66,8 +66,7 @@ qint64 NumeroDoLote(int numeroDaNota, const QDateTime& momento)
            momento.toSecsSinceEpoch() % 10000000000LL;
 }
 
-EnvioDaNFCe ConsultaNFCe(ClienteNFCe& cliente, const QString& chave,
-                         const QByteArray& xmlAssinado)
+EnvioDaNFCe ConsultaNFCe(ClienteNFCe& cliente, const QString& chave, const QByteArray& xmlAssinado)
 {
     const RetornoConsulta c = cliente.ConsultaProtocolo(chave);
     if (!c.respondido())

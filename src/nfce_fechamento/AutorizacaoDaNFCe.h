@@ -19,7 +19,7 @@ struct EnvioDaNFCe {
     QByteArray nfeProc;
     int codigo = 0;
     QString motivo;
-    QString mensagem; // para o operador e o log
+    QString mensagem;            // para o operador e o log
     bool podeTerChegado = false; // sem resposta, mas o pedido pode estar no autorizador
 };
 
@@ -32,8 +32,7 @@ EnvioDaNFCe EnviaNFCe(ClienteNFCe& cliente, const QString& chave, const QByteArr
 
 // Consulta a chave e, quando a SEFAZ a tem autorizada, monta o nfeProc com o documento dado.
 // Rejeitada quando a SEFAZ respondeu que não a tem (217) ou a tem noutra situação.
-EnvioDaNFCe ConsultaNFCe(ClienteNFCe& cliente, const QString& chave,
-                         const QByteArray& xmlAssinado);
+EnvioDaNFCe ConsultaNFCe(ClienteNFCe& cliente, const QString& chave, const QByteArray& xmlAssinado);
 
 // O número do lote: o da nota com os segundos do momento, que não se repete num caixa.
 qint64 NumeroDoLote(int numeroDaNota, const QDateTime& momento);

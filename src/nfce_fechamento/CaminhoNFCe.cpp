@@ -2,12 +2,11 @@
 
 #include "ArquivoDeLog.h"
 #include "AutorizacaoDaNFCe.h"
-#include "ClienteDoCaixa.h"
-#include "PublicacaoDaNFCe.h"
 #include "CalculoICMS.h"
 #include "Caminhos.h"
 #include "CertificadoA1.h"
 #include "ChaveDeAcesso.h"
+#include "ClienteDoCaixa.h"
 #include "DanfeEscPos.h"
 #include "DanfePdf.h"
 #include "DocumentoDoDanfe.h"
@@ -20,6 +19,7 @@
 #include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
 #include "PlanoDaNFCe.h"
+#include "PublicacaoDaNFCe.h"
 #include "Query.h"
 #include "Relogio.h"
 #include "Tdm.h"
@@ -161,11 +161,11 @@ void CaminhoNFCe::emite(const VendaParaNota& venda)
         nota.contingencia = nota.emissao;
         nota.justificativa = c.justificativa;
         const NFCeEmitida emitida = assina(nota, *a1, venda.operacao);
-        loja().guardaAssinado(serie(), m_numero, emitida.chave, emitida.xml, agora,
-                              tentativa.chave, tentativa.xml);
+        loja().guardaAssinado(serie(), m_numero, emitida.chave, emitida.xml, agora, tentativa.chave,
+                              tentativa.xml);
         qCInfo(lcCaixa).noquote() << "NFC-e" << emitida.chave
-                                  << "em contingência off-line, na fila (operação"
-                                  << venda.operacao << ")";
+                                  << "em contingência off-line, na fila (operação" << venda.operacao
+                                  << ")";
     }
     const std::optional<DocumentoGuardado> documento = loja().documento(serie(), m_numero);
     if (!documento)
@@ -261,8 +261,7 @@ void CaminhoNFCe::publica(const DocumentoGuardado& documento, const QDate& dia)
         Q_UNUSED(dia);
         ExportaNFCe(m_configuracao, caminhoIniLocal(), documento);
     } catch (const std::exception& e) {
-        qCWarning(lcCaixa).noquote()
-            << "NFC-e" << documento.chave << "não exportada:" << e.what();
+        qCWarning(lcCaixa).noquote() << "NFC-e" << documento.chave << "não exportada:" << e.what();
         m_caixa.mensagens.aviso(
             QString::fromUtf8("A cópia da NFC-e para a retaguarda não foi gravada: %1\rA nota "
                               "está guardada no caixa.")
@@ -459,8 +458,8 @@ bool CaminhoNFCe::resolveEnvio(DocumentoGuardado& documento)
     }
     const QDateTime agora = m_caixa.relogio.agora();
     if (servico && envio.fim == EnvioDaNFCe::Fim::Autorizada) {
-        loja().registraAutorizacao(documento.serie, documento.numero, envio.chave,
-                                   envio.protocolo, envio.recebimento, envio.nfeProc, agora);
+        loja().registraAutorizacao(documento.serie, documento.numero, envio.chave, envio.protocolo,
+                                   envio.recebimento, envio.nfeProc, agora);
         qCInfo(lcCaixa).noquote() << "NFC-e" << envio.chave << "autorizada na abertura, protocolo"
                                   << envio.protocolo;
         documento = *loja().documento(documento.serie, documento.numero);

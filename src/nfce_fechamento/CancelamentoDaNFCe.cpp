@@ -53,8 +53,9 @@ bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
         m_caixa.mensagens.informacao(QString::fromUtf8("Nenhuma NFC-e foi emitida neste caixa."));
         return false;
     }
-    const QString numero =
-        QStringLiteral("%1 (série %2)").arg(ultima->numero, 9, 10, QLatin1Char('0')).arg(ultima->serie);
+    const QString numero = QStringLiteral("%1 (série %2)")
+                               .arg(ultima->numero, 9, 10, QLatin1Char('0'))
+                               .arg(ultima->serie);
     if (ultima->situacao == SituacaoNaSefaz::Cancelado) {
         m_caixa.mensagens.informacao(
             QString::fromUtf8("A NFC-e nº %1 já está cancelada (protocolo %2).")
@@ -96,7 +97,8 @@ bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
     QString semServico;
     const auto servico = clienteDoCertificado(semServico);
     if (!servico) {
-        qCWarning(lcCaixa).noquote() << "cancelamento da NFC-e" << ultima->chave << ":" << semServico;
+        qCWarning(lcCaixa).noquote()
+            << "cancelamento da NFC-e" << ultima->chave << ":" << semServico;
         m_caixa.mensagens.erro(
             QString::fromUtf8("A NFC-e nº %1 não pode ser cancelada: %2").arg(numero, semServico));
         return false;
@@ -117,8 +119,8 @@ bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
         evento = CancelamentoConsultado(*servico, ultima->chave);
     }
     if (!evento) {
-        qCWarning(lcCaixa).noquote() << "cancelamento da NFC-e" << ultima->chave
-                                     << "não feito:" << r.mensagem;
+        qCWarning(lcCaixa).noquote()
+            << "cancelamento da NFC-e" << ultima->chave << "não feito:" << r.mensagem;
         m_caixa.mensagens.erro(QString::fromUtf8("A SEFAZ não cancelou a NFC-e nº %1:\r%2\rA "
                                                  "venda continua como estava.")
                                    .arg(numero, r.mensagem));

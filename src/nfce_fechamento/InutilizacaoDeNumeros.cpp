@@ -33,11 +33,9 @@ QString CnpjDoCaixa(LojaNFCe& loja)
 
 QString TextoDaFaixa(const FaixaInutilizada& f)
 {
-    return f.inicial == f.final ? QStringLiteral("série %1, nº %2").arg(f.serie).arg(f.inicial)
-                                : QStringLiteral("série %1, nº %2 a %3")
-                                      .arg(f.serie)
-                                      .arg(f.inicial)
-                                      .arg(f.final);
+    return f.inicial == f.final
+               ? QStringLiteral("série %1, nº %2").arg(f.serie).arg(f.inicial)
+               : QStringLiteral("série %1, nº %2 a %3").arg(f.serie).arg(f.inicial).arg(f.final);
 }
 
 } // namespace
@@ -59,7 +57,8 @@ InutilizacaoFeita InutilizaMarcados(ClienteNFCe& cliente, LojaNFCe& loja,
     try {
         texto = JustificativaValida(justificativa);
     } catch (const std::invalid_argument& e) {
-        feita.falhas << QString::fromUtf8("a justificativa não serve: %1").arg(QString::fromUtf8(e.what()));
+        feita.falhas
+            << QString::fromUtf8("a justificativa não serve: %1").arg(QString::fromUtf8(e.what()));
         return feita;
     }
     const QString cnpj = CnpjDoCaixa(loja);

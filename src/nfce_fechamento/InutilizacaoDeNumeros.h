@@ -10,8 +10,8 @@
 std::vector<FaixaInutilizada> FaixasParaInutilizar(const std::vector<DocumentoGuardado>& marcados);
 
 struct InutilizacaoFeita {
-    int faixas = 0;      // inutilizadas agora
-    QStringList falhas;  // a faixa e o motivo, em português
+    int faixas = 0;     // inutilizadas agora
+    QStringList falhas; // a faixa e o motivo, em português
 };
 
 // Pede à SEFAZ a inutilização de cada faixa marcada no banco próprio e grava a faixa, a

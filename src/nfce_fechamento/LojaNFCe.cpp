@@ -137,9 +137,8 @@ void LojaNFCe::acrescentaColunas()
                       .arg(QLatin1String(nome))) > 0)
             continue;
         m_transacao.commit();
-        m_banco.executeImmediate(
-            m_transacao, QStringLiteral("alter table DOCUMENTO add %1 %2")
-                             .arg(QLatin1String(nome), QLatin1String(tipo)));
+        m_banco.executeImmediate(m_transacao, QStringLiteral("alter table DOCUMENTO add %1 %2")
+                                                  .arg(QLatin1String(nome), QLatin1String(tipo)));
     }
     const bool faixas = conta(QStringLiteral("select count(*) from rdb$relations where "
                                              "rdb$relation_name = 'INUTILIZACAO'")) > 0;
@@ -197,7 +196,8 @@ void LojaNFCe::guardaAssinado(int serie, int numero, const QString& chave, const
              {"xml", QString::fromUtf8(xml)},
              {"agora", agora},
              {"tentativa", chaveTentativa.isEmpty() ? fb::Value() : fb::Value(chaveTentativa)},
-             {"xmlt", xmlTentativa.isEmpty() ? fb::Value() : fb::Value(QString::fromUtf8(xmlTentativa))},
+             {"xmlt",
+              xmlTentativa.isEmpty() ? fb::Value() : fb::Value(QString::fromUtf8(xmlTentativa))},
              {"serie", serie},
              {"numero", numero}});
     q.execSQL();
@@ -209,8 +209,8 @@ void LojaNFCe::guardaAssinado(int serie, int numero, const QString& chave, const
     t.commit();
 }
 
-void LojaNFCe::guardaParaEnviar(int serie, int numero, const QString& chave,
-                                const QByteArray& xml, const QDateTime& agora)
+void LojaNFCe::guardaParaEnviar(int serie, int numero, const QString& chave, const QByteArray& xml,
+                                const QDateTime& agora)
 {
     fb::Transaction t(m_banco);
     fb::Query q(m_banco, t);
@@ -233,7 +233,8 @@ void LojaNFCe::registraAutorizacao(int serie, int numero, const QString& chave,
     fb::Transaction t(m_banco);
     fb::Query q(m_banco, t);
     Prepara(q,
-            "update documento set sefaz = 1, estado = iif(estado = 6, 1, estado), chave = :chave, protocolo = :protocolo, "
+            "update documento set sefaz = 1, estado = iif(estado = 6, 1, estado), chave = :chave, "
+            "protocolo = :protocolo, "
             "recebimento = :recebimento, proc = :proc, cod_sefaz = 100, motivo_sefaz = null, "
             "alterado = :agora where serie = :serie and numero = :numero",
             {{"chave", chave},
@@ -312,17 +313,18 @@ void LojaNFCe::registraInutilizacao(const FaixaInutilizada& faixa)
 {
     fb::Transaction t(m_banco);
     fb::Query q(m_banco, t);
-    Prepara(q,
-            "update or insert into inutilizacao (serie, inicial, final, justificativa, "
-            "protocolo, momento, proc) values (:serie, :inicial, :final, :justificativa, "
-            ":protocolo, :momento, :proc) matching (serie, inicial)",
-            {{"serie", faixa.serie},
-             {"inicial", faixa.inicial},
-             {"final", faixa.final},
-             {"justificativa", faixa.justificativa},
-             {"protocolo", faixa.protocolo},
-             {"momento", faixa.momento},
-             {"proc", faixa.proc.isEmpty() ? fb::Value() : fb::Value(QString::fromUtf8(faixa.proc))}});
+    Prepara(
+        q,
+        "update or insert into inutilizacao (serie, inicial, final, justificativa, "
+        "protocolo, momento, proc) values (:serie, :inicial, :final, :justificativa, "
+        ":protocolo, :momento, :proc) matching (serie, inicial)",
+        {{"serie", faixa.serie},
+         {"inicial", faixa.inicial},
+         {"final", faixa.final},
+         {"justificativa", faixa.justificativa},
+         {"protocolo", faixa.protocolo},
+         {"momento", faixa.momento},
+         {"proc", faixa.proc.isEmpty() ? fb::Value() : fb::Value(QString::fromUtf8(faixa.proc))}});
     q.execSQL();
     Prepara(q,
             "update documento set estado = 7, alterado = :momento where serie = :serie and "
@@ -404,8 +406,7 @@ std::optional<DocumentoGuardado> LojaNFCe::documento(int serie, int numero)
 
 std::vector<DocumentoGuardado> LojaNFCe::pendentes()
 {
-    return documentos(
-        QStringLiteral("where estado in (0, 1, 2, 3, 6) order by criado, numero"));
+    return documentos(QStringLiteral("where estado in (0, 1, 2, 3, 6) order by criado, numero"));
 }
 
 std::optional<DocumentoGuardado> LojaNFCe::ultimoAssinado()
@@ -429,8 +430,8 @@ std::vector<DocumentoGuardado> LojaNFCe::enviando()
 
 std::optional<DocumentoGuardado> LojaNFCe::ultimaEmitida()
 {
-    auto lista = documentos(QStringLiteral(
-        "where xml is not null and estado not in (0, 5, 7) order by criado desc, numero desc rows 1"));
+    auto lista = documentos(QStringLiteral("where xml is not null and estado not in (0, 5, 7) "
+                                           "order by criado desc, numero desc rows 1"));
     if (lista.empty())
         return std::nullopt;
     return lista.front();

@@ -18,8 +18,8 @@ enum class EstadoDaNFCe {
     Imprimindo, // o DANFE foi mandado (pode ter saído ou não)
     Impresso,   // o DANFE saiu; falta concluir a venda no banco da loja
     Concluido,
-    Inutilizar, // número reservado que nenhum documento usou: vai para a inutilização
-    Enviando,   // o XML assinado (emissão normal) foi guardado e vai para o autorizador
+    Inutilizar,  // número reservado que nenhum documento usou: vai para a inutilização
+    Enviando,    // o XML assinado (emissão normal) foi guardado e vai para o autorizador
     Inutilizado, // a faixa do número foi inutilizada na SEFAZ
 };
 
@@ -42,7 +42,7 @@ struct DocumentoGuardado {
     QByteArray xml; // vazio até a assinatura
     QDate diaDosTributos;
     QDateTime criado, alterado;
-    QString motivo; // por que o número vai para a inutilização
+    QString motivo;      // por que o número vai para a inutilização
     int tipoEmissao = 0; // tpEmis: 1 normal, 9 contingência off-line
     SituacaoNaSefaz situacao = SituacaoNaSefaz::NaoAutorizado;
     QString protocolo, recebimento;

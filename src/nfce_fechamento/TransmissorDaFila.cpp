@@ -24,15 +24,16 @@ bool TransmiteUm(ClienteNFCe& cliente, LojaNFCe& loja, const ConfiguracaoNFCe& c
                  VoltaDaFila& volta)
 {
     auto autoriza = [&](const EnvioDaNFCe& e) {
-        loja.registraAutorizacao(d.serie, d.numero, e.chave, e.protocolo, e.recebimento,
-                                 e.nfeProc, relogio.agora());
+        loja.registraAutorizacao(d.serie, d.numero, e.chave, e.protocolo, e.recebimento, e.nfeProc,
+                                 relogio.agora());
         ++volta.autorizadas;
-        qCInfo(lcFilaNFCe).noquote() << "NFC-e" << e.chave << "da fila autorizada, protocolo"
-                                     << e.protocolo;
+        qCInfo(lcFilaNFCe).noquote()
+            << "NFC-e" << e.chave << "da fila autorizada, protocolo" << e.protocolo;
         try {
             ExportaNFCe(c, iniLocal, *loja.documento(d.serie, d.numero), d.chave);
         } catch (const std::exception& erro) {
-            qCWarning(lcFilaNFCe).noquote() << "nfeProc" << e.chave << "não exportado:" << erro.what();
+            qCWarning(lcFilaNFCe).noquote()
+                << "nfeProc" << e.chave << "não exportado:" << erro.what();
         }
     };
     if (!d.chaveTentativa.isEmpty()) {
@@ -92,8 +93,8 @@ VoltaDaFila TransmiteFila(ClienteNFCe& cliente, LojaNFCe& loja, const Configurac
     return volta;
 }
 
-TransmissorDaFila::TransmissorDaFila(QString caminhoExecutavel, QString caminhoIniLocal,
-                                     QString uf, const Relogio& relogio)
+TransmissorDaFila::TransmissorDaFila(QString caminhoExecutavel, QString caminhoIniLocal, QString uf,
+                                     const Relogio& relogio)
     : m_executavel(std::move(caminhoExecutavel)), m_iniLocal(std::move(caminhoIniLocal)),
       m_uf(std::move(uf)), m_relogio(relogio), m_contexto(std::make_unique<QObject>())
 {
@@ -139,7 +140,8 @@ VoltaDaFila TransmissorDaFila::volta()
         const CertificadoA1 a1 =
             CertificadoA1::doArquivo(c.certificado, LeSenhaDoCertificado(c.arquivoSenha));
         QString motivo;
-        const auto cliente = ClienteDoCaixa(c, m_executavel, m_iniLocal, m_uf, a1, m_relogio, motivo);
+        const auto cliente =
+            ClienteDoCaixa(c, m_executavel, m_iniLocal, m_uf, a1, m_relogio, motivo);
         if (!cliente) {
             v.servico = motivo;
             v.naFila = static_cast<int>(loja.fila().size());

@@ -22,17 +22,40 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 using teste::CaixaTeste;
 
 namespace
 {
 
+// O relógio do caixa é a hora da loja; o autorizador vê o mesmo instante no fuso de SP.
+class RelogioDaUf : public Relogio
+{
+public:
+    explicit RelogioDaUf(const Relogio& caixa) : m_caixa(caixa) {}
+    QDateTime agora() const override
+    {
+        const QDateTime a = m_caixa.agora();
+        return QDateTime(a.date(), a.time(), QTimeZone(-3 * 3600));
+    }
+
+private:
+    const Relogio& m_caixa;
+};
+
 class NFCeAutorizada : public CaixaTeste
 {
 protected:
     static void SetUpTestSuite()
     {
+        // A rede do Qt e o autorizador de teste precisam de um laço de eventos no programa.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char nome[] = "tst_nfce_fechamento";
+            static char* argv[] = {nome, nullptr};
+            static QCoreApplication aplicacao(argc, argv);
+        }
         s_ac = new AcDeTeste;
         s_ac->emiteServidores();
     }
@@ -46,7 +69,7 @@ protected:
             m_pastaAutorizador.path(), QStringLiteral(PDV_ESQUEMAS_NFE),
             teste::ArquivosTls{s_ac->caminho("ca.pem"), s_ac->caminho("servidor.pem"),
                                s_ac->caminho("servidor.key")},
-            p.relogio);
+            m_relogioDaUf);
         ASSERT_TRUE(autorizador->inicia());
         caixa().configuracoes.iModeloImpressora = 65;
         ArquivoIni ini(NomeIniLocal(p.caminhoExecutavel()));
@@ -145,6 +168,7 @@ protected:
     }
 
     static AcDeTeste* s_ac;
+    RelogioDaUf m_relogioDaUf{p.relogio};
     QTemporaryDir m_pastaAutorizador;
     std::unique_ptr<teste::AutorizadorTeste> autorizador;
     QTemporaryDir exportacao;
@@ -288,23 +312,17 @@ TEST_F(NFCeAutorizada, quedaEntreOEnvioEAResostaRecuperadaPelaConsultaSemReenvio
     EXPECT_EQ(loja().documento(1, numero)->estado, EstadoDaNFCe::Concluido);
 }
 
-TEST_F(NFCeAutorizada, respostaPerdidaVaiEmContingenciaEAFilaAdotaAAutorizadaSemReenviar)
+TEST_F(NFCeAutorizada, respostaPerdidaDaAutorizacaoRecuperadaPelaConsultaNoFechamento)
 {
+    // O autorizador guarda a nota e derruba a conexão: o Qt reenvia o POST, o reenvio recebe
+    // 204 (duplicidade) e o protocolo vem da consulta da chave.
     autorizador->defineModo(QStringLiteral("ja-autorizada"));
     vende(1, 18.90);
     ASSERT_TRUE(fechou) << p.mensagens.textos().join('|').toStdString();
-    EXPECT_EQ(daOperacao("id_forma_emissao_nfe"), "9");
-    const int numero = daOperacao("nr_nota_fiscal").toInt();
-    const QString tentativa = loja().documento(1, numero)->chaveTentativa;
-    ASSERT_EQ(tentativa.size(), 44);
-    const int autorizacoes = pedidos("NFeAutorizacao4");
-
-    autorizador->defineModo(QStringLiteral("autoriza"));
-    transmiteFila();
-    EXPECT_EQ(volta.autorizadas, 1);
-    EXPECT_EQ(pedidos("NFeAutorizacao4"), autorizacoes); // nada mandado de novo
-    const auto d = loja().documento(1, numero);
-    EXPECT_EQ(d->situacao, SituacaoNaSefaz::Autorizado);
-    EXPECT_EQ(d->chave, tentativa);
-    confereNfeProc(exportado(tentativa), tentativa);
+    EXPECT_EQ(daOperacao("id_forma_emissao_nfe"), "1");
+    EXPECT_EQ(daOperacao("st_nfe"), "A");
+    EXPECT_GE(pedidos("NFeConsultaProtocolo4"), 1);
+    const QString chave = daOperacao("cd_chave_acesso_nfe");
+    confereNfeProc(exportado(chave), chave);
+    EXPECT_TRUE(loja().fila().empty());
 }
