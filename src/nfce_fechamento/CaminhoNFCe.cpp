@@ -1,10 +1,12 @@
 #include "CaminhoNFCe.h"
 
 #include "ArquivoDeLog.h"
+#include "AutorizacaoDaNFCe.h"
 #include "CalculoICMS.h"
 #include "Caminhos.h"
 #include "CertificadoA1.h"
 #include "ChaveDeAcesso.h"
+#include "ClienteDoCaixa.h"
 #include "DanfeEscPos.h"
 #include "DanfePdf.h"
 #include "DocumentoDoDanfe.h"
@@ -17,6 +19,7 @@
 #include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
 #include "PlanoDaNFCe.h"
+#include "PublicacaoDaNFCe.h"
 #include "Query.h"
 #include "Relogio.h"
 #include "Tdm.h"
@@ -130,55 +133,119 @@ void CaminhoNFCe::emite(const VendaParaNota& venda)
     const QDateTime agora = m_caixa.relogio.agora();
     if (m_numero == 0)
         m_numero = loja().reservaNumero(serie(), venda.operacao, agora, venda.diaDosTributos);
-    NFCeEmitida emitida;
+    const ConfiguracaoNFCe& c = m_configuracao;
+    NotaConsumidor nota;
+    std::optional<CertificadoA1> a1;
     try {
         m_caixa.calculoICMS.Calcular({venda.operacao, venda.empresa,
                                       m_caixa.configuracoes.iTipoOPeracao, venda.uf,
                                       venda.diaDosTributos});
-        const ConfiguracaoNFCe& c = m_configuracao;
-        NotaConsumidor nota = NotaDaVenda(m_caixa.dm, m_caixa.calculoICMS, venda, c);
+        nota = NotaDaVenda(m_caixa.dm, m_caixa.calculoICMS, venda, c);
         nota.emissao = MomentoNaUf(agora, nota.emitente.endereco.uf);
         nota.ambiente = c.ambiente;
         nota.serie = c.serie;
         nota.numero = m_numero;
-        // Sem o serviço de autorização, toda nota entra em contingência off-line na emissão.
+        nota.versaoAplicativo = VersaoDoEmissor();
+        a1 = CertificadoA1::doArquivo(c.certificado, LeSenhaDoCertificado(c.arquivoSenha));
+    } catch (const std::exception& e) {
+        naoEmitida(venda.operacao, QString::fromUtf8(e.what()));
+    }
+    Tentativa tentativa;
+    QString semCliente;
+    if (const auto servico = cliente(*a1, semCliente))
+        tentativa = emiteNormal(*servico, nota, *a1, venda.operacao);
+    else
+        qCWarning(lcCaixa).noquote() << "NFC-e" << m_numero << "em contingência:" << semCliente;
+    if (!tentativa.autorizada) {
         nota.tipoEmissao = 9;
         nota.contingencia = nota.emissao;
         nota.justificativa = c.justificativa;
+        const NFCeEmitida emitida = assina(nota, *a1, venda.operacao);
+        loja().guardaAssinado(serie(), m_numero, emitida.chave, emitida.xml, agora, tentativa.chave,
+                              tentativa.xml);
+        qCInfo(lcCaixa).noquote() << "NFC-e" << emitida.chave
+                                  << "em contingência off-line, na fila (operação" << venda.operacao
+                                  << ")";
+    }
+    const std::optional<DocumentoGuardado> documento = loja().documento(serie(), m_numero);
+    if (!documento)
+        return;
+    // Daqui em diante a nota existe: nada desfaz a venda, e o que falhar é avisado.
+    publica(*documento, agora.date());
+    m_caixa.falhas.repete([&] { gravaColunas(venda.operacao, *documento); });
+    imprime(*documento);
+}
+
+std::unique_ptr<ClienteNFCe> CaminhoNFCe::cliente(const CertificadoA1& a1, QString& motivo)
+{
+    return ClienteDoCaixa(m_configuracao, m_caixa.caminhoExecutavel, caminhoIniLocal(),
+                          m_caixa.configuracoes.sEstado, a1, m_caixa.relogio, motivo);
+}
+
+void CaminhoNFCe::naoEmitida(int operacao, const QString& motivo)
+{
+    qCWarning(lcCaixa).noquote() << "NFC-e" << m_numero << "da operação" << operacao
+                                 << "não emitida:" << motivo;
+    m_caixa.mensagens.erro(
+        QString::fromUtf8("A NFC-e nº %1 não pôde ser emitida: %2\rA venda continua na "
+                          "tela, com o número reservado para ela.")
+            .arg(NumeroDaNota(serie(), m_numero), motivo));
+    throw ParadaSilenciosa();
+}
+
+NFCeEmitida CaminhoNFCe::assina(NotaConsumidor& nota, const CertificadoA1& a1, int operacao)
+{
+    try {
         nota.codigoNumerico =
             SorteiaCodigoNumerico(m_numero, [] { return QRandomGenerator::global()->generate(); });
-        nota.versaoAplicativo = VersaoDoEmissor();
-        const CertificadoA1 a1 =
-            CertificadoA1::doArquivo(c.certificado, LeSenhaDoCertificado(c.arquivoSenha));
-        emitida = EmiteNFCe(nota, a1, CscDaLoja{c.idCsc, c.csc},
-                            EnderecosNFCe(nota.emitente.endereco.uf, c.ambiente));
-        loja().guardaAssinado(serie(), m_numero, emitida.chave, emitida.xml, agora);
-    } catch (const ParadaSilenciosa&) {
-        throw;
+        return EmiteNFCe(nota, a1, CscDaLoja{m_configuracao.idCsc, m_configuracao.csc},
+                         EnderecosNFCe(nota.emitente.endereco.uf, m_configuracao.ambiente));
     } catch (const std::exception& e) {
-        qCWarning(lcCaixa).noquote()
-            << "NFC-e" << m_numero << "da operação" << venda.operacao << "não emitida:" << e.what();
+        naoEmitida(operacao, QString::fromUtf8(e.what()));
+    }
+    return {};
+}
+
+CaminhoNFCe::Tentativa CaminhoNFCe::emiteNormal(ClienteNFCe& cliente, NotaConsumidor nota,
+                                                const CertificadoA1& a1, int operacao)
+{
+    nota.tipoEmissao = 1;
+    const NFCeEmitida emitida = assina(nota, a1, operacao);
+    const QDateTime agora = m_caixa.relogio.agora();
+    // "Enviando" é gravado antes do pedido: uma queda durante o envio deixa a chave para a
+    // consulta da abertura seguinte, e nada é mandado duas vezes às cegas.
+    loja().guardaParaEnviar(serie(), m_numero, emitida.chave, emitida.xml, agora);
+    const EnvioDaNFCe envio =
+        EnviaNFCe(cliente, emitida.chave, emitida.xml, NumeroDoLote(m_numero, agora));
+    switch (envio.fim) {
+    case EnvioDaNFCe::Fim::Autorizada:
+        loja().registraAutorizacao(serie(), m_numero, envio.chave, envio.protocolo,
+                                   envio.recebimento, envio.nfeProc, m_caixa.relogio.agora());
+        qCInfo(lcCaixa).noquote() << "NFC-e" << envio.chave << "autorizada, protocolo"
+                                  << envio.protocolo << "(operação" << operacao << ")";
+        return {true, {}, {}};
+    case EnvioDaNFCe::Fim::Rejeitada: {
+        loja().devolveNumero(serie(), m_numero, envio.codigo, envio.motivo,
+                             m_caixa.relogio.agora());
+        qCWarning(lcCaixa).noquote() << "NFC-e" << emitida.chave << "rejeitada:" << envio.mensagem;
         m_caixa.mensagens.erro(
-            QString::fromUtf8("A NFC-e nº %1 não pôde ser emitida: %2\rA venda continua na "
-                              "tela, com o número reservado para ela.")
-                .arg(NumeroDaNota(serie(), m_numero), QString::fromUtf8(e.what())));
+            QString::fromUtf8("A SEFAZ rejeitou a NFC-e nº %1:\r%2 - %3\rNada foi impresso. A "
+                              "venda continua na tela, com o número reservado para ela.")
+                .arg(NumeroDaNota(serie(), m_numero))
+                .arg(envio.codigo)
+                .arg(envio.motivo));
         throw ParadaSilenciosa();
     }
-    qCInfo(lcCaixa).noquote() << "NFC-e" << emitida.chave << "assinada e guardada (operação"
-                              << venda.operacao << ")";
-    // Daqui em diante a nota existe: nada desfaz a venda, e o que falhar é avisado.
-    try {
-        exporta(emitida.chave, emitida.xml, agora.date());
-    } catch (const std::exception& e) {
-        qCWarning(lcCaixa).noquote() << "NFC-e" << emitida.chave << "não exportada:" << e.what();
-        m_caixa.mensagens.aviso(
-            QString::fromUtf8("A cópia da NFC-e para a retaguarda não foi gravada: %1\rA nota "
-                              "está guardada no caixa.")
-                .arg(QString::fromUtf8(e.what())));
+    case EnvioDaNFCe::Fim::SemResposta:
+        break;
     }
-    m_caixa.falhas.repete([&] { gravaColunas(venda.operacao, emitida.chave); });
-    if (auto documento = loja().documento(serie(), m_numero))
-        imprime(*documento);
+    qCWarning(lcCaixa).noquote() << "NFC-e" << emitida.chave
+                                 << "sem resposta da SEFAZ, vai em contingência:" << envio.mensagem;
+    // O pedido pode estar no autorizador: a chave fica com a contingência, para ser consultada
+    // antes de a fila mandar o documento da contingência.
+    if (envio.podeTerChegado)
+        return {false, emitida.chave, emitida.xml};
+    return {};
 }
 
 void CaminhoNFCe::concluida(int operacao)
@@ -188,23 +255,23 @@ void CaminhoNFCe::concluida(int operacao)
         loja().marca(serie(), m_numero, EstadoDaNFCe::Concluido, m_caixa.relogio.agora());
 }
 
-void CaminhoNFCe::exporta(const QString& chave, const QByteArray& xml, const QDate& dia)
+void CaminhoNFCe::publica(const DocumentoGuardado& documento, const QDate& dia)
 {
-    const QString pasta =
-        PastaDeExportacao(m_configuracao, caminhoIniLocal(), dia.year(), dia.month());
-    if (!QDir().mkpath(pasta))
-        throw std::runtime_error(
-            QStringLiteral("a pasta %1 não pôde ser criada").arg(pasta).toStdString());
-    // A retaguarda nunca lê um arquivo pela metade: ele aparece inteiro com o nome final.
-    QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral("-nfe.xml")));
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(xml) != xml.size() ||
-        !arquivo.commit())
-        throw std::runtime_error(
-            QStringLiteral("%1: %2").arg(arquivo.fileName(), arquivo.errorString()).toStdString());
+    try {
+        Q_UNUSED(dia);
+        ExportaNFCe(m_configuracao, caminhoIniLocal(), documento);
+    } catch (const std::exception& e) {
+        qCWarning(lcCaixa).noquote() << "NFC-e" << documento.chave << "não exportada:" << e.what();
+        m_caixa.mensagens.aviso(
+            QString::fromUtf8("A cópia da NFC-e para a retaguarda não foi gravada: %1\rA nota "
+                              "está guardada no caixa.")
+                .arg(QString::fromUtf8(e.what())));
+    }
 }
 
-void CaminhoNFCe::gravaColunas(int operacao, const QString& chave)
+void CaminhoNFCe::gravaColunas(int operacao, const DocumentoGuardado& documento)
 {
+    const QString& chave = documento.chave;
     OperacaoCorrente& nf = m_caixa.dm.operacao;
     if (!nf.carrega(operacao))
         throw std::runtime_error(
@@ -217,8 +284,13 @@ void CaminhoNFCe::gravaColunas(int operacao, const QString& chave)
     nf.campo("ID_FINALIDADE_NFE").setAsInteger(1);       // normal
     nf.campo("ID_PROCESSO_EMISSAO_NFE").setAsInteger(0); // aplicativo do contribuinte
     nf.campo("NO_VERSAO_EMISSOR_NFE").setAsString(VersaoDoEmissor());
-    // P: pendente de transmissão (contingência off-line, na fila); a transmissão a muda.
-    nf.campo("ST_NFE").setAsString(QStringLiteral("P"));
+    // A: autorizada; P: pendente de transmissão (contingência off-line, na fila).
+    const bool autorizada = documento.situacao == SituacaoNaSefaz::Autorizado;
+    nf.campo("ST_NFE").setAsString(autorizada ? QStringLiteral("A") : QStringLiteral("P"));
+    if (autorizada) {
+        nf.campo("NO_PROTOCOLO_NFE").setAsString(documento.protocolo);
+        nf.campo("DH_RECEBTO_NFE").setValue(MomentoDaSefaz(documento.recebimento));
+    }
     nf.campo("ID_MODELO_DOC_FISCAL").setAsInteger(65);
     nf.campo("NR_NOTA_FISCAL").setAsInteger(chave.mid(25, 9).toInt());
     nf.campo("DS_SERIE_NF").setAsString(QString::number(chave.mid(22, 3).toInt()));
@@ -231,7 +303,7 @@ void CaminhoNFCe::imprime(const DocumentoGuardado& documento)
     loja().marca(documento.serie, documento.numero, EstadoDaNFCe::Imprimindo,
                  m_caixa.relogio.agora());
     try {
-        enviaDanfe(documento.xml, documento.chave);
+        enviaDanfe(documento.proc.isEmpty() ? documento.xml : documento.proc, documento.chave);
         loja().marca(documento.serie, documento.numero, EstadoDaNFCe::Impresso,
                      m_caixa.relogio.agora());
     } catch (const std::exception& e) {
@@ -287,9 +359,11 @@ int CaminhoNFCe::situacaoNoBanco(int operacao)
 
 void CaminhoNFCe::recupera(const Passos& passos, int operacaoDaTela)
 {
-    for (const DocumentoGuardado& documento : loja().pendentes()) {
+    for (DocumentoGuardado documento : loja().pendentes()) {
         const QString numero = NumeroDaNota(documento.serie, documento.numero);
         try {
+            if (PlanejaNFCe(documento.estado, 1, false).consulta && !resolveEnvio(documento))
+                continue;
             const int situacao =
                 m_caixa.falhas.repete([&] { return situacaoNoBanco(documento.operacao); });
             const PassosDaNFCe p =
@@ -320,7 +394,7 @@ void CaminhoNFCe::recupera(const Passos& passos, int operacaoDaTela)
             if (p.imprime)
                 imprime(documento);
             if (p.conclui) {
-                m_caixa.falhas.repete([&] { gravaColunas(documento.operacao, documento.chave); });
+                m_caixa.falhas.repete([&] { gravaColunas(documento.operacao, documento); });
                 passos.conclui(documento.operacao, documento.diaDosTributos);
                 m_caixa.mensagens.informacao(
                     QString::fromUtf8("A NFC-e nº %1 foi emitida e a venda dela (operação %2) "
@@ -356,6 +430,94 @@ void CaminhoNFCe::recupera(const Passos& passos, int operacaoDaTela)
     }
 }
 
+std::unique_ptr<ClienteNFCe> CaminhoNFCe::clienteDoCertificado(QString& motivo)
+{
+    try {
+        const CertificadoA1 a1 = CertificadoA1::doArquivo(
+            m_configuracao.certificado, LeSenhaDoCertificado(m_configuracao.arquivoSenha));
+        return cliente(a1, motivo);
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+    return nullptr;
+}
+
+bool CaminhoNFCe::resolveEnvio(DocumentoGuardado& documento)
+{
+    const QString numero = NumeroDaNota(documento.serie, documento.numero);
+    QString motivo;
+    const auto servico = clienteDoCertificado(motivo);
+    EnvioDaNFCe envio;
+    if (servico) {
+        // A consulta primeiro: o pedido pode ter chegado antes da queda.
+        envio = ConsultaNFCe(*servico, documento.chave, documento.xml);
+        if (envio.fim == EnvioDaNFCe::Fim::Rejeitada && envio.codigo == 217)
+            envio = EnviaNFCe(*servico, documento.chave, documento.xml,
+                              NumeroDoLote(documento.numero, m_caixa.relogio.agora()));
+        motivo = envio.mensagem;
+    }
+    const QDateTime agora = m_caixa.relogio.agora();
+    if (servico && envio.fim == EnvioDaNFCe::Fim::Autorizada) {
+        loja().registraAutorizacao(documento.serie, documento.numero, envio.chave, envio.protocolo,
+                                   envio.recebimento, envio.nfeProc, agora);
+        qCInfo(lcCaixa).noquote() << "NFC-e" << envio.chave << "autorizada na abertura, protocolo"
+                                  << envio.protocolo;
+        documento = *loja().documento(documento.serie, documento.numero);
+        publica(documento, documento.criado.date());
+        return true;
+    }
+    if (servico && envio.fim == EnvioDaNFCe::Fim::Rejeitada) {
+        loja().devolveNumero(documento.serie, documento.numero, envio.codigo, envio.motivo, agora);
+        documento.estado = EstadoDaNFCe::Reservado;
+        m_caixa.mensagens.erro(QString::fromUtf8("A SEFAZ rejeitou a NFC-e nº %1 (operação %2):"
+                                                 "\r%3 - %4\rNada foi impresso.")
+                                   .arg(numero)
+                                   .arg(documento.operacao)
+                                   .arg(envio.codigo)
+                                   .arg(envio.motivo));
+        return true;
+    }
+    qCWarning(lcCaixa).noquote() << "NFC-e" << documento.chave
+                                 << "ficou enviando e a SEFAZ não respondeu:" << motivo;
+    m_caixa.mensagens.aviso(
+        QString::fromUtf8("A NFC-e nº %1 (operação %2) foi enviada à SEFAZ, mas a resposta não "
+                          "chegou, e a consulta agora também não: %3\rEla volta na próxima "
+                          "abertura do caixa.")
+            .arg(numero)
+            .arg(documento.operacao)
+            .arg(motivo));
+    return false;
+}
+
+CaminhoNFCe::Situacao CaminhoNFCe::situacao()
+{
+    Situacao s;
+    s.naFila = static_cast<int>(loja().fila().size());
+    s.rejeitadas = static_cast<int>(loja().rejeitados().size());
+    QString motivo;
+    if (const auto servico = clienteDoCertificado(motivo)) {
+        const RetornoStatus r = servico->StatusServico();
+        s.servicoNoAr = r.emOperacao();
+        s.servico = r.mensagem;
+    } else {
+        s.servico = motivo;
+    }
+    return s;
+}
+
+QStringList CaminhoNFCe::rejeitadasDaFila()
+{
+    QStringList linhas;
+    for (const DocumentoGuardado& d : loja().rejeitados())
+        linhas << QString::fromUtf8("%1  operação %2  %3  rejeitada: %4 - %5")
+                      .arg(NumeroDaNota(d.serie, d.numero))
+                      .arg(d.operacao)
+                      .arg(d.chave)
+                      .arg(d.codigoSefaz)
+                      .arg(d.motivoSefaz);
+    return linhas;
+}
+
 void CaminhoNFCe::reimprimeUltimoDanfe()
 {
     const std::optional<DocumentoGuardado> ultimo = loja().ultimoAssinado();
@@ -364,7 +526,7 @@ void CaminhoNFCe::reimprimeUltimoDanfe()
         return;
     }
     try {
-        enviaDanfe(ultimo->xml, ultimo->chave);
+        enviaDanfe(ultimo->proc.isEmpty() ? ultimo->xml : ultimo->proc, ultimo->chave);
     } catch (const std::exception& e) {
         qCWarning(lcCaixa).noquote() << "reimpressão do DANFE" << ultimo->chave << ":" << e.what();
         m_caixa.mensagens.erro(

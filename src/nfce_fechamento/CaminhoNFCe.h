@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ClienteNFCe.h"
 #include "ConfiguracaoNFCe.h"
+#include "EmissaoNFCe.h"
 #include "LojaNFCe.h"
 #include "NotaDaVenda.h"
 #include "ServicosCaixa.h"
@@ -14,7 +16,9 @@
 // reserva o número no banco próprio antes de tudo, escreve e assina a nota da venda gravada,
 // guarda o XML e o põe na fila da contingência, exporta a cópia para a retaguarda, grava as
 // colunas da NF-e na operação, imprime o DANFE e, na abertura do caixa, termina o que uma queda
-// deixou no meio. Toda nota sai em contingência off-line (tpEmis 9) até o caixa transmitir.
+// deixou no meio. A nota sai normal (tpEmis 1) e espera a autorização o tempo do INI; sem
+// resposta nesse tempo, a mesma venda sai em contingência off-line (tpEmis 9, mesmo número,
+// outra chave) e vai para a fila que o TransmissorDaFila manda depois.
 //
 // Vida útil: a de um fechamento ou de uma abertura; os serviços do caixa vivem mais. O banco
 // próprio é aberto no primeiro uso e fechado com este objeto.
@@ -53,12 +57,44 @@ public:
     void reimprimeUltimoDanfe();
     QStringList textoDaFila();
 
+    // F9: cancela a última NFC-e autorizada pelo evento 110111, dentro do prazo do INI, com a
+    // justificativa (15 a 255 caracteres); grava o evento no banco próprio e nas colunas da
+    // operação e cancela a venda pelo cancelamento de sempre (CancelaOperacao, com `motivo` em
+    // ID_MOTIVO_CANCEL_NFE). Falso, com a mensagem ao operador, quando não cancelou.
+    bool cancelaUltima(const QString& justificativa, int motivo);
+    // F9 e a virada do dia: inutiliza na SEFAZ os números marcados para a inutilização, em
+    // faixas de números seguidos; devolve quantas faixas foram inutilizadas.
+    int inutilizaNumeros(const QString& justificativa);
+    // F9: o status do serviço (consultado agora) e o tamanho da fila.
+    struct Situacao {
+        bool servicoNoAr = false;
+        QString servico; // o cStat e o xMotivo, ou por que não houve resposta
+        int naFila = 0;
+        int rejeitadas = 0;
+    };
+    Situacao situacao();
+    // F9: as notas impressas em contingência que a SEFAZ rejeitou depois, com o motivo.
+    QStringList rejeitadasDaFila();
+
 private:
+    struct Tentativa {
+        bool autorizada = false;
+        QString chave; // a emissão normal sem resposta que pode ter chegado
+        QByteArray xml;
+    };
     LojaNFCe& loja();
+    std::unique_ptr<ClienteNFCe> cliente(const CertificadoA1& a1, QString& motivo);
+    std::unique_ptr<ClienteNFCe> clienteDoCertificado(QString& motivo);
+    [[noreturn]] void naoEmitida(int operacao, const QString& motivo);
+    NFCeEmitida assina(NotaConsumidor& nota, const CertificadoA1& a1, int operacao);
+    Tentativa emiteNormal(ClienteNFCe& cliente, NotaConsumidor nota, const CertificadoA1& a1,
+                          int operacao);
+    // A abertura diante de um documento "enviando": falso quando a SEFAZ não respondeu.
+    bool resolveEnvio(DocumentoGuardado& documento);
     void imprime(const DocumentoGuardado& documento);
     void enviaDanfe(const QByteArray& xml, const QString& chave);
-    void exporta(const QString& chave, const QByteArray& xml, const QDate& dia);
-    void gravaColunas(int operacao, const QString& chave);
+    void publica(const DocumentoGuardado& documento, const QDate& dia);
+    void gravaColunas(int operacao, const DocumentoGuardado& documento);
     int situacaoNoBanco(int operacao);
     QString caminhoIniLocal() const;
 

@@ -41,8 +41,13 @@ ConfiguracaoNFCe LeConfiguracaoNFCe(const QString& caminhoIniLocal)
     c.viaDoEstabelecimento = Sim(ini.readString(Secao, QStringLiteral("ViaDoEstabelecimento")));
     c.justificativa = ini.readString(
         Secao, QStringLiteral("Justificativa"),
-        QStringLiteral("Emissao em contingencia off-line: o caixa ainda nao transmite a NFC-e "
-                       "ao autorizador da SEFAZ"));
+        QStringLiteral("Emissao em contingencia off-line: o autorizador da SEFAZ nao respondeu "
+                       "no tempo de espera do caixa"));
+    c.esperaMs = qMax(1, ini.readInteger(Secao, QStringLiteral("EsperaAutorizacao"), 5)) * 1000;
+    c.prazoCancelamentoMinutos =
+        qMax(0, ini.readInteger(Secao, QStringLiteral("PrazoCancelamento"), 30));
+    c.acsConfiaveis = ini.readString(Secao, QStringLiteral("AcsConfiaveis"));
+    c.intervaloFilaMs = qMax(1, ini.readInteger(Secao, QStringLiteral("IntervaloFila"), 60)) * 1000;
     for (const QString& chave : ini.chaves(QStringLiteral("NFCeFormasPagamento"))) {
         bool numero = false;
         const int forma = chave.trimmed().toInt(&numero);

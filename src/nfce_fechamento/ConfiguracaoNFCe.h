@@ -16,6 +16,10 @@
 //   PastaPdf=...         onde ficam os DANFE em PDF (padrão: DANFE/ ao lado do executável)
 //   ViaDoEstabelecimento=N   a segunda via da contingência, para as UFs que a pedem
 //   Justificativa=...    o xJust da contingência
+//   EsperaAutorizacao=5  segundos que o caixa espera a autorização antes da contingência
+//   PrazoCancelamento=30 minutos depois da emissão em que o cancelamento ainda é aceito
+//   AcsConfiaveis=...    o PEM com as ACs do servidor da SEFAZ (vazio: as do sistema)
+//   IntervaloFila=60     segundos entre as tentativas de transmitir a fila da contingência
 // e da seção [NFCeFormasPagamento], uma linha por forma de pagamento da retaguarda
 // (ID_TP_PAGTO=tPag), para a loja que quer outro código que o do nome da forma.
 struct ConfiguracaoNFCe {
@@ -32,6 +36,10 @@ struct ConfiguracaoNFCe {
     QString pastaPdf;
     bool viaDoEstabelecimento = false;
     QString justificativa;
+    int esperaMs = 5000;
+    int prazoCancelamentoMinutos = 30;
+    QString acsConfiaveis;
+    int intervaloFilaMs = 60000;
     std::map<int, QString> tiposDePagamento; // ID_TP_PAGTO → tPag
 };
 

@@ -18,7 +18,17 @@ enum class EstadoDaNFCe {
     Imprimindo, // o DANFE foi mandado (pode ter saído ou não)
     Impresso,   // o DANFE saiu; falta concluir a venda no banco da loja
     Concluido,
-    Inutilizar, // número reservado que nenhum documento usou: vai para a inutilização
+    Inutilizar,  // número reservado que nenhum documento usou: vai para a inutilização
+    Enviando,    // o XML assinado (emissão normal) foi guardado e vai para o autorizador
+    Inutilizado, // a faixa do número foi inutilizada na SEFAZ
+};
+
+// O que a SEFAZ sabe de cada documento, à parte do diário da impressão.
+enum class SituacaoNaSefaz {
+    NaoAutorizado, // não enviado, na fila, ou sem resposta ainda
+    Autorizado,
+    Rejeitado, // rejeitado depois de impresso em contingência: a gerência resolve (F9)
+    Cancelado,
 };
 
 QString TextoDoEstado(EstadoDaNFCe estado);
@@ -32,7 +42,27 @@ struct DocumentoGuardado {
     QByteArray xml; // vazio até a assinatura
     QDate diaDosTributos;
     QDateTime criado, alterado;
-    QString motivo; // por que o número vai para a inutilização
+    QString motivo;      // por que o número vai para a inutilização
+    int tipoEmissao = 0; // tpEmis: 1 normal, 9 contingência off-line
+    SituacaoNaSefaz situacao = SituacaoNaSefaz::NaoAutorizado;
+    QString protocolo, recebimento;
+    int codigoSefaz = 0; // o cStat da última resposta ao documento
+    QString motivoSefaz;
+    QByteArray proc; // o nfeProc, depois da autorização
+    // A emissão normal que ficou sem resposta antes desta contingência (mesmo número): a
+    // transmissão consulta essa chave antes de mandar a da contingência.
+    QString chaveTentativa;
+    QByteArray xmlTentativa;
+    QString protocoloCancelamento;
+    QDateTime momentoCancelamento;
+};
+
+// Uma faixa de números inutilizada na SEFAZ.
+struct FaixaInutilizada {
+    int serie = 0, inicial = 0, final = 0;
+    QString justificativa, protocolo;
+    QDateTime momento;
+    QByteArray proc; // o ProcInutNFe
 };
 
 struct NaFila {
@@ -60,8 +90,32 @@ public:
     // que anda o contador. Nenhum número sai duas vezes.
     int reservaNumero(int serie, int operacao, const QDateTime& agora, const QDate& diaDosTributos);
     // O XML assinado guardado e posto na fila, numa transação só.
+    // A contingência (tpEmis 9); `tentativa` é a emissão normal do mesmo número que ficou sem
+    // resposta, quando houve uma.
     void guardaAssinado(int serie, int numero, const QString& chave, const QByteArray& xml,
-                        const QDateTime& agora);
+                        const QDateTime& agora, const QString& chaveTentativa = QString(),
+                        const QByteArray& xmlTentativa = QByteArray());
+    // A emissão normal (tpEmis 1), guardada como "enviando" antes de o pedido sair: uma queda
+    // durante o envio deixa a chave para a consulta na abertura seguinte.
+    void guardaParaEnviar(int serie, int numero, const QString& chave, const QByteArray& xml,
+                          const QDateTime& agora);
+    // O protocolo guardado com o nfeProc, e o documento fora da fila. A chave passa a ser a do
+    // documento autorizado (a da tentativa normal, quando foi ela que a SEFAZ autorizou).
+    void registraAutorizacao(int serie, int numero, const QString& chave, const QString& protocolo,
+                             const QString& recebimento, const QByteArray& proc,
+                             const QDateTime& agora);
+    // A rejeição de um documento já impresso em contingência: sai da fila e fica na lista da
+    // gerência com o código e o texto.
+    void registraRejeicao(int serie, int numero, int codigo, const QString& motivo,
+                          const QDateTime& agora);
+    // A rejeição no fechamento: o documento é desfeito e o número volta a ser só da operação,
+    // para a nova tentativa (ou para a inutilização, se a venda for abandonada).
+    void devolveNumero(int serie, int numero, int codigo, const QString& motivo,
+                       const QDateTime& agora);
+    void registraCancelamento(int serie, int numero, const QString& protocolo,
+                              const QDateTime& momento, const QByteArray& proc);
+    // A faixa gravada e os seus documentos marcados como inutilizados, numa transação só.
+    void registraInutilizacao(const FaixaInutilizada& faixa);
     void marca(int serie, int numero, EstadoDaNFCe estado, const QDateTime& agora,
                const QString& motivo = QString());
 
@@ -72,9 +126,17 @@ public:
     std::optional<DocumentoGuardado> ultimoAssinado();
     std::vector<NaFila> fila();
     std::vector<DocumentoGuardado> paraInutilizar();
+    // Os que ficaram "enviando" (a queda entre o envio e a resposta).
+    std::vector<DocumentoGuardado> enviando();
+    // A última NFC-e assinada de verdade (não devolvida), autorizada ou não.
+    std::optional<DocumentoGuardado> ultimaEmitida();
+    // Os rejeitados depois de impressos em contingência, para a gerência.
+    std::vector<DocumentoGuardado> rejeitados();
+    std::vector<FaixaInutilizada> faixasInutilizadas();
 
 private:
     void criaTabelas();
+    void acrescentaColunas();
     std::vector<DocumentoGuardado> documentos(const QString& condicao);
 
     fb::Database m_banco;

@@ -25,8 +25,12 @@ PassosDaNFCe PlanejaNFCe(EstadoDaNFCe estado, int situacaoNoBanco, bool daTela)
         p.conclui = aberta;
         p.marcaConcluido = true;
         return p;
+    case EstadoDaNFCe::Enviando:
+        p.consulta = true;
+        return p;
     case EstadoDaNFCe::Concluido:
     case EstadoDaNFCe::Inutilizar:
+    case EstadoDaNFCe::Inutilizado:
         return p;
     }
     return p;

@@ -14,9 +14,13 @@
 // - Imprimindo: o DANFE pode ter saído; não sai de novo (o operador reimprime pelo F9 se não
 //   saiu) e a venda é concluída.
 // - Impresso: só falta concluir.
+// - Enviando: o pedido de autorização pode ter chegado ao autorizador; antes de qualquer outro
+//   passo a chave é consultada (nunca reenviada às cegas), e a resposta da consulta dá o novo
+//   estado, que se planeja de novo.
 // Uma nota assinada de uma venda cancelada no banco não é impressa: o operador é avisado de que
 // ela pede o cancelamento.
 struct PassosDaNFCe {
+    bool consulta = false;
     bool cancelaVenda = false;
     bool inutiliza = false;
     bool imprime = false;
