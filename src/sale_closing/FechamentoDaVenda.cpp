@@ -4,6 +4,7 @@
 #include "BibliotecaBematech.h"
 #include "CalculoICMS.h"
 #include "CaminhoNFCe.h"
+#include "ComandosEmBloco.h"
 #include "ComissoesVenda.h"
 #include "ConversaoBr.h"
 #include "Documentos.h"
@@ -707,22 +708,27 @@ void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDos
 {
     UnidadeDeTrabalho unidade(m_caixa.dm.transacao());
     const EsqueceOperacaoSeDesfeita esquece(m_caixa.dm.operacao);
+    // os itens do cálculo e os eventos 3 e 4 num comando só; a operação vai com a situação
+    ComandosEmBloco escritas(m_caixa.dm.banco(), m_caixa.dm.transacao());
     if (fiscal)
         m_caixa.calculoICMS.Calcular({id, m_caixa.configuracoes.iNossaEmpresa,
                                       m_caixa.configuracoes.iTipoOPeracao,
-                                      m_caixa.configuracoes.sEstado, diaDosTributos});
+                                      m_caixa.configuracoes.sEstado, diaDosTributos},
+                                     escritas);
     OperacaoCorrente& nf = m_caixa.dm.operacao;
     if (!nf.carrega(id))
         throw std::runtime_error(
             QStringLiteral("A operação %1 sumiu do banco antes de ser concluída")
                 .arg(id)
                 .toStdString());
-    // O líquido que o cálculo deixou na edição vai junto com a situação de fechada.
+    // Os itens ficam prontos antes de a operação passar a fechada (a retaguarda pode reagir à
+    // situação); o líquido que o cálculo deixou na edição vai junto com ela.
+    IncluiLog(m_caixa, 3, id, escritas);
+    IncluiLog(m_caixa, 4, id, escritas);
+    escritas.executa();
     nf.edita();
     nf.campo("ID_ST_NF").setAsInteger(3);
     nf.gravaEConfirma();
-    GravaLog(m_caixa, 3, id);
-    GravaLog(m_caixa, 4, id);
     m_caixa.dm.EncerraCaminho(&unidade);
 }
 

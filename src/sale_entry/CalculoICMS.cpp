@@ -136,6 +136,14 @@ void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
 
 void CalculoICMS::Calcular(const Operacao& operacao)
 {
+    ComandosEmBloco escritas(m_dm.banco(), transacaoDosItens());
+    Calcular(operacao, escritas);
+    escritas.executa();
+}
+
+void CalculoICMS::Calcular(const Operacao& operacao, ComandosEmBloco& escritas)
+{
+    m_escritas = &escritas;
     m_op = operacao;
     if (!m_dm.operacao.carrega(m_op.idNFComercio))
         throw std::runtime_error(
@@ -161,8 +169,7 @@ void CalculoICMS::Calcular(const Operacao& operacao)
         nBase_ICMS = Currency();
     CarregaParametros(m_op.iNossaEmpresa, m_op.iTipoOPeracao);
     // Os itens são lidos uma vez; a limpeza, o ICMS de cada um e o custo real vão ao banco
-    // juntos, num comando, na gravação de quem calcula (o fechamento confirma com a conclusão).
-    m_escritas = std::make_unique<ComandosEmBloco>(m_dm.banco(), transacaoDosItens());
+    // juntos, no bloco de quem calcula (o fechamento confirma com a conclusão).
     leItens();
     ZerarIPIICMS();
     const bool tributa = sEmpresaTributaICMS == u"S" && sOperacaoTributaICMS == u"S";
@@ -173,8 +180,7 @@ void CalculoICMS::Calcular(const Operacao& operacao)
     }
     const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
     CustoReal(total - nf.campo("VL_DESCONTO").asCurrency(), total);
-    m_escritas->executa();
-    m_escritas.reset();
+    m_escritas = nullptr;
 
     nf.edita();
     // O líquido parte do total da operação: o valor de trabalho que o programa antigo usava

@@ -50,6 +50,9 @@ public:
     // dia, no da emissão gravada. Nada vem do que ficou de um cálculo anterior: o mesmo resultado
     // em qualquer processo.
     void Calcular(const Operacao& operacao);
+    // O mesmo, com as escritas dos itens postas no bloco de quem calcula, que as manda junto
+    // com as suas.
+    void Calcular(const Operacao& operacao, ComandosEmBloco& escritas);
 
     // Antes do cupom: o aviso que a substituição tributária daria depois dele, quando a empresa
     // e a natureza tributam o ICMS, algum item tem regra de CST 10 e não há regra geral (seletor
@@ -105,7 +108,7 @@ private:
     void leItens();
     std::vector<ItemCalculado> m_itens;
     // As escritas dos itens de um cálculo, mandadas juntas no fim dele.
-    std::unique_ptr<ComandosEmBloco> m_escritas;
+    ComandosEmBloco* m_escritas = nullptr;
 
     Tdm& m_dm;
     Mensagens& m_mensagens;

@@ -1,6 +1,7 @@
 #include "OperacaoDaVenda.h"
 
 #include "ArquivoDeLog.h"
+#include "ComandosEmBloco.h"
 #include "CalculoICMS.h"
 #include "Caminhos.h"
 #include "ClassificacaoICMS.h"
@@ -39,6 +40,25 @@ void GravaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
     unidade.confirma();
 }
 
+namespace
+{
+
+// A observação do evento: o documento, a emissão e o valor que a operação tem na memória.
+QString ObservacaoDoLog(const ServicosCaixa& caixa, int idOperacao)
+{
+    OperacaoCorrente& nf = caixa.dm.operacao;
+    const bool temOperacao = nf.carrega(idOperacao);
+    const QDate emissao = temOperacao ? nf.campo("DT_EMISSAO").asDate() : QDate();
+    const Currency valor = temOperacao ? nf.campo("VL_TOTAL_NF").asCurrency() : Currency();
+    return QStringLiteral("Documento: ") + caixa.configuracoes.sSerieCupom +
+           QStringLiteral(" - ") + QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
+           (emissao.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao) : QString()) +
+           QStringLiteral(" - ") + QStringLiteral("Valor: ") +
+           FormatFloat(QStringLiteral("###,###,##0.00"), valor);
+}
+
+} // namespace
+
 void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
 {
     fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
@@ -49,19 +69,21 @@ void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
     log.fieldByName("DH_LOG_EVENTO").setAsDateTime(caixa.relogio.agora());
     log.fieldByName("ID_LOG_USUARIO").setAsInteger(caixa.sessao.codusuario);
     log.fieldByName("ID_LOG_REGISTRO").setAsInteger(idOperacao);
-    OperacaoCorrente& nf = caixa.dm.operacao;
-    const bool temOperacao = nf.carrega(idOperacao);
-    const QDate emissao = temOperacao ? nf.campo("DT_EMISSAO").asDate() : QDate();
-    const Currency valor = temOperacao ? nf.campo("VL_TOTAL_NF").asCurrency() : Currency();
-    log.fieldByName("DS_LOG_OBSERVACAO")
-        .setAsString(QStringLiteral("Documento: ") + caixa.configuracoes.sSerieCupom +
-                     QStringLiteral(" - ") + QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
-                     (emissao.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao)
-                                        : QString()) +
-                     QStringLiteral(" - ") + QStringLiteral("Valor: ") +
-                     FormatFloat(QStringLiteral("###,###,##0.00"), valor));
+    log.fieldByName("DS_LOG_OBSERVACAO").setAsString(ObservacaoDoLog(caixa, idOperacao));
     log.post();
     log.applyUpdates();
+}
+
+void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao, ComandosEmBloco& bloco)
+{
+    // o id do evento vem do gatilho da tabela, como na inclusão pela consulta
+    const auto L = [](const fb::Value& v) { return ComandosEmBloco::Literal(v); };
+    bloco.acrescenta(QStringLiteral("insert into mov_log_controle (ID_LOG_EVENTO, DH_LOG_EVENTO, "
+                                    "ID_LOG_USUARIO, ID_LOG_REGISTRO, DS_LOG_OBSERVACAO) values "
+                                    "(%1, %2, %3, %4, %5)")
+                         .arg(L(int64_t(iEventoLog)), L(caixa.relogio.agora()),
+                              L(int64_t(caixa.sessao.codusuario)), L(int64_t(idOperacao)),
+                              L(ObservacaoDoLog(caixa, idOperacao))));
 }
 
 QString CodigoCurtoDaOperacao(int id)

@@ -1,5 +1,7 @@
 #pragma once
 
+class ComandosEmBloco;
+
 #include <QString>
 #include <functional>
 
@@ -21,6 +23,9 @@ QString CodigoCurtoDaOperacao(int id);
 // O evento da operação incluído na transação de trabalho, sem confirmar: para um caminho que o
 // grava junto com o resto, numa unidade só.
 void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao);
+// O mesmo evento posto num bloco de comandos de quem grava (vai ao banco com os outros comandos
+// do bloco, numa ida e volta só).
+void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao, ComandosEmBloco& bloco);
 
 // Como uma operação é cancelada.
 struct ComoCancelar {
