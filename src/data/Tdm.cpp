@@ -114,13 +114,17 @@ Tdm::Tdm(fb::Database& IBD_Teste, fb::Transaction& IBTransaction1, fb::Transacti
     IBQ_PDV_RESUMO.setSql("select * from mov_pdv_resumo");
     IBQ_PDV_TRIBUTOS.setSql("select * from mov_pdv_tributos");
     // Com o código, o nome reduzido e a unidade do produto que o cupom imprime (só do produto
-    // ativo com estoque cadastrado, como sempre foi), para o cupom não ler os produtos de novo.
+    // ativo com estoque cadastrado, como sempre foi) e o NCM e a origem que o ICMS usa, para o
+    // cupom e o cálculo não lerem os produtos de novo.
     IBQ_ITENS_REGISTRA.setSql(QStringList{
         "select mci.*, cp.cd_produto as cupom_cd_produto, cp.nm_produto_reduzido as "
-        "cupom_nm_produto, cp.ds_unidade as cupom_ds_unidade",
+        "cupom_nm_produto, cp.ds_unidade as cupom_ds_unidade, cpi.ds_codigo_ipi as "
+        "icms_ds_codigo_ipi, fom.ds_origem_merc as icms_ds_origem_merc",
         "from mov_nf_comercio_item mci left join cad_produto cp on cp.id_produto = "
         "mci.id_produto and (cp.st_produto_ativo is null or cp.st_produto_ativo <> 'N') and "
         "exists (select 1 from cad_produto_estoque cpe where cpe.id_produto = cp.id_produto)",
+        "left join cad_produto cpi on cpi.id_produto = mci.id_produto left join fix_origem_merc "
+        "fom on fom.id_origem_merc = cpi.id_origem_merc",
         "where mci.id_nf_comercio = :id_nf_comercio"});
     IBQ_Cliente_inserir.setSql(
         QStringList{"select * from cad_pessoa", "where ct_cliente = 'S'", "order by nm_pessoa"});

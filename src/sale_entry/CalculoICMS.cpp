@@ -144,6 +144,7 @@ void CalculoICMS::Calcular(const Operacao& operacao)
 void CalculoICMS::Calcular(const Operacao& operacao, ComandosEmBloco& escritas)
 {
     m_escritas = &escritas;
+    m_aliquotasLidas = false;
     m_op = operacao;
     if (!m_dm.operacao.carrega(m_op.idNFComercio))
         throw std::runtime_error(
@@ -181,6 +182,7 @@ void CalculoICMS::Calcular(const Operacao& operacao, ComandosEmBloco& escritas)
     const Currency total = nf.campo("VL_TOTAL_NF").asCurrency();
     CustoReal(total - nf.campo("VL_DESCONTO").asCurrency(), total);
     m_escritas = nullptr;
+    m_aliquotasLidas = false;
 
     nf.edita();
     // O líquido parte do total da operação: o valor de trabalho que o programa antigo usava
@@ -202,29 +204,19 @@ fb::Transaction& CalculoICMS::transacaoDosItens()
 
 void CalculoICMS::leItens()
 {
+    // os itens que o fechamento já leu para a conferência e o cupom (nada os mudou desde então);
+    // numa conclusão pela conferência da abertura, lidos agora
     m_itens.clear();
-    fb::Query& itens = m_dm.IBQItensNF;
-    m_dm.AbreSQL(
-        itens,
-        QStringLiteral(" select mov_nf_comercio_item.id_nf_comercio_item,  "
-                       "mov_nf_comercio_item.vl_unitario, mov_nf_comercio_item.qt_produto,  "
-                       "mov_nf_comercio_item.vl_ipi, mov_nf_comercio_item.id_produto,  "
-                       "mov_nf_comercio_item.id_tribut_icms, cad_produto.ds_codigo_ipi,  "
-                       "fix_origem_merc.ds_origem_merc from mov_nf_comercio_item left join "
-                       "cad_produto on (cad_produto.id_produto = "
-                       "mov_nf_comercio_item.id_produto)  left join fix_origem_merc on "
-                       "(cad_produto.id_origem_merc = fix_origem_merc.id_origem_merc)  "
-                       "where id_nf_comercio = :id"),
-        {{"id", fb::Value(int64_t(m_op.idNFComercio))}});
+    fb::Query& itens = m_dm.ItensDaOperacao(m_op.idNFComercio);
     for (itens.first(); !itens.eof(); itens.next())
-        m_itens.push_back({itens.fieldByName("id_nf_comercio_item").asInteger(),
-                           itens.fieldByName("id_produto").asInteger(),
-                           itens.fieldByName("id_tribut_icms").asInteger(),
-                           itens.fieldByName("qt_produto").asDouble(),
-                           itens.fieldByName("vl_unitario").asDouble(),
-                           itens.fieldByName("vl_ipi").asCurrency(), Currency(),
-                           itens.fieldByName("ds_codigo_ipi").asString(),
-                           itens.fieldByName("ds_origem_merc").asString()});
+        m_itens.push_back({itens.fieldByName("ID_NF_COMERCIO_ITEM").asInteger(),
+                           itens.fieldByName("ID_PRODUTO").asInteger(),
+                           itens.fieldByName("ID_TRIBUT_ICMS").asInteger(),
+                           itens.fieldByName("QT_PRODUTO").asDouble(),
+                           itens.fieldByName("VL_UNITARIO").asDouble(),
+                           itens.fieldByName("VL_IPI").asCurrency(), Currency(),
+                           itens.fieldByName("ICMS_DS_CODIGO_IPI").asString(),
+                           itens.fieldByName("ICMS_DS_ORIGEM_MERC").asString()});
 }
 
 void CalculoICMS::ZerarIPIICMS()
@@ -334,10 +326,39 @@ void CalculoICMS::CalculaICMS()
     GravaNF();
 }
 
+void CalculoICMS::leAliquotasDosEstados(int empresa, int destinatario)
+{
+    // a da empresa e a do destinatário da substituição numa leitura só
+    m_aliquotasDosEstados.clear();
+    fb::Query& q = m_dm.IBQPesquisa;
+    m_dm.AbreSQL(
+        q,
+        QStringLiteral("SELECT cad_pessoa.id_pessoa, tab_estado.po_aliq_icms FROM cad_pessoa "
+                       "INNER JOIN cad_end_pessoa ON (cad_pessoa.id_pessoa = "
+                       "cad_end_pessoa.id_pessoa) INNER JOIN tab_cidade ON "
+                       "(tab_cidade.id_cidade = cad_end_pessoa.id_cidade) INNER JOIN "
+                       "tab_estado ON (tab_estado.sg_estado = tab_cidade.sg_estado) WHERE "
+                       "cad_pessoa.id_pessoa in (:empresa, :destinatario)"),
+        {{"empresa", fb::Value(int64_t(empresa))},
+         {"destinatario", fb::Value(int64_t(destinatario))}});
+    // a primeira linha de cada pessoa, como a leitura de uma pessoa só tomava
+    for (q.first(); !q.eof(); q.next())
+        m_aliquotasDosEstados.try_emplace(q.fieldByName("id_pessoa").asInteger(),
+                                          q.fieldByName("po_aliq_icms").asDouble());
+    m_aliquotasLidas = true;
+}
+
 double CalculoICMS::AliquotaEstado(int idPessoa)
 {
     if (idPessoa == 0)
         return 0;
+    if (m_aliquotasLidas) {
+        const auto achada = m_aliquotasDosEstados.find(idPessoa);
+        if (achada != m_aliquotasDosEstados.end())
+            return achada->second;
+        m_mensagens.erro(QStringLiteral("Estado de origem não cadastrado"));
+        return 0;
+    }
     fb::Query& q = m_dm.IBQPesquisa;
     m_dm.AbreSQL(
         q,
@@ -364,6 +385,7 @@ void CalculoICMS::CalculaICMSSubst()
     const double despesas = nf.campo("VL_OUT_DESPESAS").asDouble();
 
     const int empresa = nf.campo("ID_EMPRESA").asInteger();
+    leAliquotasDosEstados(empresa, nf.campo("ID_DESTINATARIO_REMETENTE").asInteger());
     // a alíquota do estado da empresa é a mesma para todos os itens: lida uma vez
     const Currency aliquotaDaEmpresa =
         m_itens.empty() ? nAliquotaICMS : Currency::fromDouble(AliquotaEstado(empresa));

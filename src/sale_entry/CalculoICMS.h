@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,10 @@ private:
     std::vector<ItemCalculado> m_itens;
     // As escritas dos itens de um cálculo, mandadas juntas no fim dele.
     ComandosEmBloco* m_escritas = nullptr;
+    // As alíquotas dos estados da empresa e do destinatário, lidas juntas pela substituição.
+    void leAliquotasDosEstados(int empresa, int destinatario);
+    std::map<int, double> m_aliquotasDosEstados;
+    bool m_aliquotasLidas = false;
 
     Tdm& m_dm;
     Mensagens& m_mensagens;

@@ -1,10 +1,10 @@
 #include "OperacaoDaVenda.h"
 
 #include "ArquivoDeLog.h"
-#include "ComandosEmBloco.h"
 #include "CalculoICMS.h"
 #include "Caminhos.h"
 #include "ClassificacaoICMS.h"
+#include "ComandosEmBloco.h"
 #include "EstadoVenda.h"
 #include "FormatDateTime.h"
 #include "FormatFloat.h"
@@ -50,8 +50,8 @@ QString ObservacaoDoLog(const ServicosCaixa& caixa, int idOperacao)
     const bool temOperacao = nf.carrega(idOperacao);
     const QDate emissao = temOperacao ? nf.campo("DT_EMISSAO").asDate() : QDate();
     const Currency valor = temOperacao ? nf.campo("VL_TOTAL_NF").asCurrency() : Currency();
-    return QStringLiteral("Documento: ") + caixa.configuracoes.sSerieCupom +
-           QStringLiteral(" - ") + QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
+    return QStringLiteral("Documento: ") + caixa.configuracoes.sSerieCupom + QStringLiteral(" - ") +
+           QStringLiteral(" - ") + QStringLiteral("Emissão: ") +
            (emissao.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao) : QString()) +
            QStringLiteral(" - ") + QStringLiteral("Valor: ") +
            FormatFloat(QStringLiteral("###,###,##0.00"), valor);

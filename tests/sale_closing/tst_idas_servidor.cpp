@@ -19,8 +19,8 @@ namespace
 // O que um fechamento e um item custam hoje, de teto: uma ida e volta a mais é uma regressão.
 // (A meta é 20 por fechamento e 3 por item; o que falta está no rastro das chamadas,
 // QT_LOGGING_RULES="pdv.fb.chamadas.debug=true".)
-constexpr long long MaximoPorFechamento = 36;
-constexpr long long MaximoPorFechamentoSemImpressora = 29;
+constexpr long long MaximoPorFechamento = 32;
+constexpr long long MaximoPorFechamentoSemImpressora = 28;
 // o primeiro item abre a operação; os outros custam 4
 constexpr long long MaximoPorItem = 10;
 
