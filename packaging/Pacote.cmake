@@ -7,6 +7,8 @@ install(TARGETS tarmelipdv ecf-emulador pdv-objetos-de-pesquisa pdv-demo
         RUNTIME DESTINATION ${PDV_PASTA})
 install(TARGETS ecfemulador LIBRARY DESTINATION ${PDV_PASTA})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarmelipdv.INI.exemplo DESTINATION ${PDV_PASTA})
+# Os endereços dos autorizadores da NFC-e, por UF e ambiente: o pacote os atualiza junto com o caixa.
+install(FILES ${CMAKE_SOURCE_DIR}/src/nfce_ws/servicos-nfce.ini DESTINATION ${PDV_PASTA})
 # A figura padrão vai para a pasta do caixa só na primeira instalação (postinst): a da loja,
 # ou a falta dela, não é desfeita por uma atualização do pacote.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarmelipdv.jpg ${CMAKE_CURRENT_LIST_DIR}/tarmelipdv.png

@@ -17,6 +17,7 @@
 #include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
 #include "PlanoDaNFCe.h"
+#include "PontoDeQueda.h"
 #include "Query.h"
 #include "Relogio.h"
 #include "Tdm.h"
@@ -166,19 +167,26 @@ void CaminhoNFCe::emite(const VendaParaNota& venda)
     }
     qCInfo(lcCaixa).noquote() << "NFC-e" << emitida.chave << "assinada e guardada (operação"
                               << venda.operacao << ")";
+    PontoDeQueda("assinada");
     // Daqui em diante a nota existe: nada desfaz a venda, e o que falhar é avisado.
+    exportaAvisando(emitida.chave, emitida.xml, agora.date());
+    m_caixa.falhas.repete([&] { gravaColunas(venda.operacao, emitida.chave); });
+    if (auto documento = loja().documento(serie(), m_numero))
+        imprime(*documento);
+    PontoDeQueda("impressa");
+}
+
+void CaminhoNFCe::exportaAvisando(const QString& chave, const QByteArray& xml, const QDate& dia)
+{
     try {
-        exporta(emitida.chave, emitida.xml, agora.date());
+        exporta(chave, xml, dia);
     } catch (const std::exception& e) {
-        qCWarning(lcCaixa).noquote() << "NFC-e" << emitida.chave << "não exportada:" << e.what();
+        qCWarning(lcCaixa).noquote() << "NFC-e" << chave << "não exportada:" << e.what();
         m_caixa.mensagens.aviso(
             QString::fromUtf8("A cópia da NFC-e para a retaguarda não foi gravada: %1\rA nota "
                               "está guardada no caixa.")
                 .arg(QString::fromUtf8(e.what())));
     }
-    m_caixa.falhas.repete([&] { gravaColunas(venda.operacao, emitida.chave); });
-    if (auto documento = loja().documento(serie(), m_numero))
-        imprime(*documento);
 }
 
 void CaminhoNFCe::concluida(int operacao)
@@ -320,6 +328,8 @@ void CaminhoNFCe::recupera(const Passos& passos, int operacaoDaTela)
             if (p.imprime)
                 imprime(documento);
             if (p.conclui) {
+                // a queda pode ter vindo antes da cópia para a retaguarda: ela é refeita inteira
+                exportaAvisando(documento.chave, documento.xml, documento.criado.date());
                 m_caixa.falhas.repete([&] { gravaColunas(documento.operacao, documento.chave); });
                 passos.conclui(documento.operacao, documento.diaDosTributos);
                 m_caixa.mensagens.informacao(

@@ -58,6 +58,8 @@ private:
     void imprime(const DocumentoGuardado& documento);
     void enviaDanfe(const QByteArray& xml, const QString& chave);
     void exporta(const QString& chave, const QByteArray& xml, const QDate& dia);
+    // A cópia para a retaguarda; uma falha é avisada e fica no log (a nota já existe).
+    void exportaAvisando(const QString& chave, const QByteArray& xml, const QDate& dia);
     void gravaColunas(int operacao, const QString& chave);
     int situacaoNoBanco(int operacao);
     QString caminhoIniLocal() const;
