@@ -6,10 +6,13 @@ std::vector<LinhaDaFila> LinhasDaFila(LojaNFCe& loja)
 {
     std::vector<LinhaDaFila> linhas;
     for (const NaFila& f : loja.fila()) {
-        // a situação é a do documento: uma nota na fila pode ainda estar com o DANFE pendente
+        // Toda nota da fila espera a transmissão; a que ainda não terminou no caixa (DANFE ou
+        // venda pendente, até a próxima abertura) diz em que passo parou.
         const auto documento = loja.documento(f.serie, f.numero);
-        linhas.push_back({f.numero, f.serie, f.chave, f.entrada,
-                          documento ? TextoDoEstado(documento->estado) : QString()});
+        QString situacao = QString::fromUtf8("a transmitir");
+        if (documento && documento->estado != EstadoDaNFCe::Concluido)
+            situacao += QStringLiteral("; ") + TextoDoEstado(documento->estado);
+        linhas.push_back({f.numero, f.serie, f.chave, f.entrada, situacao});
     }
     for (const DocumentoGuardado& d : loja.paraInutilizar())
         linhas.push_back({d.numero, d.serie, QString(), d.alterado,

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 
 using teste::CaixaTeste;
 
@@ -49,11 +51,14 @@ protected:
         ini.writeString("NFCe", "Porta", "LPT2");
         ini.writeString("Portas", "LPT2", porta);
     }
-    void registra(const std::vector<int>& produtos)
+    void registra(const std::vector<int>& produtos, const std::vector<double>& quantidades = {})
     {
         RegistroDeItem registro(servicos(), tela);
-        for (int produto : produtos)
-            registro.RegistraItem(CodigoDeBarrasDemo(produto));
+        for (std::size_t i = 0; i < produtos.size(); ++i) {
+            if (i < quantidades.size())
+                caixa().venda.dQuantidade = quantidades[i];
+            registro.RegistraItem(CodigoDeBarrasDemo(produtos[i]));
+        }
         id = caixa().venda.idNFComercio;
         ASSERT_GT(id, 0);
         p.mensagens.limpa();
@@ -112,12 +117,36 @@ protected:
 };
 AcDeTeste* NFCeNoFechamento::s_ac = nullptr;
 
+// "18,9" do banco ou "18.90" da nota, em Currency.
+Currency Reais(QString texto)
+{
+    return Currency::fromDouble(texto.trimmed().replace(',', '.').toDouble());
+}
+
+struct FormaDaVenda {
+    int forma;
+    double valor;
+};
+
+// Uma venda da tabela. Os campos depois do CPF ficam no padrão quando a linha não os usa: uma
+// unidade de cada produto, kit como um item, o plano e a forma do caixa, pago o líquido, o
+// regime da empresa do demo.
 struct VendaNFCe {
     const char* nome;
     std::vector<int> produtos;
-    double preco;
+    double preco; // 0: o total dos itens gravados
     double desconto;
     const char* cpf;
+    std::vector<double> quantidades = {};
+    bool kitEmComponentes = false;
+    int plano = 0;
+    int forma = 0;
+    std::vector<FormaDaVenda> diversas = {}; // as "Diversas Formas", na ordem da tela
+    double pago = 0;                         // uma forma só: o que o cliente deu
+    int regime = 0;                          // ID_REGIME_TRIBUTARIO da empresa (1 Simples)
+    const char* icms = "";                   // CST ou CSOSN de cada item da nota, na ordem
+    const char* tPag = "";                   // os tPag da nota, na ordem
+    bool aPrazo = false;                     // indPag 1
 };
 
 class NFCeDasVendas : public NFCeNoFechamento, public ::testing::WithParamInterface<VendaNFCe>
@@ -129,12 +158,48 @@ class NFCeDasVendas : public NFCeNoFechamento, public ::testing::WithParamInterf
 TEST_P(NFCeDasVendas, notaValidaAssinadaComChaveETotalDaOperacao)
 {
     const VendaNFCe& v = GetParam();
-    registra(v.produtos);
-    DadosDoFechamento d = teste::FechamentoSimples(servicos(), Currency::fromDouble(v.preco),
-                                                   Currency::fromDouble(v.desconto));
+    if (v.kitEmComponentes)
+        executa("update tab_parametro set st_converter_produto_composto = 'S'");
+    if (v.regime)
+        executa(QStringLiteral("update cad_pessoa set id_regime_tributario = %1 where id_pessoa "
+                               "= %2")
+                    .arg(v.regime)
+                    .arg(caixa().configuracoes.iNossaEmpresa));
+    registra(v.produtos, v.quantidades);
+    const Currency preco = v.preco > 0 ? Currency::fromDouble(v.preco)
+                                       : Reais(valor(QStringLiteral("select sum(vl_total) from "
+                                                                    "mov_nf_comercio_item where "
+                                                                    "id_nf_comercio = %1")
+                                                         .arg(id)));
+    DadosDoFechamento d =
+        teste::FechamentoSimples(servicos(), preco, Currency::fromDouble(v.desconto));
     if (*v.cpf) {
         d.documentoCliente = QString::fromLatin1(v.cpf);
         d.clienteInformado = true;
+    }
+    if (v.plano)
+        d.plano = v.plano;
+    if (v.forma)
+        d.forma = v.forma;
+    if (v.pago > 0)
+        d.pago = Currency::fromDouble(v.pago);
+    if (!v.diversas.empty()) {
+        // o que a tela das formas deixa: cada forma com o seu valor, o dinheiro somado à parte e
+        // o troco do que passou do líquido
+        d.diversasFormas = true;
+        d.forma = -10;
+        Currency recebido;
+        for (const FormaDaVenda& f : v.diversas) {
+            FormaPagamento forma;
+            forma.idForma = f.forma;
+            forma.VlrRecebido = Currency::fromDouble(f.valor);
+            if (f.forma == -4)
+                caixa().venda.itValorTotalDinheiro += forma.VlrRecebido;
+            caixa().venda.cdsFormas.push_back(forma);
+            recebido += forma.VlrRecebido;
+        }
+        d.pago = recebido;
+        d.trocoDasFormas = recebido - d.liquido;
     }
     ASSERT_TRUE(fecha(d)) << p.mensagens.textos().join('|').toStdString();
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
@@ -162,6 +227,33 @@ TEST_P(NFCeDasVendas, notaValidaAssinadaComChaveETotalDaOperacao)
     EXPECT_EQ(vNF, Currency::fromDouble(daOperacao("vl_total_nf").replace(',', '.').toDouble()));
     EXPECT_EQ(Currency::fromDouble(doc.um("//n:ICMSTot/n:vDesc").toDouble()),
               Currency::fromDouble(daOperacao("vl_desconto").replace(',', '.').toDouble()));
+    EXPECT_EQ(Reais(doc.um("//n:ICMSTot/n:vProd")), Reais(daOperacao("vl_produtos")));
+    // o que entrou no caixa, menos o troco, é a nota
+    Currency pagos;
+    for (const QString& pago : doc.todos("//n:pag/n:detPag/n:vPag"))
+        pagos += Reais(pago);
+    EXPECT_EQ(pagos - Reais(doc.um("//n:pag/n:vTroco")), Reais(daOperacao("vl_total_nf")))
+        << doc.todos("//n:pag/n:detPag/n:vPag").join(' ').toStdString();
+    if (*v.tPag)
+        EXPECT_EQ(doc.todos("//n:pag/n:detPag/n:tPag").join(' '), QLatin1String(v.tPag));
+    EXPECT_EQ(doc.todos("//n:pag/n:detPag/n:indPag").contains("1"), v.aPrazo);
+    if (*v.icms)
+        EXPECT_EQ(doc.todos("//n:det/n:imposto/n:ICMS/*/n:CST | "
+                            "//n:det/n:imposto/n:ICMS/*/n:CSOSN")
+                      .join(' '),
+                  QLatin1String(v.icms));
+    // cada item da nota é um item gravado, na quantidade gravada
+    const QStringList quantidades = doc.todos("//n:det/n:prod/n:qCom");
+    EXPECT_EQ(quantidades.size(), valor(QStringLiteral("select count(*) from "
+                                                       "mov_nf_comercio_item where "
+                                                       "id_nf_comercio = %1")
+                                            .arg(id))
+                                      .toInt());
+    for (double q : v.quantidades)
+        EXPECT_TRUE(
+            std::any_of(quantidades.begin(), quantidades.end(),
+                        [q](const QString& t) { return std::abs(t.toDouble() - q) < 1e-9; }))
+            << q << " " << quantidades.join(' ').toStdString();
     if (*v.cpf)
         EXPECT_EQ(doc.um("//n:dest/n:CPF"), QString::fromLatin1(v.cpf).remove('.').remove('-'));
     // o DANFE foi para a impressora de recibos, com o QR Code da própria impressora
@@ -170,11 +262,46 @@ TEST_P(NFCeDasVendas, notaValidaAssinadaComChaveETotalDaOperacao)
     EXPECT_TRUE(danfe.toUpper().contains("CONTING")) << danfe.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Vendas, NFCeDasVendas,
-                         ::testing::Values(VendaNFCe{"dinheiro", {1, 3}, 18.90 + 27.90, 0, ""},
-                                           VendaNFCe{"com_cpf", {1}, 18.90, 0, "529.982.247-25"},
-                                           VendaNFCe{"desconto", {1, 3}, 18.90 + 27.90, 1.37, ""}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Vendas, NFCeDasVendas,
+    ::testing::Values(
+        VendaNFCe{"dinheiro", {1, 3}, 18.90 + 27.90, 0, ""},
+        VendaNFCe{"com_cpf", {1}, 18.90, 0, "529.982.247-25"},
+        VendaNFCe{"desconto", {1, 3}, 18.90 + 27.90, 1.37, ""},
+        // plano 30/60/90 no crediário: a prazo
+        VendaNFCe{.nome = "parcelado",
+                  .produtos = {1, 3},
+                  .cpf = "529.982.247-25",
+                  .plano = 2,
+                  .forma = 3,
+                  .tPag = "05",
+                  .aPrazo = true},
+        // dinheiro com troco, cartão e PIX
+        VendaNFCe{.nome = "diversas_formas",
+                  .produtos = {1, 3},
+                  .cpf = "",
+                  .diversas = {{-4, 20}, {1, 10}, {4, 17.80}},
+                  .tPag = "01 03 17"},
+        VendaNFCe{.nome = "troco_numa_forma", .produtos = {1}, .cpf = "", .pago = 50, .tPag = "01"},
+        // os componentes do kit na nota como no cupom: café, pão, leite
+        VendaNFCe{.nome = "kit",
+                  .produtos = {30},
+                  .cpf = "",
+                  .kitEmComponentes = true,
+                  .icms = "00 40 40"},
+        VendaNFCe{.nome = "fracionado",
+                  .produtos = {27, 6},
+                  .cpf = "",
+                  .quantidades = {0.735, 2},
+                  .icms = "00 40"},
+        // água (substituição já recolhida) e leite (isento)
+        VendaNFCe{.nome = "st_e_isento", .produtos = {7, 6, 1}, .cpf = "", .icms = "60 40 00"},
+        VendaNFCe{.nome = "simples_st_e_isento",
+                  .produtos = {7, 6, 1},
+                  .cpf = "",
+                  .regime = 1,
+                  .icms = "500 103 102"}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(NFCeNoFechamento, quedaDepoisDaAssinaturaImprimeUmaVezEConcluiNaAbertura)
 {
@@ -209,6 +336,40 @@ TEST_F(NFCeNoFechamento, quedaDepoisDaAssinaturaImprimeUmaVezEConcluiNaAbertura)
     registra({3});
     ASSERT_TRUE(fecha(teste::FechamentoSimples(servicos(), Currency::fromDouble(27.90))));
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), numero + 1);
+}
+
+// O DANFE em PDF (Danfe=pdf): o QR Code lido da página, como o celular do consumidor o leria, é
+// o qrCode da nota guardada.
+TEST_F(NFCeNoFechamento, danfeEmPdfTemOQrCodeDaNotaGuardada)
+{
+    QTemporaryDir pdfs;
+    ArquivoIni ini(NomeIniLocal(p.caminhoExecutavel()));
+    ini.writeString("NFCe", "Danfe", "pdf");
+    ini.writeString("NFCe", "PastaPdf", pdfs.path());
+    registra({1, 3});
+    ASSERT_TRUE(fecha(teste::FechamentoSimples(servicos(), Currency::fromDouble(18.90 + 27.90))))
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(porta)); // nada na impressora de recibos
+    const QString chave = daOperacao("cd_chave_acesso_nfe");
+    const QString pdf = QDir(pdfs.path()).filePath(chave + "-danfe.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << QDir(pdfs.path()).entryList().join(' ').toStdString();
+
+    LojaNFCe loja(LojaNFCe::arquivoAoLadoDe(p.caminhoExecutavel()));
+    const auto guardado = loja.documento(1, daOperacao("nr_nota_fiscal").toInt());
+    ASSERT_TRUE(guardado.has_value());
+    const QString qrCode = DocumentoLido(guardado->xml).um("//n:infNFeSupl/n:qrCode").trimmed();
+    ASSERT_FALSE(qrCode.isEmpty());
+    auto roda = [](const QString& programa, const QStringList& argumentos) {
+        QProcess x;
+        x.start(programa, argumentos);
+        EXPECT_TRUE(x.waitForFinished(60000) && x.exitCode() == 0)
+            << programa.toStdString() << ": " << x.readAllStandardError().toStdString();
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    };
+    const QString pagina = pdfs.filePath("pagina");
+    roda("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, pagina});
+    EXPECT_EQ(roda("zbarimg", {"--quiet", "--raw", pagina + ".png"}), qrCode);
 }
 
 TEST(PlanoDaNFCe, cadaEstadoDiantedaOperacao)
