@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <stdexcept>
 
 int main(int argc, char** argv)
 {
