@@ -134,9 +134,9 @@ struct FormaDaVenda {
 struct VendaNFCe {
     const char* nome;
     std::vector<int> produtos;
-    double preco; // 0: o total dos itens gravados
-    double desconto;
-    const char* cpf;
+    double preco = 0; // 0: o total dos itens gravados
+    double desconto = 0;
+    const char* cpf = "";
     std::vector<double> quantidades = {};
     bool kitEmComponentes = false;
     int plano = 0;
@@ -148,6 +148,11 @@ struct VendaNFCe {
     const char* tPag = "";                   // os tPag da nota, na ordem
     bool aPrazo = false;                     // indPag 1
 };
+
+void PrintTo(const VendaNFCe& v, std::ostream* os)
+{
+    *os << v.nome;
+}
 
 class NFCeDasVendas : public NFCeNoFechamento, public ::testing::WithParamInterface<VendaNFCe>
 {
@@ -193,6 +198,7 @@ TEST_P(NFCeDasVendas, notaValidaAssinadaComChaveETotalDaOperacao)
             FormaPagamento forma;
             forma.idForma = f.forma;
             forma.VlrRecebido = Currency::fromDouble(f.valor);
+            forma.dtVencimento = p.relogio.hoje(); // à vista
             if (f.forma == -4)
                 caixa().venda.itValorTotalDinheiro += forma.VlrRecebido;
             caixa().venda.cdsFormas.push_back(forma);
@@ -228,20 +234,30 @@ TEST_P(NFCeDasVendas, notaValidaAssinadaComChaveETotalDaOperacao)
     EXPECT_EQ(Currency::fromDouble(doc.um("//n:ICMSTot/n:vDesc").toDouble()),
               Currency::fromDouble(daOperacao("vl_desconto").replace(',', '.').toDouble()));
     EXPECT_EQ(Reais(doc.um("//n:ICMSTot/n:vProd")), Reais(daOperacao("vl_produtos")));
+    if (v.regime == 3) { // o ICMS destacado é o que o fechamento calculou
+        EXPECT_EQ(Reais(doc.um("//n:ICMSTot/n:vICMS")), Reais(daOperacao("vl_icms")));
+        EXPECT_GT(Reais(doc.um("//n:ICMSTot/n:vICMS")), Currency());
+    }
     // o que entrou no caixa, menos o troco, é a nota
     Currency pagos;
     for (const QString& pago : doc.todos("//n:pag/n:detPag/n:vPag"))
         pagos += Reais(pago);
     EXPECT_EQ(pagos - Reais(doc.um("//n:pag/n:vTroco")), Reais(daOperacao("vl_total_nf")))
         << doc.todos("//n:pag/n:detPag/n:vPag").join(' ').toStdString();
-    if (*v.tPag)
+    if (*v.tPag) {
         EXPECT_EQ(doc.todos("//n:pag/n:detPag/n:tPag").join(' '), QLatin1String(v.tPag));
+    }
     EXPECT_EQ(doc.todos("//n:pag/n:detPag/n:indPag").contains("1"), v.aPrazo);
-    if (*v.icms)
+    if (*v.icms) {
         EXPECT_EQ(doc.todos("//n:det/n:imposto/n:ICMS/*/n:CST | "
                             "//n:det/n:imposto/n:ICMS/*/n:CSOSN")
                       .join(' '),
-                  QLatin1String(v.icms));
+                  QLatin1String(v.icms))
+            << valor(QStringLiteral("select list(id_tribut_icms) from mov_nf_comercio_item "
+                                    "where id_nf_comercio = %1")
+                         .arg(id))
+                   .toStdString();
+    }
     // cada item da nota é um item gravado, na quantidade gravada
     const QStringList quantidades = doc.todos("//n:det/n:prod/n:qCom");
     EXPECT_EQ(quantidades.size(), valor(QStringLiteral("select count(*) from "
@@ -254,8 +270,9 @@ TEST_P(NFCeDasVendas, notaValidaAssinadaComChaveETotalDaOperacao)
             std::any_of(quantidades.begin(), quantidades.end(),
                         [q](const QString& t) { return std::abs(t.toDouble() - q) < 1e-9; }))
             << q << " " << quantidades.join(' ').toStdString();
-    if (*v.cpf)
+    if (*v.cpf) {
         EXPECT_EQ(doc.um("//n:dest/n:CPF"), QString::fromLatin1(v.cpf).remove('.').remove('-'));
+    }
     // o DANFE foi para a impressora de recibos, com o QR Code da própria impressora
     const QByteArray danfe = lePorta();
     EXPECT_TRUE(danfe.contains("\x1d(k")) << danfe.size();
@@ -279,26 +296,21 @@ INSTANTIATE_TEST_SUITE_P(
         // dinheiro com troco, cartão e PIX
         VendaNFCe{.nome = "diversas_formas",
                   .produtos = {1, 3},
-                  .cpf = "",
                   .diversas = {{-4, 20}, {1, 10}, {4, 17.80}},
                   .tPag = "01 03 17"},
-        VendaNFCe{.nome = "troco_numa_forma", .produtos = {1}, .cpf = "", .pago = 50, .tPag = "01"},
-        // os componentes do kit na nota como no cupom: café, pão, leite
-        VendaNFCe{.nome = "kit",
-                  .produtos = {30},
-                  .cpf = "",
-                  .kitEmComponentes = true,
-                  .icms = "00 40 40"},
+        VendaNFCe{.nome = "troco_numa_forma", .produtos = {1}, .pago = 50, .tPag = "01"},
+        // os componentes do kit na nota como no cupom: café, pão, leite (a loja do demo é do
+        // Simples: CSOSN)
+        VendaNFCe{.nome = "kit", .produtos = {30}, .kitEmComponentes = true, .icms = "102 103 103"},
         VendaNFCe{.nome = "fracionado",
                   .produtos = {27, 6},
-                  .cpf = "",
                   .quantidades = {0.735, 2},
-                  .icms = "00 40"},
-        // água (substituição já recolhida) e leite (isento)
-        VendaNFCe{.nome = "st_e_isento", .produtos = {7, 6, 1}, .cpf = "", .icms = "60 40 00"},
+                  .icms = "102 103"},
+        // água (substituição já recolhida) e leite (isento), no regime normal e no Simples
+        VendaNFCe{
+            .nome = "normal_st_e_isento", .produtos = {7, 6, 1}, .regime = 3, .icms = "60 40 00"},
         VendaNFCe{.nome = "simples_st_e_isento",
                   .produtos = {7, 6, 1},
-                  .cpf = "",
                   .regime = 1,
                   .icms = "500 103 102"}),
     [](const auto& info) { return std::string(info.param.nome); });
@@ -336,40 +348,6 @@ TEST_F(NFCeNoFechamento, quedaDepoisDaAssinaturaImprimeUmaVezEConcluiNaAbertura)
     registra({3});
     ASSERT_TRUE(fecha(teste::FechamentoSimples(servicos(), Currency::fromDouble(27.90))));
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), numero + 1);
-}
-
-// O DANFE em PDF (Danfe=pdf): o QR Code lido da página, como o celular do consumidor o leria, é
-// o qrCode da nota guardada.
-TEST_F(NFCeNoFechamento, danfeEmPdfTemOQrCodeDaNotaGuardada)
-{
-    QTemporaryDir pdfs;
-    ArquivoIni ini(NomeIniLocal(p.caminhoExecutavel()));
-    ini.writeString("NFCe", "Danfe", "pdf");
-    ini.writeString("NFCe", "PastaPdf", pdfs.path());
-    registra({1, 3});
-    ASSERT_TRUE(fecha(teste::FechamentoSimples(servicos(), Currency::fromDouble(18.90 + 27.90))))
-        << p.mensagens.textos().join('|').toStdString();
-    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
-    EXPECT_FALSE(QFile::exists(porta)); // nada na impressora de recibos
-    const QString chave = daOperacao("cd_chave_acesso_nfe");
-    const QString pdf = QDir(pdfs.path()).filePath(chave + "-danfe.pdf");
-    ASSERT_TRUE(QFile::exists(pdf)) << QDir(pdfs.path()).entryList().join(' ').toStdString();
-
-    LojaNFCe loja(LojaNFCe::arquivoAoLadoDe(p.caminhoExecutavel()));
-    const auto guardado = loja.documento(1, daOperacao("nr_nota_fiscal").toInt());
-    ASSERT_TRUE(guardado.has_value());
-    const QString qrCode = DocumentoLido(guardado->xml).um("//n:infNFeSupl/n:qrCode").trimmed();
-    ASSERT_FALSE(qrCode.isEmpty());
-    auto roda = [](const QString& programa, const QStringList& argumentos) {
-        QProcess x;
-        x.start(programa, argumentos);
-        EXPECT_TRUE(x.waitForFinished(60000) && x.exitCode() == 0)
-            << programa.toStdString() << ": " << x.readAllStandardError().toStdString();
-        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
-    };
-    const QString pagina = pdfs.filePath("pagina");
-    roda("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, pagina});
-    EXPECT_EQ(roda("zbarimg", {"--quiet", "--raw", pagina + ".png"}), qrCode);
 }
 
 TEST(PlanoDaNFCe, cadaEstadoDiantedaOperacao)

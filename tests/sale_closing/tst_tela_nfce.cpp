@@ -1,16 +1,20 @@
-// Outras Funções (F9) num caixa de NFC-e, pela tela principal e pelo teclado: nada do ECF no
-// menu; 7 reimprime o DANFE da última nota na impressora de recibos; 8 mostra a fila da
-// contingência com a nota fechada; Esc sai de cada janela.
+// A NFC-e pela tela principal e pelo teclado. Outras Funções (F9) num caixa de NFC-e: nada do ECF
+// no menu; 7 reimprime o DANFE da última nota na impressora de recibos; 8 mostra a fila da
+// contingência com a nota fechada; Esc sai de cada janela. E o DANFE em PDF de um fechamento, lido
+// pelo zbarimg como o celular do consumidor o leria.
 #include "AcDeTeste.h"
 #include "ArquivoIni.h"
 #include "Caminhos.h"
 #include "DadosDemo.h"
+#include "DocumentoLido.h"
+#include "LojaNFCe.h"
 #include "TelaPrincipalTeste.h"
 #include "UnFilaNFCe.h"
 #include "UnOutrasFuncoes.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -135,4 +139,46 @@ TEST_F(OutrasFuncoesNaNFCe, semFuncoesDoEcfReimprimeODanfeEMostraAFila)
     EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w != principal.get() && w->isVisible()) << w->objectName().toStdString();
+}
+
+// Danfe=pdf: o QR Code lido da página é o qrCode da nota guardada no caixa.
+TEST_F(OutrasFuncoesNaNFCe, danfeEmPdfDoFechamentoTemOQrCodeDaNotaGuardada)
+{
+    QTemporaryDir pdfs;
+    ArquivoIni ini(NomeIniLocal(p.caminhoExecutavel()));
+    ini.writeString("NFCe", "Danfe", "pdf");
+    ini.writeString("NFCe", "PastaPdf", pdfs.path());
+    digita(CodigoDeBarrasDemo(1));
+    digita(CodigoDeBarrasDemo(3));
+    ASSERT_NO_FATAL_FAILURE(fechaPeloTeclado(driver));
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(porta)); // nada na impressora de recibos
+    const QString operacao = valor("select max(id_nf_comercio) from mov_nf_comercio");
+    const QString chave =
+        valor(QStringLiteral(
+                  "select cd_chave_acesso_nfe from mov_nf_comercio where id_nf_comercio = %1")
+                  .arg(operacao))
+            .trimmed();
+    const QString pdf = QDir(pdfs.path()).filePath(chave + "-danfe.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << QDir(pdfs.path()).entryList().join(' ').toStdString();
+
+    LojaNFCe loja(LojaNFCe::arquivoAoLadoDe(p.caminhoExecutavel()));
+    const auto guardado = loja.documento(
+        1,
+        valor(QStringLiteral("select nr_nota_fiscal from mov_nf_comercio where id_nf_comercio = %1")
+                  .arg(operacao))
+            .toInt());
+    ASSERT_TRUE(guardado.has_value());
+    const QString qrCode = DocumentoLido(guardado->xml).um("//n:infNFeSupl/n:qrCode").trimmed();
+    ASSERT_FALSE(qrCode.isEmpty());
+    auto roda = [](const QString& programa, const QStringList& argumentos) {
+        QProcess x;
+        x.start(programa, argumentos);
+        EXPECT_TRUE(x.waitForFinished(60000) && x.exitCode() == 0)
+            << programa.toStdString() << ": " << x.readAllStandardError().toStdString();
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    };
+    const QString pagina = pdfs.filePath("pagina");
+    roda("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, pagina});
+    EXPECT_EQ(roda("zbarimg", {"--quiet", "--raw", pagina + ".png"}), qrCode);
 }
