@@ -9,9 +9,11 @@
 #include "ChaveDeAcesso.h"
 #include "DadosDemo.h"
 #include "DocumentoLido.h"
+#include "Documentos.h"
 #include "FechamentoDaVenda.h"
 #include "FechamentoSimples.h"
 #include "LojaNFCe.h"
+#include "NFCeDemo.h"
 #include "ParadaSilenciosa.h"
 #include "PlanoDaNFCe.h"
 #include "RegistroDeItem.h"
@@ -90,17 +92,18 @@ protected:
                                   .arg(chave)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static bool xmlsec1Confere(const QByteArray& xml)
+    static bool xmlsec1Confere(const QByteArray& xml, QString ac = QString())
     {
+        if (ac.isEmpty())
+            ac = s_ac->caminho("ca.pem");
         const QString arquivo = s_ac->caminho(QStringLiteral("conferir.xml"));
         QFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
             return false;
         f.close();
         QProcess x;
-        x.start(QStringLiteral("xmlsec1"),
-                {"--verify", "--trusted-pem", s_ac->caminho("ca.pem"), "--id-attr:Id",
-                 "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
+        x.start(QStringLiteral("xmlsec1"), {"--verify", "--trusted-pem", ac, "--id-attr:Id",
+                                            "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
         return x.waitForFinished(60000) && x.exitStatus() == QProcess::NormalExit &&
                x.exitCode() == 0;
     }
@@ -348,6 +351,49 @@ TEST_F(NFCeNoFechamento, quedaDepoisDaAssinaturaImprimeUmaVezEConcluiNaAbertura)
     registra({3});
     ASSERT_TRUE(fecha(teste::FechamentoSimples(servicos(), Currency::fromDouble(27.90))));
     EXPECT_EQ(daOperacao("nr_nota_fiscal").toInt(), numero + 1);
+}
+
+// O que o pdv-demo prepara (AC de teste, A1, senha, CSC) basta para o caixa emitir em
+// homologação, e prepará-lo de novo não troca o certificado nem o CSC.
+TEST_F(NFCeNoFechamento, aNFCeDoDemoEmiteEmHomologacao)
+{
+    QTemporaryDir demo;
+    const QString iniLocal = NomeIniLocal(p.caminhoExecutavel());
+    const NFCeDemo nfce{demo.path(), QStringLiteral("TARMELI COMERCIO DE UTILIDADES LTDA"),
+                        CompletaCNPJ(QStringLiteral("123456780001"))};
+    ArquivoIni ini(iniLocal);
+    ini.writeString("NFCe", "CSC", ""); // um INI de demo novo, sem o CSC dos outros testes
+    PreparaNFCeDemo(nfce, iniLocal);
+    EXPECT_EQ(ini.readString("NFCe", "Ambiente"), "2");
+    // a senha só o dono lê: nada para o grupo nem para os outros
+    const QFileDevice::Permissions senha =
+        QFile::permissions(ini.readString("NFCe", "SenhaCertificado"));
+    EXPECT_TRUE(senha & QFileDevice::ReadOwner);
+    EXPECT_EQ(senha & 0x0077, 0) << Qt::hex << senha.toInt();
+    const QString csc = ini.readString("NFCe", "CSC");
+    EXPECT_EQ(csc.size(), 36);
+    QFile pfx(ini.readString("NFCe", "Certificado"));
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    const QByteArray certificado = pfx.readAll();
+    pfx.close();
+    PreparaNFCeDemo(nfce, iniLocal);
+    EXPECT_EQ(ini.readString("NFCe", "CSC"), csc);
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pfx.readAll(), certificado);
+
+    // o DANFE do demo é PDF; aqui, na porta de recibos do teste (o PDF tem o seu teste na tela)
+    ini.writeString("NFCe", "Danfe", "porta");
+    registra({1});
+    ASSERT_TRUE(fecha(teste::FechamentoSimples(servicos(), Currency::fromDouble(18.90))))
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_TRUE(p.mensagens.textos().isEmpty()) << p.mensagens.textos().join('|').toStdString();
+    const QString chave = daOperacao("cd_chave_acesso_nfe");
+    const QByteArray xml = exportado(chave);
+    DocumentoLido doc(xml);
+    EXPECT_EQ(doc.um("//n:ide/n:tpAmb"), "2");
+    EXPECT_EQ(doc.erroDoEsquema(QStringLiteral(PDV_ESQUEMAS_NFE "/nfe_v4.00.xsd")), QString());
+    EXPECT_TRUE(xmlsec1Confere(xml, QDir(demo.path()).filePath("ac-demo.pem")));
+    EXPECT_FALSE(xmlsec1Confere(xml)); // a AC dos outros testes não a emitiu
 }
 
 TEST(PlanoDaNFCe, cadaEstadoDiantedaOperacao)
