@@ -1,0 +1,23 @@
+#include "FilaDaContingencia.h"
+
+#include "LojaNFCe.h"
+
+std::vector<LinhaDaFila> LinhasDaFila(LojaNFCe& loja)
+{
+    std::vector<LinhaDaFila> linhas;
+    for (const NaFila& f : loja.fila()) {
+        // Toda nota da fila espera a transmissão; a que ainda não terminou no caixa (DANFE ou
+        // venda pendente, até a próxima abertura) diz em que passo parou.
+        const auto documento = loja.documento(f.serie, f.numero);
+        QString situacao = QString::fromUtf8("a transmitir");
+        if (documento && documento->estado != EstadoDaNFCe::Concluido)
+            situacao += QStringLiteral("; ") + TextoDoEstado(documento->estado);
+        linhas.push_back({f.numero, f.serie, f.chave, f.entrada, situacao});
+    }
+    for (const DocumentoGuardado& d : loja.paraInutilizar())
+        linhas.push_back({d.numero, d.serie, QString(), d.alterado,
+                          d.motivo.isEmpty()
+                              ? TextoDoEstado(d.estado)
+                              : TextoDoEstado(d.estado) + QStringLiteral(": ") + d.motivo});
+    return linhas;
+}
