@@ -14,6 +14,12 @@ std::vector<LinhaDaFila> LinhasDaFila(LojaNFCe& loja)
             situacao += QStringLiteral("; ") + TextoDoEstado(documento->estado);
         linhas.push_back({f.numero, f.serie, f.chave, f.entrada, situacao});
     }
+    // A impressa em contingência que a SEFAZ rejeitou depois sai da fila, mas não da vista: ela
+    // pede a correção, e o motivo vem com ela.
+    for (const DocumentoGuardado& d : loja.rejeitados())
+        linhas.push_back(
+            {d.numero, d.serie, d.chave, d.alterado,
+             QString::fromUtf8("rejeitada: %1 - %2").arg(d.codigoSefaz).arg(d.motivoSefaz)});
     for (const DocumentoGuardado& d : loja.paraInutilizar())
         linhas.push_back({d.numero, d.serie, QString(), d.alterado,
                           d.motivo.isEmpty()

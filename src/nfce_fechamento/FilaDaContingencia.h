@@ -7,7 +7,8 @@
 class LojaNFCe;
 
 // Uma linha da fila da contingência como o operador a vê em Outras Funções (F9): as notas
-// emitidas em contingência que esperam a transmissão, e os números que esperam a inutilização.
+// emitidas em contingência que esperam a transmissão, as que a SEFAZ rejeitou depois e os números
+// que esperam a inutilização.
 struct LinhaDaFila {
     int numero = 0;
     int serie = 0;
@@ -16,5 +17,5 @@ struct LinhaDaFila {
     QString situacao;
 };
 
-// As notas da fila por ordem de entrada, depois os números a inutilizar.
+// As notas da fila por ordem de entrada, as rejeitadas, depois os números a inutilizar.
 std::vector<LinhaDaFila> LinhasDaFila(LojaNFCe& loja);
