@@ -1,10 +1,14 @@
 # make run   instala o que falta, compila e prepara o banco de demonstração
+#            (make run impressora=65: o caixa emite NFC-e em homologação, tpAmb 2)
 # make test  instala o que falta, compila e roda todos os testes pelo CTest
 # make deb   o pacote Debian do caixa (build/tarmelipdv_VERSÃO_ARQ.deb)
 # make capturas  as telas do README (docs/capturas), tiradas do programa de verdade
 BUILD ?= build
 DEMO := $(BUILD)/demo
 INI_LOCAL := $(BUILD)/tarmelipdv.INI
+# impressora=38|39|88|65 troca o modelo do caixa do demo (vazio: o que o INI local já tem)
+impressora ?=
+MODELO := $(if $(impressora),--modelo $(impressora),)
 
 .PHONY: all deps build demo run test roda-testes bench deb capturas clean
 
@@ -22,10 +26,13 @@ build: deps
 # fiscal emulada (build/ecf-estado) com as alíquotas da loja programadas.
 demo: build
 	@if [ ! -f $(DEMO)/tarmeli.fdb ]; then \
-	    $(BUILD)/db/pdv-demo $(DEMO) --ini-local $(INI_LOCAL) && \
+	    $(BUILD)/db/pdv-demo $(DEMO) --ini-local $(INI_LOCAL) $(MODELO) && \
 	    $(BUILD)/pdv-objetos-de-pesquisa $(DEMO)/tarmeli.fdb; \
 	else \
 	    echo "Banco de demonstração: $(DEMO)/tarmeli.fdb"; \
+	    if [ -n "$(impressora)" ]; then \
+	        $(BUILD)/db/pdv-demo $(DEMO) --ini-local $(INI_LOCAL) $(MODELO) --so-ini-local; \
+	    fi; \
 	fi
 	@if [ ! -f $(BUILD)/ecf-estado/estado.json ]; then \
 	    for a in 18,00 12,00 07,00 25,00 00,00; do $(BUILD)/ecf-emulador aliquota $$a > /dev/null; done; \

@@ -7,6 +7,8 @@ install(TARGETS tarmelipdv ecf-emulador pdv-objetos-de-pesquisa pdv-demo
         RUNTIME DESTINATION ${PDV_PASTA})
 install(TARGETS ecfemulador LIBRARY DESTINATION ${PDV_PASTA})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarmelipdv.INI.exemplo DESTINATION ${PDV_PASTA})
+# Os endereços dos autorizadores da NFC-e, por UF e ambiente: o pacote os atualiza junto com o caixa.
+install(FILES ${CMAKE_SOURCE_DIR}/src/nfce_ws/servicos-nfce.ini DESTINATION ${PDV_PASTA})
 # A figura padrão vai para a pasta do caixa só na primeira instalação (postinst): a da loja,
 # ou a falta dela, não é desfeita por uma atualização do pacote.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarmelipdv.jpg ${CMAKE_CURRENT_LIST_DIR}/tarmelipdv.png
@@ -41,6 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # cliente em tempo de execução), o groupadd do postinst e o pgrep da sessão de quiosque, não.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, passwd, procps")
+# o pdv-demo faz a AC de teste e o A1 da NFC-e de homologação pelo openssl
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "openssl")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server, lightdm, x11-xserver-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -19,6 +19,7 @@
 #include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
 #include "PlanoDaNFCe.h"
+#include "PontoDeQueda.h"
 #include "PublicacaoDaNFCe.h"
 #include "Query.h"
 #include "Relogio.h"
@@ -170,10 +171,12 @@ void CaminhoNFCe::emite(const VendaParaNota& venda)
     const std::optional<DocumentoGuardado> documento = loja().documento(serie(), m_numero);
     if (!documento)
         return;
+    PontoDeQueda("assinada");
     // Daqui em diante a nota existe: nada desfaz a venda, e o que falhar é avisado.
-    publica(*documento, agora.date());
+    publica(*documento);
     m_caixa.falhas.repete([&] { gravaColunas(venda.operacao, *documento); });
     imprime(*documento);
+    PontoDeQueda("impressa");
 }
 
 std::unique_ptr<ClienteNFCe> CaminhoNFCe::cliente(const CertificadoA1& a1, QString& motivo)
@@ -255,10 +258,9 @@ void CaminhoNFCe::concluida(int operacao)
         loja().marca(serie(), m_numero, EstadoDaNFCe::Concluido, m_caixa.relogio.agora());
 }
 
-void CaminhoNFCe::publica(const DocumentoGuardado& documento, const QDate& dia)
+void CaminhoNFCe::publica(const DocumentoGuardado& documento)
 {
     try {
-        Q_UNUSED(dia);
         ExportaNFCe(m_configuracao, caminhoIniLocal(), documento);
     } catch (const std::exception& e) {
         qCWarning(lcCaixa).noquote() << "NFC-e" << documento.chave << "não exportada:" << e.what();
@@ -362,8 +364,12 @@ void CaminhoNFCe::recupera(const Passos& passos, int operacaoDaTela)
     for (DocumentoGuardado documento : loja().pendentes()) {
         const QString numero = NumeroDaNota(documento.serie, documento.numero);
         try {
-            if (PlanejaNFCe(documento.estado, 1, false).consulta && !resolveEnvio(documento))
-                continue;
+            bool autorizadaAgora = false;
+            if (PlanejaNFCe(documento.estado, 1, false).consulta) {
+                if (!resolveEnvio(documento))
+                    continue;
+                autorizadaAgora = documento.situacao == SituacaoNaSefaz::Autorizado;
+            }
             const int situacao =
                 m_caixa.falhas.repete([&] { return situacaoNoBanco(documento.operacao); });
             const PassosDaNFCe p =
@@ -393,6 +399,11 @@ void CaminhoNFCe::recupera(const Passos& passos, int operacaoDaTela)
             }
             if (p.imprime)
                 imprime(documento);
+            // A queda pode ter vindo antes da cópia para a retaguarda, e a autorização que a
+            // consulta acabou de trazer troca o documento assinado pelo nfeProc: a cópia é
+            // refeita inteira.
+            if (p.conclui || autorizadaAgora)
+                publica(documento);
             if (p.conclui) {
                 m_caixa.falhas.repete([&] { gravaColunas(documento.operacao, documento); });
                 passos.conclui(documento.operacao, documento.diaDosTributos);
@@ -463,7 +474,6 @@ bool CaminhoNFCe::resolveEnvio(DocumentoGuardado& documento)
         qCInfo(lcCaixa).noquote() << "NFC-e" << envio.chave << "autorizada na abertura, protocolo"
                                   << envio.protocolo;
         documento = *loja().documento(documento.serie, documento.numero);
-        publica(documento, documento.criado.date());
         return true;
     }
     if (servico && envio.fim == EnvioDaNFCe::Fim::Rejeitada) {

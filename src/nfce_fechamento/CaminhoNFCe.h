@@ -93,7 +93,10 @@ private:
     bool resolveEnvio(DocumentoGuardado& documento);
     void imprime(const DocumentoGuardado& documento);
     void enviaDanfe(const QByteArray& xml, const QString& chave);
-    void publica(const DocumentoGuardado& documento, const QDate& dia);
+    // A cópia para a retaguarda, na emissão e de novo na abertura (a queda pode ter vindo antes
+    // dela): o nfeProc quando autorizada, senão o documento assinado. Uma falha é avisada e fica
+    // no log (a nota já existe).
+    void publica(const DocumentoGuardado& documento);
     void gravaColunas(int operacao, const DocumentoGuardado& documento);
     int situacaoNoBanco(int operacao);
     QString caminhoIniLocal() const;

@@ -123,20 +123,21 @@ std::vector<ItemDaNota> ItensDaVenda(Tdm& dm, CalculoICMS& icms, const VendaPara
                                      const Emitente& emitente)
 {
     const QString cfop = CfopDaNatureza(dm, v.natureza);
+    // Na transação do fechamento, não na geral do AbreSQL: o ICMS que o cálculo acabou de gravar
+    // nos itens só é confirmado com a conclusão, e a geral leria o do registro (tudo CST 00).
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(
-        q,
-        QStringLiteral(
-            "select i.id_produto, p.cd_produto, coalesce(i.nm_produto, p.nm_produto) as nome, "
-            "p.ds_unidade, p.ds_codigo_ipi, p.id_origem_merc, i.qt_produto, i.vl_unitario, "
-            "i.vl_total, coalesce(i.vl_desconto, 0) as vl_desconto, coalesce(i.id_tribut_icms, "
-            "0) as id_tribut_icms, coalesce(i.po_aliq_icms, 0) as po_aliq_icms, "
-            "coalesce(i.po_reducao_icms, 0) as po_reducao_icms, coalesce(i.vl_icms, 0) as "
-            "vl_icms, coalesce(i.vl_outros_tributos, 0) + coalesce(i.vl_outros_tributos_est, 0) "
-            "as tributos from mov_nf_comercio_item i inner join cad_produto p on p.id_produto = "
-            "i.id_produto where i.id_nf_comercio = :id order by i.no_item, "
-            "i.id_nf_comercio_item"),
-        {{"id", fb::Value(v.operacao)}});
+    q.setSql(QStringLiteral(
+        "select i.id_produto, p.cd_produto, coalesce(i.nm_produto, p.nm_produto) as nome, "
+        "p.ds_unidade, p.ds_codigo_ipi, p.id_origem_merc, i.qt_produto, i.vl_unitario, "
+        "i.vl_total, coalesce(i.vl_desconto, 0) as vl_desconto, coalesce(i.id_tribut_icms, "
+        "0) as id_tribut_icms, coalesce(i.po_aliq_icms, 0) as po_aliq_icms, "
+        "coalesce(i.po_reducao_icms, 0) as po_reducao_icms, coalesce(i.vl_icms, 0) as "
+        "vl_icms, coalesce(i.vl_outros_tributos, 0) + coalesce(i.vl_outros_tributos_est, 0) "
+        "as tributos from mov_nf_comercio_item i inner join cad_produto p on p.id_produto = "
+        "i.id_produto where i.id_nf_comercio = :id order by i.no_item, "
+        "i.id_nf_comercio_item"));
+    q.paramByName("id").setAsInteger(v.operacao);
+    q.open();
     std::vector<ItemDaNota> itens;
     std::map<int, QString> csosns;
     for (q.first(); !q.eof(); q.next()) {

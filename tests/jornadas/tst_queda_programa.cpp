@@ -33,30 +33,6 @@ const Queda Quedas[] = {
 class QuedaDoPrograma : public JornadaNoX, public ::testing::WithParamInterface<Queda>
 {
 protected:
-    // Enter em cada aviso que a abertura mostrar (o que a conferência resolveu), até não vir
-    // mais nenhum. Quantos foram, o log diz: cada mensagem ao operador fica nele.
-    void confirmaAvisos(const QString& venda)
-    {
-        x.foca(venda);
-        const QString titulos =
-            QStringLiteral("^(Aviso do Sistema|Mensagem para cancelamento do Cupom)$");
-        QStringList atendidas;
-        for (QString aviso;
-             !(aviso = x.esperaJanela(titulos, atendidas.isEmpty() ? 8000 : 2000)).isEmpty();) {
-            if (atendidas.contains(aviso)) { // a que já foi atendida, ainda sumindo
-                x.esperaSumir(aviso);
-                continue;
-            }
-            atendidas << aviso;
-            // Enter até a caixa fechar: uma tecla que chega antes do foco se perde
-            for (int tentativa = 0; tentativa < 5; ++tentativa) {
-                x.foca(aviso);
-                x.tecla("Return");
-                if (x.esperaSumir(aviso))
-                    break;
-            }
-        }
-    }
     // Os avisos da conferência da abertura (cupom cancelado, venda concluída ou cancelada).
     int avisosDaConferencia() const
     {

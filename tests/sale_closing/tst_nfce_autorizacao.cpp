@@ -12,6 +12,7 @@
 #include "DocumentoLido.h"
 #include "FechamentoDaVenda.h"
 #include "FechamentoSimples.h"
+#include "FilaDaContingencia.h"
 #include "LojaNFCe.h"
 #include "ParadaSilenciosa.h"
 #include "RegistroDeItem.h"
@@ -120,14 +121,18 @@ protected:
                          .arg(id))
             .trimmed();
     }
-    QByteArray exportado(const QString& chave)
+    QString arquivoExportado(const QString& chave)
     {
         const QDate dia = p.relogio.hoje();
-        QFile f(QDir(exportacao.path())
-                    .filePath(QStringLiteral("%1%2/%3-nfe.xml")
-                                  .arg(dia.year())
-                                  .arg(dia.month(), 2, 10, QLatin1Char('0'))
-                                  .arg(chave)));
+        return QDir(exportacao.path())
+            .filePath(QStringLiteral("%1%2/%3-nfe.xml")
+                          .arg(dia.year())
+                          .arg(dia.month(), 2, 10, QLatin1Char('0'))
+                          .arg(chave));
+    }
+    QByteArray exportado(const QString& chave)
+    {
+        QFile f(arquivoExportado(chave));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static void confereNfeProc(const QByteArray& xml, const QString& chave)
@@ -234,6 +239,23 @@ TEST_F(NFCeAutorizada, servicoForaContingenciaNaEsperaEAFilaMandadaQuandoVolta)
     confereNfeProc(exportado(chave), chave);
 }
 
+TEST_F(NFCeAutorizada, contingenciaRejeitadaNaTransmissaoFicaNaVistaDaFilaComOMotivo)
+{
+    autorizador->defineModo(QStringLiteral("fora"));
+    vende(1, 18.90);
+    ASSERT_TRUE(fechou) << p.mensagens.textos().join('|').toStdString();
+    const QString chave = daOperacao("cd_chave_acesso_nfe");
+    autorizador->defineModo(QStringLiteral("rejeita:778"));
+    transmiteFila();
+    EXPECT_TRUE(loja().fila().empty());
+    LojaNFCe banco = loja();
+    const std::vector<LinhaDaFila> linhas = LinhasDaFila(banco);
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0].chave, chave);
+    EXPECT_TRUE(linhas[0].situacao.startsWith(QStringLiteral("rejeitada: 778")))
+        << linhas[0].situacao.toStdString();
+}
+
 TEST_F(NFCeAutorizada, rejeicaoMostraCodigoENaoImprimeEONumeroVoltaNaNovaTentativa)
 {
     autorizador->defineModo(QStringLiteral("rejeita:778"));
@@ -293,19 +315,21 @@ TEST_F(NFCeAutorizada, quedaEntreOEnvioEAResostaRecuperadaPelaConsultaSemReenvio
     const int numero = daOperacao("nr_nota_fiscal").toInt();
     const QString chave = daOperacao("cd_chave_acesso_nfe");
     // O estado de um SIGKILL depois do envio: o documento "enviando", sem protocolo guardado, a
-    // operação aberta e nada na porta.
+    // operação aberta, nada na porta e nenhuma cópia para a retaguarda.
     const QByteArray xml = loja().documento(1, numero)->xml;
     loja().guardaParaEnviar(1, numero, chave, xml, p.relogio.agora());
     executa(QStringLiteral("update mov_nf_comercio set id_st_nf = 1, st_nfe = null, "
                            "no_protocolo_nfe = null where id_nf_comercio = %1")
                 .arg(id));
     QFile::remove(porta);
+    ASSERT_TRUE(QFile::remove(arquivoExportado(chave)));
     {
         FechamentoDaVenda f(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
         f.IniciaImpressora();
     }
     EXPECT_EQ(daOperacao("id_st_nf"), "3");
     EXPECT_EQ(daOperacao("st_nfe"), "A");
+    confereNfeProc(exportado(chave), chave);
     EXPECT_EQ(pedidos("NFeAutorizacao4"), 1);
     EXPECT_EQ(pedidos("NFeConsultaProtocolo4"), 1);
     EXPECT_TRUE(lePorta().contains(daOperacao("no_protocolo_nfe").toLatin1()));

@@ -1,8 +1,10 @@
 #include "UnOutrasFuncoes.h"
 
 #include "BibliotecaBematech.h"
+#include "CaminhoNFCe.h"
 #include "DiaFiscal.h"
 #include "EstadoVenda.h"
+#include "FechamentoDaVenda.h"
 #include "FimDaAplicacao.h"
 #include "Guarda.h"
 #include "ImpressaoDoPedido.h"
@@ -13,6 +15,7 @@
 #include "Tdm.h"
 #include "UnCancelaCupom.h"
 #include "UnConfiguracoesGerais.h"
+#include "UnFilaNFCe.h"
 #include "UnFuncoesImpressora.h"
 #include "UnReducaoZ.h"
 #include "Value.h"
@@ -38,6 +41,9 @@ TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
     lb4 = rotulo("lb4", QStringLiteral("4 - Funções da Impressora"));
     lb5 = rotulo("lb5", QStringLiteral("5 - Cancela Cupom Fiscal"));
     lb6 = rotulo("lb6", QStringLiteral("6 - Imprime o Pedido da Última Venda"));
+    // os números do ECF não mudam de sentido: a NFC-e tem as suas próprias teclas
+    lb7 = rotulo("lb7", QStringLiteral("7 - Reimprime o Último DANFE"));
+    lb8 = rotulo("lb8", QStringLiteral("8 - Fila da Contingência (NFC-e)"));
     lb9 = rotulo("lb9", QStringLiteral("9 - Sair do Sistema"));
     Label12 = rotulo("Label12", QStringLiteral("ESC - Abandonar"));
     Memo1 = new QPlainTextEdit(this);
@@ -48,7 +54,7 @@ TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
     sb->setObjectName("sb");
     sb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
-    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb9, Label12, sb})
+    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb7, lb8, lb9, Label12, sb})
         layout->addWidget(l);
     // do tamanho dos itens inteiros, sem ninguém poder esticá-lo
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -60,11 +66,21 @@ void TfrmOutrasFuncoes::showEvent(QShowEvent* e)
     FormActivate();
 }
 
+bool TfrmOutrasFuncoes::nfce() const
+{
+    return m_caixa.configuracoes.iModeloImpressora == FechamentoDaVenda::ModeloNFCe;
+}
+
 void TfrmOutrasFuncoes::FormActivate()
 {
     if (m_caixa.configuracoes.iModeloImpressora == 0)
         for (QLabel* l : {lb1, lb2, lb4, lb5})
             l->setEnabled(false);
+    // Sem ECF não há leitura X, redução Z nem cupom a cancelar: as linhas nem aparecem.
+    for (QLabel* l : {lb1, lb2, lb4, lb5})
+        l->setVisible(!nfce());
+    for (QLabel* l : {lb7, lb8})
+        l->setVisible(nfce());
 }
 
 void TfrmOutrasFuncoes::keyPressEvent(QKeyEvent* e)
@@ -120,6 +136,14 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
     case Qt::Key_6:
         ImprimePedidoDeNovo();
         break;
+    case Qt::Key_7:
+        if (nfce())
+            ReimprimeUltimoDanfe();
+        break;
+    case Qt::Key_8:
+        if (nfce())
+            MostraFilaNFCe();
+        break;
     case Qt::Key_9:
         SairDoSistema();
         break;
@@ -155,6 +179,19 @@ void TfrmOutrasFuncoes::ImprimePedidoDeNovo()
         return;
     }
     ImprimePedidoDaVenda(m_caixa, id);
+}
+
+void TfrmOutrasFuncoes::ReimprimeUltimoDanfe()
+{
+    // O caminho avisa o operador quando não há nota ou quando o DANFE não sai.
+    sb->clear();
+    CaminhoNFCe(m_caixa).reimprimeUltimoDanfe();
+}
+
+void TfrmOutrasFuncoes::MostraFilaNFCe()
+{
+    TfrmFilaNFCe fila(m_caixa, this);
+    fila.exec();
 }
 
 void TfrmOutrasFuncoes::SairDoSistema()

@@ -267,9 +267,10 @@ void TfrmPrincipal::FormActivate()
                 (modelo == 38 || modelo == 39) && m_servicos.protocolo.temBiblioteca();
             if (biblioteca)
                 m_servicos.protocolo.iRetorno = m_servicos.protocolo.biblioteca().AbrePortaSerial();
-            if (biblioteca || modelo == 88) {
+            if (biblioteca || modelo == 88 || modelo == FechamentoDaVenda::ModeloNFCe) {
                 // Antes de qualquer venda: um fechamento que um travamento ou uma queda de energia
-                // deixou no meio é resolvido agora, sem o operador precisar fazer nada.
+                // deixou no meio é resolvido agora, sem o operador precisar fazer nada (na NFC-e,
+                // a nota que ficou sem DANFE ou sem a venda concluída).
                 FechamentoDaVenda(m_servicos, *this, {}).IniciaImpressora();
                 estado.primeiravenda = true; // a primeira venda confere de novo, como sempre
             }
