@@ -15,6 +15,9 @@ Aplicacao::Aplicacao(QString caminhoExecutavel)
 
 Aplicacao::~Aplicacao()
 {
+    // A volta em curso termina antes de a tela (e a marca nela) ir embora.
+    m_caixa.desligaFila();
+    m_marca.reset();
     QApplication::instance()->removeEventFilter(&m_moldura);
     QApplication::instance()->removeEventFilter(&m_foco);
 }
@@ -34,5 +37,9 @@ int Aplicacao::executa()
     m_moldura.mostraPrincipal(m_principal.get());
     if (m_fim.pedido())
         return 0;
+    // Depois da ativação da tela: as NFC-e que uma queda deixou no meio já foram conferidas, e a
+    // fila não disputa com essa conferência os documentos dela.
+    m_marca = std::make_unique<MarcaDaContingencia>(m_principal.get());
+    m_caixa.ligaFila([this](const VoltaDaFila& volta) { m_marca->mostra(volta); });
     return QApplication::exec();
 }
