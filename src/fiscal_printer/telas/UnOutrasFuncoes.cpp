@@ -8,6 +8,7 @@
 #include "ImpressaoDoPedido.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
+#include "OutrasFuncoesNFCe.h"
 #include "ProtocoloImpressora.h"
 #include "RotuloNegrito.h"
 #include "Tdm.h"
@@ -48,7 +49,12 @@ TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
     sb->setObjectName("sb");
     sb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
-    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb9, Label12, sb})
+    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb9})
+        layout->addWidget(l);
+    if (m_caixa.configuracoes.iModeloImpressora == 65)
+        for (QLabel* l : OutrasFuncoesNFCe::Rotulos(this))
+            layout->addWidget(l);
+    for (QLabel* l : {Label12, sb})
         layout->addWidget(l);
     // do tamanho dos itens inteiros, sem ninguém poder esticá-lo
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -127,6 +133,8 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
         reject();
         break;
     default:
+        if (m_caixa.configuracoes.iModeloImpressora == 65)
+            OutrasFuncoesNFCe::Tecla(m_caixa, tecla, sb);
         break;
     }
 }
