@@ -14,11 +14,11 @@ bool GravaAutorizacaoNaOperacao(fb::Database& banco, const AutorizadaNaFila& aut
             QStringLiteral("chave inválida na fila: %1").arg(chave).toStdString());
     fb::Transaction transacao(banco, fb::Transaction::Lock::NoWait);
     fb::Query q(banco, transacao);
-    q.setSql(QStringLiteral(
-        "update mov_nf_comercio set st_nfe = 'A', no_protocolo_nfe = :protocolo, "
-        "dh_recebto_nfe = :recebimento, cd_chave_acesso_nfe = :chave, "
-        "id_forma_emissao_nfe = :forma, no_cod_numerico_nfe = :codigo "
-        "where id_nf_comercio = :operacao"));
+    q.setSql(
+        QStringLiteral("update mov_nf_comercio set st_nfe = 'A', no_protocolo_nfe = :protocolo, "
+                       "dh_recebto_nfe = :recebimento, cd_chave_acesso_nfe = :chave, "
+                       "id_forma_emissao_nfe = :forma, no_cod_numerico_nfe = :codigo "
+                       "where id_nf_comercio = :operacao"));
     q.paramByName("protocolo").setAsString(autorizada.protocolo);
     q.paramByName("recebimento").setAsDateTime(MomentoDaSefaz(autorizada.recebimento));
     q.paramByName("chave").setAsString(chave);

@@ -25,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-
 namespace teste
 {
 

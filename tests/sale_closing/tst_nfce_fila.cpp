@@ -132,8 +132,8 @@ TEST_F(FilaDoCaixa, inutilizacaoPeloAutorizadorRegistradaNaLoja)
     const int segundo = loja().reservaNumero(1, 900002, agora, agora.date());
     loja().marca(1, primeiro, EstadoDaNFCe::Inutilizar, agora, QStringLiteral("teste"));
     loja().marca(1, segundo, EstadoDaNFCe::Inutilizar, agora, QStringLiteral("teste"));
-    EXPECT_EQ(CaminhoNFCe(servicos()).inutilizaNumeros(
-                  QStringLiteral("Numeros reservados e nao usados pelo caixa")),
+    EXPECT_EQ(CaminhoNFCe(servicos())
+                  .inutilizaNumeros(QStringLiteral("Numeros reservados e nao usados pelo caixa")),
               1)
         << p.mensagens.textos().join('|').toStdString();
     EXPECT_EQ(pedidos("NFeInutilizacao4"), 1);
@@ -162,8 +162,8 @@ TEST_F(FilaDoCaixa, cancelamentoQueASefazJaTinha573UsaOEventoDaConsulta)
         const CertificadoA1 a1 =
             CertificadoA1::doArquivo(c.certificado, LeSenhaDoCertificado(c.arquivoSenha));
         QString motivo;
-        const auto cliente = ClienteDoCaixa(c, p.caminhoExecutavel(), ini, QStringLiteral("SP"),
-                                            a1, p.relogio, motivo);
+        const auto cliente = ClienteDoCaixa(c, p.caminhoExecutavel(), ini, QStringLiteral("SP"), a1,
+                                            p.relogio, motivo);
         ASSERT_TRUE(cliente) << motivo.toStdString();
         PedidoDeCancelamento pedido;
         pedido.chave = chave;

@@ -57,7 +57,8 @@ TEST_F(TelasDaNFCe, marcaDeContingenciaNaTelaDeVendaEnquantoAFilaEspera)
     voltaComAMarca(marca);
     EXPECT_FALSE(rotulo->isHidden());
     EXPECT_EQ(rotulo->text(), QString::fromUtf8("CONTINGÊNCIA"));
-    EXPECT_TRUE(rotulo->toolTip().startsWith(QStringLiteral("1 NFC-e"))) << rotulo->toolTip().toStdString();
+    EXPECT_TRUE(rotulo->toolTip().startsWith(QStringLiteral("1 NFC-e")))
+        << rotulo->toolTip().toStdString();
     // no canto de cima à direita, dentro da tela
     principal.resize(1024, 700);
     EXPECT_EQ(rotulo->geometry().right(), 1024 - 4 - 1);

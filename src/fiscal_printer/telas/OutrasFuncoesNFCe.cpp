@@ -19,8 +19,7 @@ const QString TituloInutilizacao = QString::fromUtf8("Inutilizar números penden
 
 // A justificativa que a SEFAZ aceita (15 a 255 caracteres), perguntada até vir uma ou o
 // operador desistir.
-std::optional<QString> PedeJustificativa(Mensagens& m, const QString& titulo,
-                                         const QString& padrao)
+std::optional<QString> PedeJustificativa(Mensagens& m, const QString& titulo, const QString& padrao)
 {
     QString texto = padrao;
     for (;;) {
@@ -109,8 +108,8 @@ void MostraSituacao(const ServicosCaixa& caixa)
 {
     CaminhoNFCe nfce(caixa);
     const CaminhoNFCe::Situacao s = nfce.situacao();
-    const QString texto = TextoDaSituacao(s.servicoNoAr, s.servico, s.naFila,
-                                          nfce.rejeitadasDaFila());
+    const QString texto =
+        TextoDaSituacao(s.servicoNoAr, s.servico, s.naFila, nfce.rejeitadasDaFila());
     caixa.mensagens.informacao(texto, QString::fromUtf8("Situação do serviço"));
 }
 
