@@ -139,7 +139,7 @@ TEST_F(NFCeNoPrograma, AutorizadaContingenciaFilaEmSegundoPlanoEQuedaNoEnvio)
 
         // 1. autorizada: o DANFE com o protocolo na porta de recibos
         ASSERT_FALSE(registraEFecha(venda, {CodigoDeBarrasDemo(1)}, 300).isEmpty());
-        ASSERT_TRUE(espera([&] { return lePorta().contains("Protocolo"); }))
+        ASSERT_TRUE(espera([&] { return lePorta().toUpper().contains("PROTOCOLO"); }))
             << lePorta().toStdString() << log().right(3000).toStdString();
         EXPECT_EQ(pedidosDeAutorizacao(), 1);
         QFile::remove(porta());

@@ -99,7 +99,7 @@ TEST_F(FilaDoCaixa, semModelo65NaoHaFila)
         caixa().ligaFila({});
         EXPECT_EQ(caixa().fila(), nullptr) << modelo;
     }
-    EXPECT_EQ(autorizador->trocas().size(), 0);
+    EXPECT_TRUE(autorizador->trocas().isEmpty());
 }
 
 TEST_F(FilaDoCaixa, situacaoDoServicoComAFila)
