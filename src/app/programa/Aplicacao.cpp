@@ -4,6 +4,7 @@
 #include "UnSplash.h"
 
 #include <QApplication>
+#include <QTimer>
 
 Aplicacao::Aplicacao(QString caminhoExecutavel)
     : m_caminhoExecutavel(std::move(caminhoExecutavel)),
@@ -37,9 +38,20 @@ int Aplicacao::executa()
     m_moldura.mostraPrincipal(m_principal.get());
     if (m_fim.pedido())
         return 0;
-    // Depois da ativação da tela: as NFC-e que uma queda deixou no meio já foram conferidas, e a
-    // fila não disputa com essa conferência os documentos dela.
-    m_marca = std::make_unique<MarcaDaContingencia>(m_principal.get());
-    m_caixa.ligaFila([this](const VoltaDaFila& volta) { m_marca->mostra(volta); });
+    QTimer::singleShot(0, m_principal.get(), [this] { ligaFilaDepoisDaAbertura(); });
     return QApplication::exec();
+}
+
+void Aplicacao::ligaFilaDepoisDaAbertura()
+{
+    // A ativação da tela de venda (já na fila de eventos antes deste passo) lê as configurações
+    // e confere as NFC-e que uma queda deixou no meio, com avisos modais: a fila só começa depois
+    // dela, para não disputar com a conferência os mesmos documentos.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, m_principal.get(), [this] { ligaFilaDepoisDaAbertura(); });
+        return;
+    }
+    if (!m_marca)
+        m_marca = std::make_unique<MarcaDaContingencia>(m_principal.get());
+    m_caixa.ligaFila([this](const VoltaDaFila& volta) { m_marca->mostra(volta); });
 }

@@ -34,6 +34,8 @@ public:
     int executa();
 
 private:
+    void ligaFilaDepoisDaAbertura();
+
     QString m_caminhoExecutavel;
     MensagensQt m_mensagens;
     FimDaAplicacao m_fim;
