@@ -2,6 +2,7 @@
 
 #include "ArquivoDeLog.h"
 #include "CaminhoNFCe.h"
+#include "EstadoVenda.h"
 #include "Mensagens.h"
 #include "RotuloNegrito.h"
 
