@@ -127,6 +127,8 @@ TEST_F(FilaDoCaixa, situacaoDoServicoComAFila)
 
 TEST_F(FilaDoCaixa, inutilizacaoPeloAutorizadorRegistradaNaLoja)
 {
+    vende(1, 18.90); // o CNPJ da loja vem das notas do caixa
+    ASSERT_TRUE(fechou) << p.mensagens.textos().join('|').toStdString();
     const QDateTime agora = p.relogio.agora();
     const int primeiro = loja().reservaNumero(1, 900001, agora, agora.date());
     const int segundo = loja().reservaNumero(1, 900002, agora, agora.date());
