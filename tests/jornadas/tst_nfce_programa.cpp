@@ -24,6 +24,9 @@ protected:
     void SetUp() override
     {
         JornadaNoX::SetUp();
+        // O relógio do caixa é a hora da loja, que a nota leva com o fuso de SP: o programa roda
+        // nesse fuso, para o autorizador não ver a emissão no futuro.
+        ambiente << QStringLiteral("TZ=<-03>3");
         ac.emiteServidores();
         autorizador.start(
             QStringLiteral(PDV_AUTORIZADOR_TESTE),
@@ -173,8 +176,10 @@ TEST_F(NFCeNoPrograma, AutorizadaContingenciaFilaEmSegundoPlanoEQuedaNoEnvio)
         ASSERT_FALSE(registraEFecha(venda, {CodigoDeBarrasDemo(6)}, 300).isEmpty());
         ASSERT_TRUE(espera([&] { return pedidosDeAutorizacao() > antes; }, 30000))
             << log().right(3000).toStdString();
-        programa.mataComSigkill();
-        ASSERT_TRUE(programa.terminou(10000));
+        std::fprintf(
+            stderr, "antes %d depois %d: %s\n", antes, pedidosDeAutorizacao(),
+            qPrintable(QDir(pasta.filePath(QStringLiteral("trocas"))).entryList().join(' ')));
+        programa.mataComSigkill(); // espera o processo acabar
     }
     {
         const int operacao = valor("select max(id_nf_comercio) from mov_nf_comercio").toInt();

@@ -1,5 +1,7 @@
 #include "Aplicacao.h"
 
+#include "FechamentoDaVenda.h"
+#include "Guarda.h"
 #include "Principal.h"
 #include "UnSplash.h"
 
@@ -45,13 +47,18 @@ int Aplicacao::executa()
 void Aplicacao::ligaFilaDepoisDaAbertura()
 {
     // A ativação da tela de venda (já na fila de eventos antes deste passo) lê as configurações
-    // e confere as NFC-e que uma queda deixou no meio, com avisos modais: a fila só começa depois
-    // dela, para não disputar com a conferência os mesmos documentos.
+    // e confere o fechamento da ECF, com avisos modais: a fila só começa depois dela.
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(500, m_principal.get(), [this] { ligaFilaDepoisDaAbertura(); });
         return;
     }
-    if (!m_marca)
-        m_marca = std::make_unique<MarcaDaContingencia>(m_principal.get());
+    if (m_caixa.configuracoes.iModeloImpressora != FechamentoDaVenda::ModeloNFCe)
+        return;
+    // A ativação só confere os modelos de ECF: as NFC-e que uma queda deixou no meio (a
+    // "enviando" é consultada antes de tudo) são conferidas aqui, antes de a fila começar, para
+    // as duas não disputarem os mesmos documentos.
+    Guarda(m_mensagens,
+           [&] { FechamentoDaVenda(m_caixa.servicos(), *m_principal, {}).IniciaImpressora(); });
+    m_marca = std::make_unique<MarcaDaContingencia>(m_principal.get());
     m_caixa.ligaFila([this](const VoltaDaFila& volta) { m_marca->mostra(volta); });
 }
