@@ -176,9 +176,6 @@ TEST_F(NFCeNoPrograma, AutorizadaContingenciaFilaEmSegundoPlanoEQuedaNoEnvio)
         ASSERT_FALSE(registraEFecha(venda, {CodigoDeBarrasDemo(6)}, 300).isEmpty());
         ASSERT_TRUE(espera([&] { return pedidosDeAutorizacao() > antes; }, 30000))
             << log().right(3000).toStdString();
-        std::fprintf(
-            stderr, "antes %d depois %d: %s\n", antes, pedidosDeAutorizacao(),
-            qPrintable(QDir(pasta.filePath(QStringLiteral("trocas"))).entryList().join(' ')));
         programa.mataComSigkill(); // espera o processo acabar
     }
     {
