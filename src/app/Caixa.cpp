@@ -1,6 +1,8 @@
 #include "Caixa.h"
 
+#include "ArquivoDeLog.h"
 #include "Caminhos.h"
+#include "ColunasDaFila.h"
 #include "LocalImpressora.h"
 
 #include <QFileInfo>
@@ -16,7 +18,52 @@ Caixa::Caixa(QString caminhoExecutavel, Mensagens& mensagens, JanelasDaImpressor
         IniLocal(NomeIniLocal(this->caminhoExecutavel)).esperaBloqueio());
 }
 
-Caixa::~Caixa() = default;
+Caixa::~Caixa()
+{
+    desligaFila();
+}
+
+void Caixa::ligaFila(std::function<void(const VoltaDaFila&)> aoTerminar)
+{
+    if (configuracoes.iModeloImpressora != 65 || m_fila)
+        return;
+    m_fila = std::make_unique<TransmissorDaFila>(caminhoExecutavel, NomeIniLocal(caminhoExecutavel),
+                                                 configuracoes.sEstado, relogio);
+    m_fila->aoTerminar = [this, aoTerminar = std::move(aoTerminar)](const VoltaDaFila& volta) {
+        levaAutorizacoesAoBanco(volta);
+        if (aoTerminar)
+            aoTerminar(volta);
+    };
+    m_fila->inicia();
+    qCInfo(lcCaixa) << "fila da contingência das NFC-e transmitida em segundo plano";
+}
+
+void Caixa::desligaFila()
+{
+    if (!m_fila)
+        return;
+    m_fila.reset();
+    qCInfo(lcCaixa) << "fila da contingência das NFC-e parada";
+}
+
+void Caixa::levaAutorizacoesAoBanco(const VoltaDaFila& volta)
+{
+    std::vector<AutorizadaNaFila> todas = std::move(m_semOperacao);
+    m_semOperacao.clear();
+    todas.insert(todas.end(), volta.autorizacoes.begin(), volta.autorizacoes.end());
+    for (const AutorizadaNaFila& a : todas) {
+        try {
+            if (!GravaAutorizacaoNaOperacao(conexao.IBD_Teste, a))
+                qCWarning(lcCaixa).noquote() << "NFC-e" << a.chave << "autorizada pela fila: a "
+                                             << "operação" << a.operacao << "não está no banco";
+        } catch (const std::exception& e) {
+            // A nota está autorizada e guardada no caixa; só a operação espera a próxima volta.
+            qCWarning(lcCaixa).noquote() << "NFC-e" << a.chave << "autorizada pela fila e não "
+                                         << "gravada na operação" << a.operacao << ":" << e.what();
+            m_semOperacao.push_back(a);
+        }
+    }
+}
 
 void Caixa::ligaImpressora(std::unique_ptr<BibliotecaBematech> biblioteca,
                            const QString& motivoSemBiblioteca, const QString& pastaImpressora)

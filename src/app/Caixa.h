@@ -11,9 +11,12 @@
 #include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "Tdm.h"
+#include "TransmissorDaFila.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class FimDaAplicacao;
 class JanelasDaImpressora;
@@ -51,6 +54,16 @@ public:
     ServicosCaixa servicos();
     BibliotecaBematech* biblioteca() { return m_biblioteca.get(); }
 
+    // Modelo 65: a fila da contingência transmitida em segundo plano, da abertura (o login feito,
+    // as NFC-e do meio conferidas) até desligaFila. Cada volta terminada leva as autorizações às
+    // operações do banco da loja e depois chama `aoTerminar` (a marca da tela de venda), sempre
+    // no laço de eventos. Nos outros modelos não faz nada.
+    void ligaFila(std::function<void(const VoltaDaFila&)> aoTerminar);
+    // Para o temporizador e espera a volta em curso (no máximo as esperas do cliente); antes de
+    // as janelas morrerem, para nenhum aviso chegar a uma janela destruída.
+    void desligaFila();
+    TransmissorDaFila* fila() { return m_fila.get(); }
+
     const QString caminhoExecutavel;
     Mensagens& mensagens;
     JanelasDaImpressora& janelas;
@@ -69,4 +82,11 @@ private:
     std::unique_ptr<ProtocoloImpressora> m_protocolo;
     std::unique_ptr<TACBrECF> m_componente;
     QString m_pastaImpressora;
+    // Autorizadas pela fila que o banco da loja ainda não recebeu (linha travada, banco fora):
+    // vão de novo no fim da volta seguinte.
+    std::vector<AutorizadaNaFila> m_semOperacao;
+    // Por último: morre antes do módulo de dados e da conexão que o fim de cada volta usa.
+    std::unique_ptr<TransmissorDaFila> m_fila;
+
+    void levaAutorizacoesAoBanco(const VoltaDaFila& volta);
 };

@@ -27,6 +27,7 @@ bool TransmiteUm(ClienteNFCe& cliente, LojaNFCe& loja, const ConfiguracaoNFCe& c
         loja.registraAutorizacao(d.serie, d.numero, e.chave, e.protocolo, e.recebimento, e.nfeProc,
                                  relogio.agora());
         ++volta.autorizadas;
+        volta.autorizacoes.push_back({d.operacao, e.chave, e.protocolo, e.recebimento});
         qCInfo(lcFilaNFCe).noquote()
             << "NFC-e" << e.chave << "da fila autorizada, protocolo" << e.protocolo;
         try {

@@ -9,11 +9,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QObject;
 class QThread;
 class QTimer;
 class Relogio;
+
+// Um documento da fila autorizado numa volta: o que falta levar à operação no banco da loja.
+struct AutorizadaNaFila {
+    int operacao = 0;
+    QString chave; // a autorizada (a da emissão normal, quando foi ela que chegou)
+    QString protocolo, recebimento;
+};
 
 // Uma volta da fila: o status do serviço e, com ele no ar, cada documento da contingência, do
 // mais antigo ao mais novo, até a primeira falta de resposta.
@@ -24,6 +32,7 @@ struct VoltaDaFila {
     int rejeitadas = 0; // nesta volta
     int naFila = 0;     // no fim da volta
     int inutilizadas = 0;
+    std::vector<AutorizadaNaFila> autorizacoes;
 };
 
 // A volta, síncrona: o que a linha de execução do transmissor roda. A emissão normal sem

@@ -418,6 +418,12 @@ TEST(PlanoDaNFCe, cadaEstadoDiantedaOperacao)
         {E::Impresso, 3, false, {.marcaConcluido = true}},
         {E::Assinado, 4, false, {.marcaConcluido = true, .avisaVendaCancelada = true}},
         {E::Concluido, 1, false, {}},
+        // a queda durante o envio: a consulta antes de tudo, em qualquer situação da venda
+        {E::Enviando, 1, false, {.consulta = true}},
+        {E::Enviando, 1, true, {.consulta = true}},
+        {E::Enviando, 4, false, {.consulta = true}},
+        {E::Inutilizar, 1, false, {}},
+        {E::Inutilizado, 4, false, {}},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(PlanejaNFCe(c.estado, c.situacao, c.daTela), c.esperado)

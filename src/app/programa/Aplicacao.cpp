@@ -1,9 +1,12 @@
 #include "Aplicacao.h"
 
+#include "FechamentoDaVenda.h"
+#include "Guarda.h"
 #include "Principal.h"
 #include "UnSplash.h"
 
 #include <QApplication>
+#include <QTimer>
 
 Aplicacao::Aplicacao(QString caminhoExecutavel)
     : m_caminhoExecutavel(std::move(caminhoExecutavel)),
@@ -15,6 +18,9 @@ Aplicacao::Aplicacao(QString caminhoExecutavel)
 
 Aplicacao::~Aplicacao()
 {
+    // A volta em curso termina antes de a tela (e a marca nela) ir embora.
+    m_caixa.desligaFila();
+    m_marca.reset();
     QApplication::instance()->removeEventFilter(&m_moldura);
     QApplication::instance()->removeEventFilter(&m_foco);
 }
@@ -34,5 +40,23 @@ int Aplicacao::executa()
     m_moldura.mostraPrincipal(m_principal.get());
     if (m_fim.pedido())
         return 0;
+    QTimer::singleShot(0, m_principal.get(), [this] { ligaFilaDepoisDaAbertura(); });
     return QApplication::exec();
+}
+
+void Aplicacao::ligaFilaDepoisDaAbertura()
+{
+    // A ativação da tela de venda (já na fila de eventos antes deste passo) lê as configurações
+    // e confere o fechamento da ECF, com avisos modais: a fila só começa depois dela.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, m_principal.get(), [this] { ligaFilaDepoisDaAbertura(); });
+        return;
+    }
+    if (m_caixa.configuracoes.iModeloImpressora != FechamentoDaVenda::ModeloNFCe)
+        return;
+    // A ativação da tela de venda já conferiu as NFC-e que uma queda deixou no meio (a
+    // "enviando" é consultada antes de tudo): a fila começa depois dela, para as duas não
+    // disputarem os mesmos documentos.
+    m_marca = std::make_unique<MarcaDaContingencia>(m_principal.get());
+    m_caixa.ligaFila([this](const VoltaDaFila& volta) { m_marca->mostra(volta); });
 }

@@ -10,6 +10,7 @@
 #include "ImpressaoDoPedido.h"
 #include "IniLocal.h"
 #include "Mensagens.h"
+#include "OutrasFuncoesNFCe.h"
 #include "ProtocoloImpressora.h"
 #include "RotuloNegrito.h"
 #include "Tdm.h"
@@ -54,7 +55,12 @@ TfrmOutrasFuncoes::TfrmOutrasFuncoes(const ServicosCaixa& caixa, QWidget* pai)
     sb->setObjectName("sb");
     sb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
-    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb7, lb8, lb9, Label12, sb})
+    for (QLabel* l : {lb1, lb2, lb3, lb4, lb5, lb6, lb7, lb8})
+        layout->addWidget(l);
+    if (nfce())
+        for (QLabel* l : OutrasFuncoesNFCe::Rotulos(this))
+            layout->addWidget(l);
+    for (QLabel* l : {lb9, Label12, sb})
         layout->addWidget(l);
     // do tamanho dos itens inteiros, sem ninguém poder esticá-lo
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -102,6 +108,8 @@ void TfrmOutrasFuncoes::FormKeyUp(int tecla)
     // Qt entrega o mesmo código para o dígito do teclado principal e do numérico.
     const bool comImpressora =
         DiaFiscal::ModeloComImpressora(m_caixa.configuracoes.iModeloImpressora);
+    if (nfce() && OutrasFuncoesNFCe::Tecla(m_caixa, tecla, sb))
+        return;
     switch (tecla) {
     case Qt::Key_1:
         if (comImpressora)
