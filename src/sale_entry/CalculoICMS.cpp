@@ -352,28 +352,17 @@ double CalculoICMS::AliquotaEstado(int idPessoa)
 {
     if (idPessoa == 0)
         return 0;
-    if (m_aliquotasLidas) {
-        const auto achada = m_aliquotasDosEstados.find(idPessoa);
-        if (achada != m_aliquotasDosEstados.end())
-            return achada->second;
+    // na substituição as duas vêm lidas juntas; fora dela, a desta pessoa é lida agora
+    if (!m_aliquotasLidas) {
+        leAliquotasDosEstados(idPessoa, idPessoa);
+        m_aliquotasLidas = false;
+    }
+    const auto achada = m_aliquotasDosEstados.find(idPessoa);
+    if (achada == m_aliquotasDosEstados.end()) {
         m_mensagens.erro(QStringLiteral("Estado de origem não cadastrado"));
         return 0;
     }
-    fb::Query& q = m_dm.IBQPesquisa;
-    m_dm.AbreSQL(
-        q,
-        QStringLiteral("SELECT cad_pessoa.id_pessoa, tab_estado.po_aliq_icms FROM cad_pessoa "
-                       "INNER JOIN cad_end_pessoa ON (cad_pessoa.id_pessoa = "
-                       "cad_end_pessoa.id_pessoa) INNER JOIN tab_cidade ON "
-                       "(tab_cidade.id_cidade = cad_end_pessoa.id_cidade) INNER JOIN "
-                       "tab_estado ON (tab_estado.sg_estado = tab_cidade.sg_estado) WHERE "
-                       "cad_pessoa.id_pessoa = :id"),
-        {{"id", fb::Value(int64_t(idPessoa))}});
-    if (q.isEmpty()) {
-        m_mensagens.erro(QStringLiteral("Estado de origem não cadastrado"));
-        return 0;
-    }
-    return q.fieldByName("po_aliq_icms").asDouble();
+    return achada->second;
 }
 
 void CalculoICMS::CalculaICMSSubst()
