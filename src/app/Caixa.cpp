@@ -1,5 +1,7 @@
 #include "Caixa.h"
 
+#include "TransmissorDaFila.h"
+
 #include "ArquivoDeLog.h"
 #include "Caminhos.h"
 #include "ColunasDaFila.h"

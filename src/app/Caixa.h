@@ -11,12 +11,15 @@
 #include "ServicosCaixa.h"
 #include "SessaoCaixa.h"
 #include "Tdm.h"
-#include "TransmissorDaFila.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class TransmissorDaFila;
+struct VoltaDaFila;
+struct AutorizadaNaFila;
 
 class FimDaAplicacao;
 class JanelasDaImpressora;

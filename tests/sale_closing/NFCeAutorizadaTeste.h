@@ -119,14 +119,18 @@ protected:
                          .arg(id))
             .trimmed();
     }
-    QByteArray exportado(const QString& chave)
+    QString arquivoExportado(const QString& chave)
     {
         const QDate dia = p.relogio.hoje();
-        QFile f(QDir(exportacao.path())
-                    .filePath(QStringLiteral("%1%2/%3-nfe.xml")
-                                  .arg(dia.year())
-                                  .arg(dia.month(), 2, 10, QLatin1Char('0'))
-                                  .arg(chave)));
+        return QDir(exportacao.path())
+            .filePath(QStringLiteral("%1%2/%3-nfe.xml")
+                          .arg(dia.year())
+                          .arg(dia.month(), 2, 10, QLatin1Char('0'))
+                          .arg(chave));
+    }
+    QByteArray exportado(const QString& chave)
+    {
+        QFile f(arquivoExportado(chave));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static void confereNfeProc(const QByteArray& xml, const QString& chave)
