@@ -28,6 +28,12 @@ protected:
         // nesse fuso, para o autorizador não ver a emissão no futuro.
         ambiente << QStringLiteral("TZ=<-03>3");
         ac.emiteServidores();
+        // O autorizador no mesmo fuso: com o relógio do sistema posto numa hora fixa (faketime
+        // "@..."), cada processo lê essa hora no seu fuso, e fusos diferentes seriam instantes
+        // diferentes.
+        QProcessEnvironment fuso = QProcessEnvironment::systemEnvironment();
+        fuso.insert(QStringLiteral("TZ"), QStringLiteral("<-03>3"));
+        autorizador.setProcessEnvironment(fuso);
         autorizador.start(
             QStringLiteral(PDV_AUTORIZADOR_TESTE),
             {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"),

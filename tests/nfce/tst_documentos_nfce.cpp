@@ -237,7 +237,8 @@ protected:
         f.close();
         QProcess p;
         p.start(QStringLiteral("xmlsec1"),
-                {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), ac,
+                {QStringLiteral("--verify"), QStringLiteral("--verification-time"),
+                 HoraDaConferencia(), QStringLiteral("--trusted-pem"), ac,
                  QStringLiteral("--id-attr:Id"),
                  QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo});
         if (!p.waitForFinished(60000))

@@ -102,8 +102,9 @@ protected:
             return false;
         f.close();
         QProcess x;
-        x.start(QStringLiteral("xmlsec1"), {"--verify", "--trusted-pem", ac, "--id-attr:Id",
-                                            "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
+        x.start(QStringLiteral("xmlsec1"),
+                {"--verify", "--verification-time", HoraDaConferencia(), "--trusted-pem", ac,
+                 "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
         return x.waitForFinished(60000) && x.exitStatus() == QProcess::NormalExit &&
                x.exitCode() == 0;
     }

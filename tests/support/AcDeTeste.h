@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -11,6 +12,14 @@
 // pasta temporária: ca.pem, loja.pfx (senha em senha.txt, modo 600) e estranho.pem, uma AC
 // que não emitiu nada. emiteServidores() acrescenta os certificados de servidor do autorizador
 // de teste para 127.0.0.1: servidor.pem/.key da AC de teste e impostor.pem/.key da estranha.
+// A hora em que o `xmlsec1` confere a validade dos certificados: a deste processo. Com o relógio
+// do sistema posto numa hora fixa (faketime "@..."), cada processo novo começa de novo nela, e o
+// `xmlsec1` veria os certificados que o `openssl` acabou de fazer como ainda não válidos.
+inline QString HoraDaConferencia()
+{
+    return QDateTime::currentDateTime().addSecs(60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 class AcDeTeste
 {
 public:
