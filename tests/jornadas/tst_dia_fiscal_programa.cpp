@@ -32,11 +32,10 @@ TEST_F(DiaFiscalNoPrograma, ReducaoZEsquecidaOntemAvisaENadaENumerado)
     ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
     const QString fechamento = registraEFecha(venda, {CodigoDeBarrasDemo(1)}, 1000);
     ASSERT_FALSE(fechamento.isEmpty());
-    ASSERT_TRUE(confirma("^Aviso do Sistema$")) << x.janelas().toStdString();
-    EXPECT_TRUE(log().contains(
+    const QString aviso =
         QString::fromUtf8("A Redução Z de %1 está pendente: faça-a em Outras Funções (F9, 2).")
-            .arg(agora.addDays(-1).date().toString("dd/MM/yyyy"))))
-        << log().toStdString();
+            .arg(agora.addDays(-1).date().toString("dd/MM/yyyy"));
+    ASSERT_TRUE(confirmaMensagem(aviso)) << log().toStdString() << x.janelas().toStdString();
     EXPECT_EQ(ecf::Motor(p.pastaImpressora.path()).estado().coo, cooAntes); // nada impresso
 
     // Esc volta à venda, que está lá: F7 não é preciso, "Sair do Sistema" recusa com ela aberta

@@ -56,6 +56,14 @@ protected:
             return false;
         return teclaAteSumir(janela, "Return");
     }
+    // A mensagem com esse trecho, confirmada com Enter. Durante o fechamento, a janela de espera
+    // tem o mesmo título ("Aviso do Sistema"): o log diz quando a mensagem de fato foi mostrada.
+    bool confirmaMensagem(const QString& trecho)
+    {
+        if (!espera([&] { return log().contains(trecho); }))
+            return false;
+        return confirma(QStringLiteral("^Aviso do Sistema$"));
+    }
     // A tecla na janela até ela sumir. Com a máquina ocupada a janela demora a sumir: uma tecla
     // repetida cedo demais cairia na janela seguinte.
     bool teclaAteSumir(const QString& janela, const char* tecla)
