@@ -6,6 +6,11 @@
 
 #include <type_traits>
 
+void ComandosEmBloco::declara(const QString& variavel)
+{
+    m_declaracoes += QStringLiteral("declare variable %1;\n").arg(variavel);
+}
+
 void ComandosEmBloco::acrescenta(const QString& comando)
 {
     if (m_pendentes >= ComandosPorBloco ||
@@ -20,8 +25,8 @@ void ComandosEmBloco::executa()
 {
     if (m_pendentes == 0)
         return;
-    const QString bloco =
-        QStringLiteral("execute block as begin\n") + m_corpo + QStringLiteral("end");
+    const QString bloco = QStringLiteral("execute block as\n") + m_declaracoes +
+                          QStringLiteral("begin\n") + m_corpo + QStringLiteral("end");
     m_corpo.clear();
     m_pendentes = 0;
     m_banco.executeImmediate(m_transacao, bloco);

@@ -22,6 +22,8 @@ public:
         : m_banco(banco), m_transacao(transacao)
     {
     }
+    // Uma variável local do bloco ("id integer"), declarada em cada bloco mandado.
+    void declara(const QString& variavel);
     // Um comando completo, sem o ";" do fim.
     void acrescenta(const QString& comando);
     // Manda ao banco o que ainda não foi (nada, se nada sobrou); não confirma a transação.
@@ -38,6 +40,7 @@ private:
 
     fb::Database& m_banco;
     fb::Transaction& m_transacao;
+    QString m_declaracoes;
     QString m_corpo;
     int m_pendentes = 0;
 };

@@ -16,7 +16,7 @@ void OperacaoCorrente::nova(int id)
     cancela();
     m_consulta.setSql(SelecionaPeloId);
     m_consulta.paramByName(QStringLiteral("id")).setAsInteger(id);
-    m_consulta.open();
+    m_consulta.openEmpty(); // a chave acabou de sair do gerador: não há o que ler
     m_consulta.insert();
     m_consulta.fieldByName(QStringLiteral("ID_NF_COMERCIO")).setAsInteger(id);
     m_id = id;

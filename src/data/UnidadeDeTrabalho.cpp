@@ -38,8 +38,9 @@ void UnidadeDeTrabalho::confirma()
 
 void UnidadeDeTrabalho::confirmaDeVez()
 {
+    // a seguinte começa no primeiro uso: o fim do fechamento não paga o início dela
     if (!m_aninhada)
-        m_transacao.commitAndRestart();
+        m_transacao.commit();
     m_encerrada = true;
 }
 

@@ -12,9 +12,9 @@ class Transaction;
 // parcelas).
 //
 // confirma() é o "commit retaining" de cada gravação do programa; confirmaDeVez() fecha a
-// transação de verdade e começa outra, no fim de um fechamento ou de um cancelamento, porque
-// uma transação retida o dia inteiro segura a coleta de lixo do banco (as linhas já lidas para a
-// memória não são afetadas).
+// transação de verdade (a seguinte começa no primeiro comando), no fim de um fechamento ou de um
+// cancelamento, porque uma transação retida o dia inteiro segura a coleta de lixo do banco (as
+// linhas já lidas para a memória não são afetadas).
 //
 // Uma unidade aberta dentro de outra, na mesma transação, é parte dela: confirmar a de dentro
 // não vai ao banco (a de fora confirma tudo de uma vez, com um commit só), e a de dentro que
@@ -35,7 +35,7 @@ public:
     void grava(fb::Query& consulta);
     // Torna permanente o que foi gravado; a transação segue aberta.
     void confirma();
-    // Torna permanente, fecha a transação e começa outra.
+    // Torna permanente e fecha a transação; o próximo comando começa outra.
     void confirmaDeVez();
     // Desfaz o que foi gravado desde a última confirmação.
     void desfaz();

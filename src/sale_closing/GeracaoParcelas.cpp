@@ -1,7 +1,7 @@
 #include "GeracaoParcelas.h"
 
 #include "Arredondamento.h"
-#include "StoredProc.h"
+#include "ComandosEmBloco.h"
 #include "Texto.h"
 #include "Transaction.h"
 #include "UnidadeDeTrabalho.h"
@@ -122,222 +122,201 @@ OperacaoFinanceira OperacaoFinanceira::daLinha(int id,
 }
 
 GeracaoParcelas::GeracaoParcelas(fb::Database& banco, fb::Transaction& transacao)
-    : IBQ_Financeiro_NF(banco, transacao),
-      IBU_Financeiro_NF(
-          fb::UpdateSql::forTable("mov_financeiro", "ID_FINANCEIRO", ColunasFinanceiro)),
-      m_banco(banco), m_transacao(transacao)
+    : m_banco(banco), m_transacao(transacao)
 {
-    IBQ_Financeiro_NF.setSql(QStringList{"select * from MOV_FINANCEIRO",
-                                         "where id_nf_comercio = :id_nf_comercio",
-                                         "order by no_documento"});
-    IBQ_Financeiro_NF.setUpdateObject(&IBU_Financeiro_NF);
 }
 
-void GeracaoParcelas::apagaContasDaOperacao(int id)
+void GeracaoParcelas::grava(int idOperacao, const std::vector<Linha>& linhas)
 {
-    fb::Query apaga(m_banco, m_transacao);
-    apaga.setSql("delete from mov_financeiro where id_nf_comercio = :id");
-    apaga.paramByName("id").setAsInteger(id);
-    apaga.execSQL();
+    // As contas de antes saem e as novas entram num bloco só: cada conta pede a chave ao
+    // procedimento e é incluída ali mesmo, sem uma ida e volta ao servidor por conta.
+    ComandosEmBloco bloco(m_banco, m_transacao);
+    bloco.declara(QStringLiteral("id integer"));
+    bloco.acrescenta(
+        QStringLiteral("delete from mov_financeiro where id_nf_comercio = %1").arg(idOperacao));
+    const QStringList colunas = ColunasFinanceiro.mid(1); // a chave vem do procedimento
+    for (const Linha& linha : linhas) {
+        QStringList valores;
+        for (const QString& c : colunas) {
+            const auto v = linha.find(c);
+            valores << ComandosEmBloco::Literal(v == linha.end() ? fb::Value() : v->second);
+        }
+        bloco.acrescenta(
+            QStringLiteral("execute procedure SP_GEN_MOV_FINANCEIRO_ID_PRY returning_values :id"));
+        bloco.acrescenta(
+            QStringLiteral("insert into mov_financeiro (ID_FINANCEIRO, %1) values "
+                           "(:id, %2)")
+                .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    }
+    UnidadeDeTrabalho unidade(m_transacao);
+    bloco.executa();
+    unidade.confirma();
 }
 
-void GeracaoParcelas::abre(int id)
+GeracaoParcelas::Linha GeracaoParcelas::novaLinha(const OperacaoFinanceira& op, int motivo,
+                                                  int tipoMovimento)
 {
-    IBQ_Financeiro_NF.close();
-    IBQ_Financeiro_NF.paramByName("id_nf_comercio").setAsInteger(id);
-    IBQ_Financeiro_NF.open();
-}
-
-void GeracaoParcelas::novaLinha(const OperacaoFinanceira& op, int motivo, int tipoMovimento)
-{
-    fb::Query& f = IBQ_Financeiro_NF;
-    if (f.state() != fb::Query::State::Insert && f.state() != fb::Query::State::Edit)
-        f.append();
-    fb::StoredProc sp(m_banco, m_transacao);
-    sp.setStoredProcName("SP_GEN_MOV_FINANCEIRO_ID_PRY");
-    sp.execProc();
-    f.fieldByName("ID_FINANCEIRO").setValue(sp.output("ID"));
-    f.fieldByName("ID_NF_COMERCIO").setAsInteger(op.id);
-    f.fieldByName("ID_PESSOA").setAsInteger(op.cliente);
-    f.fieldByName("ID_TP_MOV_FINANC").setAsInteger(tipoMovimento);
-    f.fieldByName("DT_EMISSAO").setAsDate(op.emissao);
-    f.fieldByName("ID_EMPRESA").setAsInteger(op.empresa);
-    f.fieldByName("ID_MOTIVO_FINANC").setAsInteger(motivo);
-    f.fieldByName("ID_CONTA").setValue(op.conta);
+    Linha f;
+    f["ID_NF_COMERCIO"] = op.id;
+    f["ID_PESSOA"] = op.cliente;
+    f["ID_TP_MOV_FINANC"] = tipoMovimento;
+    f["DT_EMISSAO"] = op.emissao;
+    f["ID_EMPRESA"] = op.empresa;
+    f["ID_MOTIVO_FINANC"] = motivo;
+    f["ID_CONTA"] = op.conta;
     for (const char* c : ValoresZerados)
-        f.fieldByName(c).setAsInteger(0);
-    f.fieldByName("ID_SITUACAO_COBRANCA").setAsInteger(0);
+        f[QString::fromLatin1(c).toUpper()] = 0;
+    f["ID_SITUACAO_COBRANCA"] = 0;
+    return f;
 }
 
 void GeracaoParcelas::GerarParcelas(const OperacaoFinanceira& op, Currency primeiraParcela,
                                     int formaEscolhida)
 {
+    // O plano, a natureza e o motivo financeiro dela (com o tipo de movimento) numa leitura só.
     fb::Query plano(m_banco, m_transacao);
     QStringList prazos;
     for (int k = 1; k <= 24; ++k)
-        prazos << QStringLiteral("QT_PRAZO%1").arg(k);
-    plano.setSql(QStringLiteral(" select qt_parcelas,") + prazos.join(u',') +
-                 QStringLiteral(", po_despesa_cobranca, nm_plano_pagto from tab_plano_pagto  "
-                                "where id_plano_pagto = :plano"));
+        prazos << QStringLiteral("pl.QT_PRAZO%1").arg(k);
+    plano.setSql(
+        QStringLiteral("select pl.qt_parcelas, ") + prazos.join(u',') +
+        QStringLiteral(", pl.po_despesa_cobranca, pl.nm_plano_pagto, n.id_motivo_financ, "
+                       "n.st_baixa_a_vista, m.id_motivo_financ as tem_motivo, m.ds_historico, "
+                       "m.id_centro_custo, m.id_tp_mov_financ from rdb$database "
+                       "left join tab_plano_pagto pl on pl.id_plano_pagto = :plano "
+                       "left join tab_nat_operacao n on n.id_nat_operacao = :natureza "
+                       "left join tab_motivo_financ m on m.id_motivo_financ = "
+                       "n.id_motivo_financ"));
     plano.paramByName("plano").setAsInteger(op.plano);
+    plano.paramByName("natureza").setAsInteger(op.natureza);
     plano.open();
-    const int n = plano.fieldByName("qt_parcelas").asInteger();
+    const auto campo = [&](const QString& c) { return plano.fieldByName(c); };
+    const int n = campo("qt_parcelas").asInteger();
     // Antes de apagar qualquer coisa: um plano que não dá para gerar é recusado com o motivo.
     if (n > 24)
         throw std::runtime_error(QStringLiteral("O plano de pagamento \"%1\" tem %2 parcelas; o "
                                                 "caixa gera no máximo 24.")
-                                     .arg(plano.fieldByName("nm_plano_pagto").asString())
+                                     .arg(campo("nm_plano_pagto").asString())
                                      .arg(n)
                                      .toStdString());
     for (int k = 1; k <= n; ++k)
-        if (plano.fieldByName(prazos[k - 1]).isNull())
+        if (campo(QStringLiteral("QT_PRAZO%1").arg(k)).isNull())
             throw std::runtime_error(QStringLiteral("O plano de pagamento \"%1\" não tem o prazo "
                                                     "da parcela %2.")
-                                         .arg(plano.fieldByName("nm_plano_pagto").asString())
+                                         .arg(campo("nm_plano_pagto").asString())
                                          .arg(k)
                                          .toStdString());
 
-    UnidadeDeTrabalho unidade(m_transacao); // as de antes saem e as novas entram juntas
-    apagaContasDaOperacao(op.id);
-    abre(op.id);
-    if (n <= 0) {
-        unidade.confirma();
-        return;
-    }
+    std::vector<Linha> linhas;
+    const int motivo = campo("id_motivo_financ").asInteger();
+    const bool baixaAVista = campo("st_baixa_a_vista").asString() == u"S";
+    const bool temMotivo = !campo("tem_motivo").isNull();
+    const int tipoDoMotivo = campo("id_tp_mov_financ").asInteger();
+    const double cobranca = campo("po_despesa_cobranca").asDouble();
+    PlanoDeValores valores =
+        n > 0 ? PlanoDeParcelas(op.totalNF, primeiraParcela, n) : PlanoDeValores{};
 
-    // A natureza e o motivo financeiro dela (com o tipo de movimento) numa leitura só, uma vez
-    // para todas as parcelas.
-    fb::Query motivoFinanc(m_banco, m_transacao);
-    motivoFinanc.setSql("select n.id_motivo_financ, n.st_baixa_a_vista, m.id_motivo_financ as "
-                        "tem_motivo, m.ds_historico, m.id_centro_custo, m.id_tp_mov_financ from "
-                        "rdb$database left join tab_nat_operacao n on n.id_nat_operacao = "
-                        ":natureza left join tab_motivo_financ m on m.id_motivo_financ = "
-                        "n.id_motivo_financ");
-    motivoFinanc.paramByName("natureza").setAsInteger(op.natureza);
-    motivoFinanc.open();
-    const int motivo = motivoFinanc.fieldByName("id_motivo_financ").asInteger();
-    const bool baixaAVista = motivoFinanc.fieldByName("st_baixa_a_vista").asString() == u"S";
-    const bool temMotivo = !motivoFinanc.fieldByName("tem_motivo").isNull();
-    const int tipoDoMotivo = motivoFinanc.fieldByName("id_tp_mov_financ").asInteger();
-    const double cobranca = plano.fieldByName("po_despesa_cobranca").asDouble();
-    PlanoDeValores valores = PlanoDeParcelas(op.totalNF, primeiraParcela, n);
-
-    fb::Query& f = IBQ_Financeiro_NF;
     for (int k = 1; k <= n; ++k) {
-        novaLinha(op, motivo, tipoDoMotivo);
+        Linha f = novaLinha(op, motivo, tipoDoMotivo);
         int forma = 0;
         if (op.tipoPagamento != 0)
             forma = op.tipoPagamento;
         if (formaEscolhida > -1)
             forma = formaEscolhida;
-        f.fieldByName("ID_TP_PAGTO").setAsInteger(forma);
+        f["ID_TP_PAGTO"] = forma;
         if (temMotivo)
-            f.fieldByName("DS_HISTORICO")
-                .setAsString(motivoFinanc.fieldByName("ds_historico").asString());
-        f.fieldByName("ID_CENTRO_CUSTO")
-            .setValue(motivoFinanc.fieldByName("id_centro_custo").value());
-        f.fieldByName("NO_DOCUMENTO")
-            .setAsString(QString::number(op.numero) + u'/' + LetraDaSequencia(k));
+            f["DS_HISTORICO"] = campo("ds_historico").asString();
+        f["ID_CENTRO_CUSTO"] = campo("id_centro_custo").value();
+        f["NO_DOCUMENTO"] = QString::number(op.numero) + u'/' + LetraDaSequencia(k);
 
         Currency documento = k == 1 ? valores.primeira : valores.cada;
         if (k == n) {
             documento += valores.diferenca;
             valores.diferenca = Currency();
         }
-        const QDate vencimento = op.emissao.addDays(plano.fieldByName(prazos[k - 1]).asInteger());
-        f.fieldByName("DT_VENCTO").setAsDate(vencimento);
+        const QDate vencimento =
+            op.emissao.addDays(campo(QStringLiteral("QT_PRAZO%1").arg(k)).asInteger());
+        f["DT_VENCTO"] = vencimento;
         const Currency reducoes = porcentagem(documento, cobranca);
         Currency baixa = documento - reducoes;
         if (vencimento == op.emissao && baixaAVista)
-            f.fieldByName("DT_BAIXA").setAsDate(vencimento);
+            f["DT_BAIXA"] = vencimento;
         if (k == 1) {
-            f.fieldByName("VL_IRRF").setAsCurrency(op.retencaoIR);
-            f.fieldByName("VL_PIS_RETIDO").setAsCurrency(op.retencaoPIS);
-            f.fieldByName("VL_COFINS_RETIDO").setAsCurrency(op.retencaoCOFINS);
-            f.fieldByName("VL_CS_RETIDO").setAsCurrency(op.retencaoCSLL);
+            f["VL_IRRF"] = op.retencaoIR;
+            f["VL_PIS_RETIDO"] = op.retencaoPIS;
+            f["VL_COFINS_RETIDO"] = op.retencaoCOFINS;
+            f["VL_CS_RETIDO"] = op.retencaoCSLL;
             // as retenções baixam só o valor a receber, nunca o do documento
             baixa -= op.retencaoIR + op.retencaoPIS + op.retencaoCOFINS + op.retencaoCSLL;
             if (baixaAVista)
-                f.fieldByName("DT_BAIXA").setAsDate(vencimento);
+                f["DT_BAIXA"] = vencimento;
         }
-        f.fieldByName("VL_DOCUMENTO").setAsCurrency(documento);
-        f.fieldByName("VL_OUTRAS_REDUCOES").setAsCurrency(reducoes);
-        f.fieldByName("VL_BAIXA").setAsCurrency(baixa);
-        f.post();
+        f["VL_DOCUMENTO"] = documento;
+        f["VL_OUTRAS_REDUCOES"] = reducoes;
+        f["VL_BAIXA"] = baixa;
+        linhas.push_back(std::move(f));
     }
-    unidade.grava(f);
-    unidade.confirma();
+    grava(op.id, linhas);
 }
 
-void GeracaoParcelas::GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& op,
-                                                     const QDate& vencimento, Currency troco,
-                                                     Currency dinheiro, int motivoCaixa,
-                                                     const QDateTime& agora)
+GeracaoParcelas::Linha GeracaoParcelas::GerarParcelaValorMaiorRecebido(
+    const OperacaoFinanceira& op, const QDate& vencimento, Currency troco, Currency dinheiro,
+    int motivoCaixa, int tipoDoMotivoCaixa, const QDateTime& agora)
 {
-    fb::Query motivo(m_banco, m_transacao);
-    motivo.setSql("select ID_TP_MOV_FINANC,ds_historico, id_centro_custo from tab_motivo_financ "
-                  " where id_motivo_financ = :motivo");
-    motivo.paramByName("motivo").setAsInteger(motivoCaixa);
-    motivo.open();
-    novaLinha(op, motivoCaixa, motivo.fieldByName("ID_TP_MOV_FINANC").asInteger());
-    fb::Query& f = IBQ_Financeiro_NF;
-    f.fieldByName("DT_VENCTO").setAsDate(vencimento);
-    f.fieldByName("VL_DOCUMENTO").setAsCurrency(troco - dinheiro);
-    f.fieldByName("VL_BAIXA").setAsCurrency(troco - dinheiro);
-    f.fieldByName("ID_TP_PAGTO").setAsInteger(0);
-    f.fieldByName("DS_HISTORICO")
-        .setAsString(QString::fromUtf8("Devolução de valor recebido a maior"));
-    f.fieldByName("DT_BAIXA").setAsDate(agora.date());
-    f.fieldByName("NO_DOCUMENTO").setAsString(QString::number(op.numero) + QStringLiteral("/A"));
-    f.post();
+    Linha f = novaLinha(op, motivoCaixa, tipoDoMotivoCaixa);
+    f["DT_VENCTO"] = vencimento;
+    f["VL_DOCUMENTO"] = troco - dinheiro;
+    f["VL_BAIXA"] = troco - dinheiro;
+    f["ID_TP_PAGTO"] = 0;
+    f["DS_HISTORICO"] = QString::fromUtf8("Devolução de valor recebido a maior");
+    f["DT_BAIXA"] = agora.date();
+    f["NO_DOCUMENTO"] = QString::number(op.numero) + QStringLiteral("/A");
+    return f;
 }
 
 void GeracaoParcelas::GerarParcelasDiversaFormasPagamento(
     const OperacaoFinanceira& op, const std::vector<EntradaPagamento>& formas, Currency troco,
     Currency dinheiro, int motivoCaixa, const QDateTime& agora)
 {
-    fb::Query natureza(m_banco, m_transacao);
-    natureza.setSql("select id_motivo_financ, st_baixa_a_vista from tab_nat_operacao  where "
-                    "id_nat_operacao = :natureza");
-    natureza.paramByName("natureza").setAsInteger(op.natureza);
-    natureza.open();
-    const int m = natureza.fieldByName("id_motivo_financ").asInteger();
-    fb::Query motivo(m_banco, m_transacao);
-    motivo.setSql("select ID_TP_MOV_FINANC,ds_historico, id_centro_custo from tab_motivo_financ "
-                  " where id_motivo_financ = :motivo");
-    motivo.paramByName("motivo").setAsInteger(m);
-    motivo.open();
-    const QString historico =
-        motivo.isEmpty() ? QString() : motivo.fieldByName("ds_historico").asString();
-    const int k = motivo.fieldByName("ID_TP_MOV_FINANC").asInteger();
+    // A natureza, o motivo financeiro dela e o motivo do caixa (o da devolução) numa leitura só.
+    fb::Query motivos(m_banco, m_transacao);
+    motivos.setSql("select n.id_motivo_financ, m.id_motivo_financ as tem_motivo, "
+                   "m.ID_TP_MOV_FINANC, m.ds_historico, c.ID_TP_MOV_FINANC as tipo_do_caixa "
+                   "from rdb$database "
+                   "left join tab_nat_operacao n on n.id_nat_operacao = :natureza "
+                   "left join tab_motivo_financ m on m.id_motivo_financ = n.id_motivo_financ "
+                   "left join tab_motivo_financ c on c.id_motivo_financ = :caixa");
+    motivos.paramByName("natureza").setAsInteger(op.natureza);
+    motivos.paramByName("caixa").setAsInteger(motivoCaixa);
+    motivos.open();
+    const int m = motivos.fieldByName("id_motivo_financ").asInteger();
+    const QString historico = motivos.fieldByName("tem_motivo").isNull()
+                                  ? QString()
+                                  : motivos.fieldByName("ds_historico").asString();
+    const int k = motivos.fieldByName("ID_TP_MOV_FINANC").asInteger();
 
     // A devolução e as formas todas ou nada, no lugar das que uma tentativa anterior gravou.
-    UnidadeDeTrabalho unidade(m_transacao);
-    apagaContasDaOperacao(op.id);
-    abre(op.id);
+    std::vector<Linha> linhas;
     if (troco > dinheiro)
-        GerarParcelaValorMaiorRecebido(op,
-                                       formas.empty() ? op.emissao : formas.front().dtVencimento,
-                                       troco, dinheiro, motivoCaixa, agora);
-    fb::Query& f = IBQ_Financeiro_NF;
+        linhas.push_back(GerarParcelaValorMaiorRecebido(
+            op, formas.empty() ? op.emissao : formas.front().dtVencimento, troco, dinheiro,
+            motivoCaixa, motivos.fieldByName("tipo_do_caixa").asInteger(), agora));
     for (const EntradaPagamento& e : formas) {
         const bool ehDinheiro = e.idForma == -4;
         if (ehDinheiro && !(troco < dinheiro))
             continue;
-        novaLinha(op, m, k);
-        f.fieldByName("ID_TP_PAGTO").setAsInteger(e.idForma);
-        f.fieldByName("DT_VENCTO").setAsDate(e.dtVencimento);
+        Linha f = novaLinha(op, m, k);
+        f["ID_TP_PAGTO"] = e.idForma;
+        f["DT_VENCTO"] = e.dtVencimento;
         const Currency valor = ehDinheiro ? dinheiro - troco : e.VlrRecebido;
-        f.fieldByName("VL_DOCUMENTO").setAsCurrency(valor);
-        f.fieldByName("VL_BAIXA").setAsCurrency(valor);
-        f.fieldByName("NO_CHEQUE").setAsString(e.NumeroCheque);
-        f.fieldByName("CD_EDI_BANCO").setAsString(e.codBanco);
-        f.fieldByName("DT_BAIXA").setAsDate(agora.date());
-        f.fieldByName("NO_DOCUMENTO")
-            .setAsString(QString::number(op.numero) + QStringLiteral("/A"));
-        f.fieldByName("DS_HISTORICO").setAsString(historico);
-        f.post();
+        f["VL_DOCUMENTO"] = valor;
+        f["VL_BAIXA"] = valor;
+        f["NO_CHEQUE"] = e.NumeroCheque;
+        f["CD_EDI_BANCO"] = e.codBanco;
+        f["DT_BAIXA"] = agora.date();
+        f["NO_DOCUMENTO"] = QString::number(op.numero) + QStringLiteral("/A");
+        f["DS_HISTORICO"] = historico;
+        linhas.push_back(std::move(f));
     }
-    unidade.grava(f);
-    unidade.confirma();
+    grava(op.id, linhas);
 }

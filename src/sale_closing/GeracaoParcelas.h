@@ -4,11 +4,11 @@
 
 #include "Currency.h"
 #include "Query.h"
-#include "UpdateSql.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <vector>
 
 class Tdm;
@@ -52,9 +52,9 @@ struct EntradaPagamento {
     QString NumeroCheque;
 };
 
-// A geração das contas a receber de uma venda fechada (MOV_FINANCEIRO), pela consulta de
-// atualizações em cache IBQ_Financeiro_NF. Cada linha tem a chave do procedimento
-// SP_GEN_MOV_FINANCEIRO_ID_PRY e o documento "número/letra".
+// A geração das contas a receber de uma venda fechada (MOV_FINANCEIRO), montadas na memória e
+// gravadas num comando só. Cada linha tem a chave do procedimento SP_GEN_MOV_FINANCEIRO_ID_PRY e
+// o documento "número/letra".
 class GeracaoParcelas
 {
 public:
@@ -77,17 +77,17 @@ public:
                                              Currency troco, Currency dinheiro, int motivoCaixa,
                                              const QDateTime& agora);
 
-    fb::Query IBQ_Financeiro_NF;
-    const fb::UpdateSql IBU_Financeiro_NF;
-
 private:
-    // A linha da devolução, pendente na consulta até a unidade de quem chama gravar.
-    void GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& op, const QDate& vencimento,
-                                        Currency troco, Currency dinheiro, int motivoCaixa,
-                                        const QDateTime& agora);
-    void apagaContasDaOperacao(int id);
-    void abre(int id);
-    void novaLinha(const OperacaoFinanceira& op, int motivo, int tipoMovimento);
+    // Uma conta ainda na memória: coluna (em maiúsculas) e valor; a que falta vai nula.
+    using Linha = std::map<QString, fb::Value>;
+
+    // A linha da devolução do que passou do dinheiro recebido.
+    Linha GerarParcelaValorMaiorRecebido(const OperacaoFinanceira& op, const QDate& vencimento,
+                                         Currency troco, Currency dinheiro, int motivoCaixa,
+                                         int tipoDoMotivoCaixa, const QDateTime& agora);
+    Linha novaLinha(const OperacaoFinanceira& op, int motivo, int tipoMovimento);
+    // As contas que a operação tinha saem e estas entram, numa unidade só.
+    void grava(int idOperacao, const std::vector<Linha>& linhas);
 
     fb::Database& m_banco;
     fb::Transaction& m_transacao;

@@ -33,9 +33,13 @@ QString texto(fb::Query& q, const char* coluna)
 // A operação com tudo o que o cabeçalho e o rodapé do pedido pedem (empresa, endereço, cliente,
 // natureza, vendedor, máscaras, modelo do documento, frete, forma e plano), numa leitura só: a
 // impressão sai logo depois do fechamento, e cada leitura a mais é uma ida e volta ao servidor.
-// Das tabelas de várias linhas por pessoa vale a primeira achada, como sempre valeu.
+// Das tabelas de várias linhas por pessoa vale a primeira achada, como sempre valeu. Só as colunas
+// que o pedido usa, e o texto final da natureza como texto comum quando cabe: cada blob lido é uma
+// ida e volta a mais.
 const QString OperacaoDoPedido = QStringLiteral(
-    "select nf.*, emp.nm_pesquisa as rec_empresa, "
+    "select nf.ds_serie_nf, nf.nr_nota_fiscal, nf.vl_produtos, nf.vl_desconto, nf.po_desconto_1, "
+    "nf.vl_frete, nf.vl_total_nf, nf.vl_pago, nf.vl_troco, nf.vl_saldo_anterior, "
+    "nf.vl_saldo_restante, nf.ds_pedido_cliente, nf.id_tp_pagto, emp.nm_pesquisa as rec_empresa, "
     "(select first 1 cp.no_fone from cad_contato_pessoa cp where cp.id_pessoa = nf.id_empresa "
     "and cp.st_fone_principal = 'S') as rec_fone, "
     "ende.id_end_pessoa as rec_endereco, ende.nm_logradouro as rec_logradouro, "
@@ -43,7 +47,9 @@ const QString OperacaoDoPedido = QStringLiteral(
     "ende.nm_bairro as rec_bairro, cid.id_cidade as rec_id_cidade, cid.nm_cidade as rec_cidade, "
     "cid.sg_estado as rec_estado, cli.nm_pessoa as rec_cliente, "
     "nat.id_nat_operacao as rec_natureza, nat.nm_impressao as rec_titulo, "
-    "nat.tx_final as rec_texto_final, nat.qt_copias as rec_copias, "
+    "cast(iif(char_length(nat.tx_final) <= 8000, nat.tx_final, null) as varchar(8000)) "
+    "as rec_texto_final_curto, iif(char_length(nat.tx_final) > 8000, nat.tx_final, null) "
+    "as rec_texto_final, nat.qt_copias as rec_copias, "
     "nat.st_imprimir_local as rec_imprimir_local, ven.nm_pesquisa as rec_vendedor, "
     "(select first 1 fm_mascara_valor from tab_parametro) as rec_mascara_valor, "
     "(select first 1 fm_mascara_quantidade from tab_parametro) as rec_mascara_quantidade, "
@@ -64,6 +70,19 @@ const QString OperacaoDoPedido = QStringLiteral(
     "left join fix_tp_pagto tp on tp.id_tp_pagto = coalesce(nf.id_tp_pagto, 0) "
     "left join tab_plano_pagto pl on pl.id_plano_pagto = nf.id_plano_pagto "
     "where nf.id_nf_comercio = :id");
+
+// Os itens (tipo 1, na ordem da venda) e as contas (tipo 2, pelo vencimento) numa leitura só.
+const QString LinhasDoPedido = QStringLiteral(
+    "select 1 as tipo, nfi.no_item as ordem, cast(null as date) as vencimento, "
+    "nfi.nm_produto as nome, p.cd_produto as codigo, p.cd_local, "
+    "nfi.qt_produto as quantidade, nfi.vl_unitario as valor "
+    "from mov_nf_comercio_item nfi inner join cad_produto p on p.id_produto = nfi.id_produto "
+    "where nfi.id_nf_comercio = :id "
+    "union all "
+    "select 2, mf.id_financeiro, mf.dt_vencto, ftp.ds_tp_pagto, null, null, null, mf.vl_baixa "
+    "from mov_financeiro mf inner join fix_tp_pagto ftp on ftp.id_tp_pagto = mf.id_tp_pagto "
+    "where mf.id_nf_comercio = :id "
+    "order by 1, 3, 2");
 
 } // namespace
 
@@ -98,7 +117,8 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     }
     d.cliente = texto(op, "rec_cliente");
     d.titulo = texto(op, "rec_titulo");
-    d.textoFinal = texto(op, "rec_texto_final");
+    d.textoFinal =
+        tem("rec_texto_final") ? texto(op, "rec_texto_final") : texto(op, "rec_texto_final_curto");
     d.copias = tem("rec_natureza") ? campo("rec_copias").asInteger() : 0;
     d.imprimeLocal = texto(op, "rec_imprimir_local") != u"N";
     d.documento = campo("DS_SERIE_NF").asString() + u' ' +
@@ -111,17 +131,6 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
         d.margemSuperior = static_cast<int>(campo("rec_margem").asDouble());
         d.tipoImpressora = campo("rec_impressora").asInteger();
     }
-    fb::Query q(dm.banco(), dm.transacao());
-    leia(dm, q,
-         QStringLiteral(" select nfi.*, p.cd_produto, p.cd_local from mov_nf_comercio_item nfi "
-                        "inner join cad_produto p on p.id_produto = nfi.id_produto where "
-                        "nfi.id_nf_Comercio = :id order by nfi.no_item"),
-         {{"id", idOperacao}});
-    for (q.first(); !q.eof(); q.next())
-        d.itens.push_back({texto(q, "NM_PRODUTO"), texto(q, "CD_PRODUTO"), texto(q, "CD_LOCAL"),
-                           q.fieldByName("QT_PRODUTO").asCurrency(),
-                           q.fieldByName("VL_UNITARIO").asCurrency()});
-
     const Currency produtos = campo("VL_PRODUTOS").asCurrency();
     d.desconto = campo("VL_DESCONTO").asCurrency();
     d.porcentagemDesconto = campo("PO_DESCONTO_1").asCurrency();
@@ -139,15 +148,17 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.nomeDoPlano = texto(op, "rec_nome_plano");
     d.parcelas = tem("rec_plano") ? std::max(1, campo("rec_parcelas").asInteger()) : 1;
     d.valorParcela = Currency::fromDouble(d.totalOperacao.toDouble() / d.parcelas);
-    leia(dm, q,
-         QStringLiteral(" select mf.id_financeiro, mf.dt_vencto, mf.vl_baixa, ftp.ds_tp_pagto "
-                        "from mov_financeiro mf inner join fix_tp_pagto ftp on "
-                        "(ftp.id_tp_pagto = mf.id_tp_pagto) where mf.id_nf_comercio = :id "
-                        "order by mf.dt_vencto, mf.id_financeiro"),
-         {{"id", idOperacao}});
-    for (q.first(); !q.eof(); q.next())
-        d.contas.push_back({q.fieldByName("dt_vencto").asDate(),
-                            q.fieldByName("vl_baixa").asCurrency(), texto(q, "ds_tp_pagto")});
+    fb::Query q(dm.banco(), dm.transacao());
+    leia(dm, q, LinhasDoPedido, {{"id", idOperacao}});
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.fieldByName("tipo").asInteger() == 1)
+            d.itens.push_back({texto(q, "nome"), texto(q, "codigo"), texto(q, "cd_local"),
+                               q.fieldByName("quantidade").asCurrency(),
+                               q.fieldByName("valor").asCurrency()});
+        else
+            d.contas.push_back({q.fieldByName("vencimento").asDate(),
+                                q.fieldByName("valor").asCurrency(), texto(q, "nome")});
+    }
     return d;
 }
 

@@ -209,17 +209,22 @@ QString TextoDaRecusa(RecusaDaOperacao recusa)
     return QString();
 }
 
-void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
+namespace
+{
+
+bool TravadaNestaTransacao(const ServicosCaixa& caixa)
 {
     // Travada e conferida nesta mesma transação, que ainda não terminou: nenhum outro caixa a
     // mudou desde então, e ler de novo seria uma ida e volta à toa.
+    const Tdm::OperacaoTravada& travada = caixa.dm.operacaoTravada;
+    return travada.id == caixa.venda.idNFComercio && travada.id != 0 &&
+           travada.geracao == caixa.dm.transacao().geracao() &&
+           travada.serieImpressora == caixa.venda.numeroserieimpressora;
+}
+
+void AceitaOuRetira(const ServicosCaixa& caixa, TelaDeVenda& tela, RecusaDaOperacao recusa)
+{
     Tdm::OperacaoTravada& travada = caixa.dm.operacaoTravada;
-    if (travada.id == caixa.venda.idNFComercio && travada.id != 0 &&
-        travada.geracao == caixa.dm.transacao().geracao() &&
-        travada.serieImpressora == caixa.venda.numeroserieimpressora)
-        return;
-    const RecusaDaOperacao recusa =
-        TravaOperacaoAberta(caixa.dm, caixa.venda.idNFComercio, caixa.venda.numeroserieimpressora);
     if (recusa == RecusaDaOperacao::Nenhuma) {
         travada = {caixa.venda.idNFComercio, caixa.dm.transacao().geracao(),
                    caixa.venda.numeroserieimpressora};
@@ -233,6 +238,62 @@ void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
     caixa.mensagens.aviso(TextoDaRecusa(recusa) +
                           QString::fromUtf8("\rA venda foi retirada desta tela."));
     throw ParadaSilenciosa();
+}
+
+} // namespace
+
+void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
+{
+    if (TravadaNestaTransacao(caixa))
+        return;
+    AceitaOuRetira(
+        caixa, tela,
+        TravaOperacaoAberta(caixa.dm, caixa.venda.idNFComercio, caixa.venda.numeroserieimpressora));
+}
+
+void IncluiItemNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, fb::Query& item)
+{
+    if (TravadaNestaTransacao(caixa)) {
+        GravaEConfirma(item);
+        return;
+    }
+    item.post();
+    const std::vector<fb::Query::PendingColumn> pendentes = item.pendingInsert();
+    QStringList entrada, colunas, valores;
+    for (std::size_t i = 0; i < pendentes.size(); ++i) {
+        entrada << QStringLiteral("c%1 %2 = :C%1").arg(i).arg(pendentes[i].info.sqlType());
+        colunas << pendentes[i].name;
+        valores << QStringLiteral(":c%1").arg(i);
+    }
+    // A trava e a inclusão num comando (o mesmo texto para todo item: preparado uma vez); a
+    // situação lida decide depois, pela mesma conferência de TravaOperacaoAberta, e uma recusa
+    // desfaz a inclusão junto com a trava.
+    fb::Query bloco(caixa.dm.banco(), caixa.dm.transacao());
+    bloco.setSql(
+        QStringLiteral("execute block (operacao integer = :OPERACAO, %1) returns (st integer, nr "
+                       "integer, serie varchar(20), chave integer) as begin select id_st_nf, "
+                       "nr_nota_fiscal, no_pdv_serie from mov_nf_comercio where id_nf_comercio = "
+                       ":operacao with lock into :st, :nr, :serie; if (row_count > 0 and st = 1) "
+                       "then insert into mov_nf_comercio_item (%2) values (%3) returning "
+                       "ID_NF_COMERCIO_ITEM into :chave; suspend; end")
+            .arg(entrada.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", ")),
+                 valores.join(QStringLiteral(", "))));
+    bloco.paramByName(QStringLiteral("OPERACAO")).setAsInteger(caixa.venda.idNFComercio);
+    for (std::size_t i = 0; i < pendentes.size(); ++i)
+        bloco.paramByName(QStringLiteral("C%1").arg(i)).setValue(pendentes[i].value);
+    UnidadeDeTrabalho unidade(caixa.dm.transacao());
+    bloco.open();
+    const RecusaDaOperacao recusa = bloco.fieldByName("st").isNull()
+                                        ? RecusaDaOperacao::NaoExiste
+                                        : RecusaPelaSituacao(bloco.fieldByName("st").asInteger(),
+                                                             bloco.fieldByName("nr").asInteger(),
+                                                             bloco.fieldByName("serie").asString(),
+                                                             caixa.venda.numeroserieimpressora);
+    if (recusa != RecusaDaOperacao::Nenhuma)
+        item.cancelUpdates();
+    AceitaOuRetira(caixa, tela, recusa);
+    item.markInserted(bloco.fieldByName("chave").value());
+    unidade.confirma();
 }
 
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela)

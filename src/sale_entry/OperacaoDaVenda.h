@@ -1,5 +1,10 @@
 #pragma once
 
+namespace fb
+{
+class Query;
+}
+
 class ComandosEmBloco;
 
 #include <QString>
@@ -70,6 +75,10 @@ QString TextoDaRecusa(RecusaDaOperacao recusa);
 // A operação da tela ainda é deste caixa, ou: o aviso, a venda retirada da tela (sem gravar
 // nada nela) e ParadaSilenciosa.
 void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela);
+// O item incluído (pendente) na consulta vai ao banco com a mesma conferência, no mesmo comando
+// que trava a operação, e é confirmado: uma ida e volta por item a menos. Recusada, nada fica
+// gravado e segue como ExigeOperacaoAberta.
+void IncluiItemNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, fb::Query& item);
 // A única forma de esvaziar a tela de venda: nenhuma operação, nenhum item, total zero, bobina e
 // foto limpas, a janela de espera fechada; a edição não gravada da operação é descartada.
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela);

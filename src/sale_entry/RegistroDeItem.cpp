@@ -184,9 +184,14 @@ void RegistroDeItem::abreOperacao()
          {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST",
           "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
         nf.campo(c).setAsInteger(0);
-    nf.gravaEConfirma();
-    m_caixa.venda.idNFComercio = id;
-    GravaLog(m_caixa, 1);
+    {
+        // a operação e o evento da abertura numa confirmação só
+        UnidadeDeTrabalho unidade(m_caixa.dm.transacao());
+        nf.gravaEConfirma();
+        m_caixa.venda.idNFComercio = id;
+        GravaLog(m_caixa, 1);
+        unidade.confirma();
+    }
     m_caixa.venda.CupomInternoAberto = true;
     m_caixa.venda.itematual = 0;
     m_caixa.venda.itensGravados.clear();
@@ -196,9 +201,6 @@ void RegistroDeItem::abreOperacao()
 
 void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
 {
-    // Outro caixa pode ter aberto a mesma operação (F5) e fechado ou cancelado: nenhum item entra
-    // numa operação que não está mais aberta. A linha fica travada até o item ser confirmado.
-    ExigeOperacaoAberta(m_caixa, m_tela);
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
         item.open();
@@ -243,7 +245,9 @@ void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
     item.fieldByName("CD_CSOSN").setAsString(m_caixa.venda.sCodigoCSOSN);
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
-    GravaEConfirma(item);
+    // Outro caixa pode ter aberto a mesma operação (F5) e fechado ou cancelado: nenhum item entra
+    // numa operação que não está mais aberta. A trava vai no mesmo comando que o item.
+    IncluiItemNaOperacaoAberta(m_caixa, m_tela, item);
     m_caixa.venda.itemGravado(m_caixa.venda.itematual, total);
     EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual, produto.cdProduto,
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);

@@ -17,12 +17,24 @@ namespace
 {
 
 // O que um fechamento e um item custam hoje, de teto: uma ida e volta a mais é uma regressão.
-// (A meta é 20 por fechamento e 3 por item; o que falta está no rastro das chamadas,
+// (A meta é 20 por fechamento; o que falta está no rastro das chamadas,
 // QT_LOGGING_RULES="pdv.fb.chamadas.debug=true".)
-constexpr long long MaximoPorFechamento = 32;
-constexpr long long MaximoPorFechamentoSemImpressora = 28;
-// o primeiro item abre a operação; os outros custam 4
-constexpr long long MaximoPorItem = 10;
+constexpr long long MaximoPorFechamento = 24;
+constexpr long long MaximoPorFechamentoSemImpressora = 20;
+// um item lido: o produto, a trava com a inclusão, a confirmação
+constexpr long long MaximoPorItem = 3;
+// o primeiro abre a operação (a chave, a operação e o evento da abertura) e a transação
+constexpr long long MaximoPeloPrimeiroItem = 8;
+
+// Com o rastro das chamadas ligado, cada linha dele sai com as idas e voltas contadas até ali:
+// o que cada comando custa fica à vista.
+const teste::ProxyTcp* proxyDoRastro = nullptr;
+
+void RastroComIdas(QtMsgType, const QMessageLogContext&, const QString& texto)
+{
+    std::cerr << "[" << (proxyDoRastro ? proxyDoRastro->idasEVoltas() : -1) << "] "
+              << texto.left(160).toStdString() << "\n";
+}
 
 struct Caso {
     int modelo;
@@ -39,6 +51,8 @@ protected:
         teste::CriaBancoDemoNoServidor(pasta, teste::Hoje());
         const QString arquivo = QDir(pasta.path()).filePath("loja.fdb");
         proxy = std::make_unique<teste::ProxyTcp>(s.host, 3050);
+        proxyDoRastro = proxy.get();
+        qInstallMessageHandler(RastroComIdas);
         montaCaixa(QStringLiteral("%1/%2:%3").arg(s.host).arg(proxy->porta()).arg(arquivo),
                    s.usuario, s.senha);
         for (const char* a : {"1800", "1200", "0700", "2500", "0000"})
@@ -51,6 +65,8 @@ protected:
     }
     void TearDown() override
     {
+        qInstallMessageHandler(nullptr);
+        proxyDoRastro = nullptr;
         registro.reset();
         p.caixa.reset();
     }
@@ -96,12 +112,15 @@ TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens
     registra(1);
     fecha();
 
+    const long long primeiroItem = registra(produtos[0]);
     long long maiorItem = 0;
-    for (int i = 0; i < GetParam().itens; ++i)
+    for (int i = 1; i < GetParam().itens; ++i)
         maiorItem = std::max(maiorItem, registra(produtos[i % std::size(produtos)]));
     const long long fechamento = fecha();
     std::cout << "modelo " << GetParam().modelo << ", " << GetParam().itens << " itens: fechamento "
-              << fechamento << " idas e voltas, item (o maior) " << maiorItem << "\n";
+              << fechamento << " idas e voltas, primeiro item " << primeiroItem
+              << ", cada um dos outros (o maior) " << maiorItem << "\n";
+    EXPECT_LE(primeiroItem, MaximoPeloPrimeiroItem);
     EXPECT_LE(maiorItem, MaximoPorItem);
     EXPECT_LE(fechamento,
               GetParam().modelo == 0 ? MaximoPorFechamentoSemImpressora : MaximoPorFechamento);

@@ -153,6 +153,11 @@ void Query::open()
     openRows(-1);
 }
 
+void Query::openEmpty()
+{
+    openRows(0);
+}
+
 void Query::openPaged(int linhas)
 {
     openRows(linhas > 0 ? linhas : -1);
@@ -178,7 +183,11 @@ void Query::openRows(int linhas)
     unsigned afetadas = 0;
     m_page = linhas;
     m_more = false;
-    if (linhas > 0) {
+    if (linhas == 0) { // openEmpty
+        m_statement = m_database.prepare(*m_transaction, m_sql);
+        if (!m_statement->returnsCursor())
+            throw Error(QStringLiteral("O comando não devolve linhas"));
+    } else if (linhas > 0) {
         // Cada página é um comando que o banco para de ler no fim dela (ROWS): um cursor deixado
         // aberto pelo servidor buscaria adiante linhas que ninguém pediu.
         m_statement =
@@ -623,6 +632,35 @@ void Query::applyUpdates()
     for (Row& row : m_rows)
         if (row.pending != Pending::None)
             applyPending(row);
+}
+
+std::vector<Query::PendingColumn> Query::pendingInsert() const
+{
+    if (!m_update || m_state != State::Browse || m_rows.empty() ||
+        m_rows.at(m_cursor).pending != Pending::Inserted)
+        throw Error(QStringLiteral("Não há linha incluída pendente na consulta"));
+    const Row& row = m_rows.at(m_cursor);
+    std::vector<PendingColumn> r;
+    for (const QString& coluna : m_update->columns) {
+        const int c = indexOf(coluna);
+        if (c < 0)
+            continue; // sem a coluna na consulta, a inclusão a gravaria nula: o padrão dela vale
+        if (coluna.compare(m_update->key, Qt::CaseInsensitive) == 0 && row.current.at(c).isNull())
+            continue;
+        r.push_back({coluna, m_columns.at(c), row.current.at(c)});
+    }
+    return r;
+}
+
+void Query::markInserted(const Value& key)
+{
+    pendingInsert(); // a mesma conferência: a linha corrente é uma inclusão pendente
+    Row& row = m_rows.at(m_cursor);
+    const int c = m_update->key.isEmpty() ? -1 : indexOf(m_update->key);
+    if (c >= 0 && row.current.at(c).isNull() && !key.isNull())
+        row.current.at(c) = coerce(key, m_columns.at(c));
+    row.pending = Pending::None;
+    row.original = row.current;
 }
 
 void Query::cancelUpdates()

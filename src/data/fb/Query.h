@@ -108,6 +108,9 @@ public:
     // por next e last ao passar da última trazida), cada página pelo mesmo comando com ROWS. Um
     // SELECT com ORDER BY servido por índice lê do banco só as linhas da página.
     void openPaged(int linhas);
+    // Abre sem linhas e sem executar: só as colunas do comando (preparado uma vez na sessão),
+    // para incluir uma linha que se sabe nova sem uma ida e volta ao servidor.
+    void openEmpty();
     // Há linhas depois das que vieram.
     bool hasMore() const { return m_more; }
     // Traz mais até `linhas` linhas (todas, com negativo); devolve quantas vieram.
@@ -170,6 +173,17 @@ public:
     void applyUpdates();
     // Descarta as alterações pendentes, voltando as linhas ao que foi lido.
     void cancelUpdates();
+    // A linha corrente, incluída e ainda pendente, como a inclusão a gravaria: as colunas do
+    // comando de inclusão que a consulta tem, com o tipo e o valor (a chave nula fica de fora:
+    // vem do gatilho). Para ela ir ao banco dentro de outro comando, que então a dá por gravada
+    // com markInserted.
+    struct PendingColumn {
+        QString name;
+        ColumnInfo info;
+        Value value;
+    };
+    std::vector<PendingColumn> pendingInsert() const;
+    void markInserted(const Value& key);
 
 private:
     friend class Field;

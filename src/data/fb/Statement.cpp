@@ -25,8 +25,21 @@ NamedSql parseNamedParams(const QString& sql)
     r.text.reserve(sql.size());
     const int n = static_cast<int>(sql.size());
     auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    // No corpo de um EXECUTE BLOCK (depois do AS), ":nome" é uma variável do bloco: os
+    // parâmetros do comando só podem estar na lista de entrada, antes dele.
+    bool corpoDeBloco = false;
+    const bool bloco =
+        sql.trimmed().startsWith(QLatin1String("execute block"), Qt::CaseInsensitive);
     for (int i = 0; i < n;) {
         const QChar c = sql.at(i);
+        if (bloco && !corpoDeBloco && (i == 0 || !identChar(sql.at(i - 1))) &&
+            sql.mid(i, 2).compare(QLatin1String("as"), Qt::CaseInsensitive) == 0 &&
+            (i + 2 >= n || !identChar(sql.at(i + 2))))
+            corpoDeBloco = true;
+        if (corpoDeBloco) {
+            r.text += sql.mid(i);
+            break;
+        }
         if (c == u'\'' || c == u'"') {
             const int j = lexico::depoisDoLiteral(sql, i);
             r.text += sql.mid(i, j - i);
@@ -54,6 +67,45 @@ int ColumnInfo::charLength() const
     if (type != SQL_TEXT && type != SQL_VARYING)
         return 0;
     return charSet == 4 ? static_cast<int>(length / 4) : static_cast<int>(length);
+}
+
+QString ColumnInfo::sqlType() const
+{
+    const auto inteiro = [this](const char* nome) {
+        return scale < 0 ? QStringLiteral("numeric(18, %1)").arg(-scale)
+                         : QString::fromLatin1(nome);
+    };
+    switch (type) {
+    case SQL_TEXT:
+        return QStringLiteral("char(%1)").arg(std::max(1, charLength())) +
+               (charSet == 1 ? QStringLiteral(" character set octets") : QString());
+    case SQL_VARYING:
+        return QStringLiteral("varchar(%1)").arg(std::max(1, charLength())) +
+               (charSet == 1 ? QStringLiteral(" character set octets") : QString());
+    case SQL_SHORT:
+        return inteiro("smallint");
+    case SQL_LONG:
+        return inteiro("integer");
+    case SQL_INT64:
+        return inteiro("bigint");
+    case SQL_FLOAT:
+        return QStringLiteral("float");
+    case SQL_DOUBLE:
+        return QStringLiteral("double precision");
+    case SQL_TYPE_DATE:
+        return QStringLiteral("date");
+    case SQL_TYPE_TIME:
+        return QStringLiteral("time");
+    case SQL_TIMESTAMP:
+        return QStringLiteral("timestamp");
+    case SQL_BOOLEAN:
+        return QStringLiteral("boolean");
+    case SQL_BLOB:
+        return QStringLiteral("blob sub_type %1").arg(subType);
+    default:
+        throw Error(
+            QStringLiteral("Tipo de coluna sem declaração conhecida: %1 (%2)").arg(type).arg(name));
+    }
 }
 
 // ---------------------------------------------------------------- conversões

@@ -21,7 +21,7 @@ class Transaction;
 
 // Texto com ":nome" trocado por "?" e a lista dos nomes na ordem em que aparecem (um nome
 // repetido aparece repetido). Não olha dentro de literais '...', identificadores "..." nem
-// comentários.
+// comentários, nem no corpo de um EXECUTE BLOCK (as variáveis dele).
 struct NamedSql {
     QString text;
     std::vector<QString> names; // em maiúsculas
@@ -40,6 +40,8 @@ struct ColumnInfo {
     unsigned offset = 0;     // na mensagem
     unsigned nullOffset = 0; // do indicador de nulo
     int charLength() const;  // comprimento declarado em caracteres, para CHAR/VARCHAR
+    // O tipo como se declara (o parâmetro de um EXECUTE BLOCK que leva um valor da coluna).
+    QString sqlType() const;
 };
 
 // Um comando preparado (IStatement) com os metadados de entrada e saída. Criado e guardado

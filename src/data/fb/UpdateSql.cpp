@@ -13,6 +13,7 @@ UpdateSql UpdateSql::forTable(const QString& table, const QString& key, const QS
     const QString chave = key + QStringLiteral(" = :OLD_") + key;
     UpdateSql u;
     u.key = key;
+    u.columns = columns;
     u.insertSql =
         QStringLiteral("insert into %1 (%2) values (%3)")
             .arg(table, columns.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));

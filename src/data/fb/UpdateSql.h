@@ -16,6 +16,8 @@ struct UpdateSql {
     QString insertSql;
     QString modifySql;
     QString deleteSql;
+    // As colunas da inclusão, na ordem do comando.
+    QStringList columns;
 
     // insert into T (C1, ..., Cn) values (:C1, ..., :Cn)
     // update T set C1 = :C1, ..., Cn = :Cn where K = :OLD_K

@@ -18,6 +18,24 @@ TEST(ParametrosNomeados, ViramMarcadoresForaDeLiteraisEComentarios)
     EXPECT_EQ(r.names, (std::vector<QString>{"ID", "OLD_ID", "ID"}));
 }
 
+// No corpo de um EXECUTE BLOCK, ":nome" é variável do bloco; só a lista de entrada tem
+// parâmetros. E um bloco que devolve linhas roda pela consulta.
+TEST_F(ComBanco, BlocoComVariaveisRodaComParametrosSoNaEntrada)
+{
+    const fb::NamedSql r = fb::parseNamedParams(
+        "execute block (uf char(2) = :UF) returns (n integer) as begin select count(*) from "
+        "tab_cidade where sg_estado = :uf into :n; suspend; end");
+    EXPECT_EQ(r.names, (std::vector<QString>{"UF"}));
+    EXPECT_TRUE(r.text.endsWith("where sg_estado = :uf into :n; suspend; end"));
+
+    fb::Query q(banco, *tr);
+    q.setSql("execute block (uf char(2) = :UF) returns (n integer) as begin select count(*) "
+             "from tab_cidade where sg_estado = :uf into :n; suspend; end");
+    q.paramByName("UF").setAsString("SP");
+    q.open();
+    EXPECT_EQ(q.fieldByName("n").asInteger(), 4);
+}
+
 TEST_F(ComBanco, ConsultaVaziaConheceAsColunas)
 {
     fb::Query q(banco, *tr);
