@@ -7,6 +7,7 @@
 #include "ClienteDoCaixa.h"
 #include "ConferenciaDasOperacoes.h"
 #include "NFCeAutorizadaTeste.h"
+#include "OperacaoDaVenda.h"
 
 using teste::NFCeAutorizada;
 
@@ -244,4 +245,38 @@ TEST_F(FilaDoCaixa, aberturaLevaAOperacaoOCancelamentoGuardadoNoCaixaECancelaAVe
     EXPECT_EQ(daOperacao("st_nfe"), "A"); // a autorização já estava em dia
     EXPECT_EQ(AlinhaOperacoesComALoja(servicos(), l), 0);
     EXPECT_EQ(pedidos("NFeRecepcaoEvento4"), 1);
+}
+
+// A venda rejeitada que o operador abandona (F7): o número reservado para ela não volta à
+// numeração; a abertura seguinte o marca, e a inutilização o leva ao autorizador.
+TEST_F(FilaDoCaixa, numeroDaVendaRejeitadaEAbandonadaVaiParaAInutilizacao)
+{
+    vende(1, 18.90); // o CNPJ da loja vem das notas do caixa
+    ASSERT_TRUE(fechou) << p.mensagens.textos().join('|').toStdString();
+    autorizador->defineModo(QStringLiteral("rejeita:778"));
+    vende(3, 27.90);
+    ASSERT_FALSE(fechou);
+    const int numero = daOperacao("nr_nota_fiscal").toInt();
+    ASSERT_EQ(loja().documento(1, numero)->estado, EstadoDaNFCe::Reservado);
+    CancelaOperacao(servicos(), id);
+    LimpaVendaDaTela(servicos(), tela);
+
+    autorizador->defineModo(QStringLiteral("autoriza"));
+    {
+        FechamentoDaVenda f(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
+        f.IniciaImpressora(); // a conferência da abertura
+    }
+    ASSERT_EQ(loja().documento(1, numero)->estado, EstadoDaNFCe::Inutilizar)
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(CaminhoNFCe(servicos())
+                  .inutilizaNumeros(
+                      QStringLiteral("Venda rejeitada pela SEFAZ e abandonada pelo cliente")),
+              1)
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(loja().documento(1, numero)->estado, EstadoDaNFCe::Inutilizado);
+    const auto faixas = loja().faixasInutilizadas();
+    ASSERT_EQ(faixas.size(), 1u);
+    EXPECT_EQ(faixas[0].inicial, numero);
+    EXPECT_EQ(faixas[0].final, numero);
+    EXPECT_EQ(pedidos("NFeInutilizacao4"), 1);
 }
