@@ -443,8 +443,10 @@ std::optional<DocumentoGuardado> LojaNFCe::ultimaEmitida()
 
 std::vector<DocumentoGuardado> LojaNFCe::paraConferirNaOperacao()
 {
-    return documentos(QStringLiteral("where estado = 4 and sefaz in (1, 3) and operacao_em_dia = 0 "
-                                     "order by criado, numero"));
+    // A emissão normal autorizada grava a operação no próprio fechamento (ou na conferência da
+    // abertura, se ele caiu): só a autorização da fila e o cancelamento chegam a ela depois.
+    return documentos(QStringLiteral("where estado = 4 and operacao_em_dia = 0 and (sefaz = 3 or "
+                                     "(sefaz = 1 and tp_emis = 9)) order by criado, numero"));
 }
 
 void LojaNFCe::marcaOperacaoEmDia(int serie, int numero)

@@ -130,8 +130,8 @@ public:
     std::vector<DocumentoGuardado> enviando();
     // A última NFC-e assinada de verdade (não devolvida), autorizada ou não.
     std::optional<DocumentoGuardado> ultimaEmitida();
-    // Os concluídos, autorizados ou cancelados, que a operação no banco da loja ainda não
-    // confirmou desde a última mudança (a autorização da fila, o cancelamento).
+    // Os concluídos que a fila autorizou ou que foram cancelados e que a operação no banco da
+    // loja ainda não confirmou desde essa mudança.
     std::vector<DocumentoGuardado> paraConferirNaOperacao();
     // A operação diz o mesmo que o documento: a conferência da abertura não volta a ele.
     void marcaOperacaoEmDia(int serie, int numero);
