@@ -5,7 +5,10 @@
 #include "ArquivoDeLog.h"
 #include "Caminhos.h"
 #include "ColunasDaFila.h"
+#include "ConferenciaDasOperacoes.h"
 #include "LocalImpressora.h"
+#include "LojaNFCe.h"
+#include "PontoDeQueda.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -29,6 +32,7 @@ void Caixa::ligaFila(std::function<void(const VoltaDaFila&)> aoTerminar)
 {
     if (configuracoes.iModeloImpressora != 65 || m_fila)
         return;
+    alinhaOperacoes();
     m_fila = std::make_unique<TransmissorDaFila>(caminhoExecutavel, NomeIniLocal(caminhoExecutavel),
                                                  configuracoes.sEstado, relogio);
     m_fila->aoTerminar = [this, aoTerminar = std::move(aoTerminar)](const VoltaDaFila& volta) {
@@ -38,6 +42,20 @@ void Caixa::ligaFila(std::function<void(const VoltaDaFila&)> aoTerminar)
     };
     m_fila->inicia();
     qCInfo(lcCaixa) << "fila da contingência das NFC-e transmitida em segundo plano";
+}
+
+void Caixa::alinhaOperacoes()
+{
+    try {
+        LojaNFCe loja(LojaNFCe::arquivoAoLadoDe(caminhoExecutavel));
+        const int acertadas = AlinhaOperacoesComALoja(servicos(), loja);
+        if (acertadas > 0)
+            qCInfo(lcCaixa) << acertadas << "operação(ões) acertada(s) com as NFC-e do caixa";
+    } catch (const std::exception& e) {
+        // As notas estão certas no caixa: a abertura seguinte confere de novo.
+        qCWarning(lcCaixa).noquote()
+            << "as operações das NFC-e não foram conferidas na abertura:" << e.what();
+    }
 }
 
 void Caixa::desligaFila()
@@ -53,6 +71,8 @@ void Caixa::levaAutorizacoesAoBanco(const VoltaDaFila& volta)
     std::vector<AutorizadaNaFila> todas = std::move(m_semOperacao);
     m_semOperacao.clear();
     todas.insert(todas.end(), volta.autorizacoes.begin(), volta.autorizacoes.end());
+    if (!todas.empty())
+        PontoDeQueda("fila-autorizada"); // guardadas no caixa, ainda não na operação
     for (const AutorizadaNaFila& a : todas) {
         try {
             if (!GravaAutorizacaoNaOperacao(conexao.IBD_Teste, a))

@@ -60,7 +60,9 @@ public:
     // Modelo 65: a fila da contingência transmitida em segundo plano, da abertura (o login feito,
     // as NFC-e do meio conferidas) até desligaFila. Cada volta terminada leva as autorizações às
     // operações do banco da loja e depois chama `aoTerminar` (a marca da tela de venda), sempre
-    // no laço de eventos. Nos outros modelos não faz nada.
+    // no laço de eventos. Antes da primeira volta, acerta as operações que ficaram atrás das
+    // NFC-e autorizadas ou canceladas do caixa (AlinhaOperacoesComALoja). Nos outros modelos não
+    // faz nada.
     void ligaFila(std::function<void(const VoltaDaFila&)> aoTerminar);
     // Para o temporizador e espera a volta em curso (no máximo as esperas do cliente); antes de
     // as janelas morrerem, para nenhum aviso chegar a uma janela destruída.
@@ -92,4 +94,5 @@ private:
     std::unique_ptr<TransmissorDaFila> m_fila;
 
     void levaAutorizacoesAoBanco(const VoltaDaFila& volta);
+    void alinhaOperacoes();
 };

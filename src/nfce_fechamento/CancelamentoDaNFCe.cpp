@@ -3,16 +3,15 @@
 #include "ArquivoDeLog.h"
 #include "AutorizacaoDaNFCe.h"
 #include "CaminhoNFCe.h"
+#include "ColunasDoCancelamento.h"
 #include "FalhasDoBanco.h"
 #include "InutilizacaoDeNumeros.h"
 #include "Mensagens.h"
 #include "OperacaoDaVenda.h"
 #include "ProcNFe.h"
 #include "PublicacaoDaNFCe.h"
-#include "Query.h"
 #include "Relogio.h"
 #include "Tdm.h"
-#include "UnidadeDeTrabalho.h"
 #include "XmlLido.h"
 
 #include <stdexcept>
@@ -134,23 +133,13 @@ bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
                               << evento->protocolo;
     const int operacao = ultima->operacao;
     m_caixa.falhas.repete([&] {
-        Tdm& dm = m_caixa.dm;
-        UnidadeDeTrabalho unidade(dm.transacao());
-        fb::Query q(dm.banco(), dm.transacao());
-        q.setSql(QStringLiteral(
-            "update mov_nf_comercio set st_cancel_nfe = 'S', dh_cancel_nfe = :momento, "
-            "no_prot_cancel_nfe = :protocolo, id_motivo_cancel_nfe = :motivo "
-            "where id_nf_comercio = :id"));
-        q.paramByName("momento").setAsDateTime(evento->momento);
-        q.paramByName("protocolo").setAsString(evento->protocolo);
-        q.paramByName("motivo").setValue(motivo != 0 ? fb::Value(motivo) : fb::Value());
-        q.paramByName("id").setAsInteger(operacao);
-        q.execSQL();
-        unidade.confirma();
+        GravaCancelamentoNaOperacao(m_caixa.dm, operacao, evento->protocolo, evento->momento,
+                                    motivo);
     });
     ComoCancelar como;
     como.motivo = motivo;
     m_caixa.falhas.repete([&] { CancelaOperacao(m_caixa, operacao, como); });
+    loja().marcaOperacaoEmDia(ultima->serie, ultima->numero);
     m_caixa.mensagens.informacao(
         QString::fromUtf8("A NFC-e nº %1 foi cancelada na SEFAZ (protocolo %2) e a venda dela "
                           "(operação %3) foi cancelada.")

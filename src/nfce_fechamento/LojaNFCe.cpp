@@ -44,6 +44,9 @@ const char* const ColunasDaSefaz[][2] = {
     {"PROT_CANCEL", "varchar(20)"},
     {"DH_CANCEL", "timestamp"},
     {"PROC_CANCEL", "blob sub_type text"},
+    // 1 quando a operação do banco da loja já diz o mesmo que a autorização e o cancelamento
+    // daqui; cada mudança deles volta a 0, até a conferência da abertura.
+    {"OPERACAO_EM_DIA", "integer default 0 not null"},
 };
 
 const char* const TabelaDasFaixas =
@@ -234,7 +237,7 @@ void LojaNFCe::registraAutorizacao(int serie, int numero, const QString& chave,
     fb::Query q(m_banco, t);
     Prepara(q,
             "update documento set sefaz = 1, estado = iif(estado = 6, 1, estado), chave = :chave, "
-            "protocolo = :protocolo, "
+            "protocolo = :protocolo, operacao_em_dia = 0, "
             "recebimento = :recebimento, proc = :proc, cod_sefaz = 100, motivo_sefaz = null, "
             "alterado = :agora where serie = :serie and numero = :numero",
             {{"chave", chave},
@@ -299,7 +302,8 @@ void LojaNFCe::registraCancelamento(int serie, int numero, const QString& protoc
     fb::Query q(m_banco, t);
     Prepara(q,
             "update documento set sefaz = 3, prot_cancel = :protocolo, dh_cancel = :momento, "
-            "proc_cancel = :proc, alterado = :momento where serie = :serie and numero = :numero",
+            "proc_cancel = :proc, operacao_em_dia = 0, alterado = :momento "
+            "where serie = :serie and numero = :numero",
             {{"protocolo", protocolo},
              {"momento", momento},
              {"proc", proc.isEmpty() ? fb::Value() : fb::Value(QString::fromUtf8(proc))},
@@ -435,6 +439,24 @@ std::optional<DocumentoGuardado> LojaNFCe::ultimaEmitida()
     if (lista.empty())
         return std::nullopt;
     return lista.front();
+}
+
+std::vector<DocumentoGuardado> LojaNFCe::paraConferirNaOperacao()
+{
+    // A emissão normal autorizada grava a operação no próprio fechamento (ou na conferência da
+    // abertura, se ele caiu): só a autorização da fila e o cancelamento chegam a ela depois.
+    return documentos(QStringLiteral("where estado = 4 and operacao_em_dia = 0 and (sefaz = 3 or "
+                                     "(sefaz = 1 and tp_emis = 9)) order by criado, numero"));
+}
+
+void LojaNFCe::marcaOperacaoEmDia(int serie, int numero)
+{
+    fb::Transaction t(m_banco);
+    fb::Query q(m_banco, t);
+    Prepara(q, "update documento set operacao_em_dia = 1 where serie = :serie and numero = :numero",
+            {{"serie", serie}, {"numero", numero}});
+    q.execSQL();
+    t.commit();
 }
 
 std::vector<DocumentoGuardado> LojaNFCe::rejeitados()

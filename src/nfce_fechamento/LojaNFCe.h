@@ -130,6 +130,11 @@ public:
     std::vector<DocumentoGuardado> enviando();
     // A última NFC-e assinada de verdade (não devolvida), autorizada ou não.
     std::optional<DocumentoGuardado> ultimaEmitida();
+    // Os concluídos que a fila autorizou ou que foram cancelados e que a operação no banco da
+    // loja ainda não confirmou desde essa mudança.
+    std::vector<DocumentoGuardado> paraConferirNaOperacao();
+    // A operação diz o mesmo que o documento: a conferência da abertura não volta a ele.
+    void marcaOperacaoEmDia(int serie, int numero);
     // Os rejeitados depois de impressos em contingência, para a gerência.
     std::vector<DocumentoGuardado> rejeitados();
     std::vector<FaixaInutilizada> faixasInutilizadas();

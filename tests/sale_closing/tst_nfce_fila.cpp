@@ -1,10 +1,13 @@
 // A fila da contingência e as funções da gerência contra o autorizador de teste: a nota impressa
 // em contingência e rejeitada depois fica na lista com o motivo; a fila ligada no caixa leva a
 // autorização à operação; a situação do serviço; a inutilização registrada; o cancelamento que
-// a SEFAZ já tinha (573) resolvido pela consulta.
+// a SEFAZ já tinha (573) resolvido pela consulta; a abertura que acerta a operação que ficou
+// atrás da autorização ou do cancelamento guardado no caixa.
 #include "CertificadoA1.h"
 #include "ClienteDoCaixa.h"
+#include "ConferenciaDasOperacoes.h"
 #include "NFCeAutorizadaTeste.h"
+#include "OperacaoDaVenda.h"
 
 using teste::NFCeAutorizada;
 
@@ -36,6 +39,26 @@ protected:
         caixa().desligaFila();
         EXPECT_TRUE(terminada);
         return terminada.value_or(VoltaDaFila{});
+    }
+    // O evento 110111 mandado pelo teste, com o protocolo da operação: o caixa não sabe dele.
+    void cancelaNoAutorizador(const QString& chave, QString& protocoloDoEvento)
+    {
+        const QString ini = NomeIniLocal(p.caminhoExecutavel());
+        const ConfiguracaoNFCe c = LeConfiguracaoNFCe(ini);
+        const CertificadoA1 a1 =
+            CertificadoA1::doArquivo(c.certificado, LeSenhaDoCertificado(c.arquivoSenha));
+        QString motivo;
+        const auto cliente = ClienteDoCaixa(c, p.caminhoExecutavel(), ini, QStringLiteral("SP"), a1,
+                                            p.relogio, motivo);
+        ASSERT_TRUE(cliente) << motivo.toStdString();
+        PedidoDeCancelamento pedido;
+        pedido.chave = chave;
+        pedido.cnpj = chave.mid(6, 14);
+        pedido.protocolo = daOperacao("no_protocolo_nfe");
+        pedido.justificativa = Justificativa;
+        const RetornoEvento r = cliente->Cancela(pedido, 1);
+        ASSERT_TRUE(r.registrado()) << r.mensagem.toStdString();
+        protocoloDoEvento = r.protocoloDoEvento;
     }
 };
 
@@ -158,24 +181,7 @@ TEST_F(FilaDoCaixa, cancelamentoQueASefazJaTinha573UsaOEventoDaConsulta)
     // O pedido chegou à SEFAZ e a resposta se perdeu: quem manda aqui é o teste, e o caixa não
     // sabe do cancelamento.
     QString protocoloDoEvento;
-    {
-        const QString ini = NomeIniLocal(p.caminhoExecutavel());
-        const ConfiguracaoNFCe c = LeConfiguracaoNFCe(ini);
-        const CertificadoA1 a1 =
-            CertificadoA1::doArquivo(c.certificado, LeSenhaDoCertificado(c.arquivoSenha));
-        QString motivo;
-        const auto cliente = ClienteDoCaixa(c, p.caminhoExecutavel(), ini, QStringLiteral("SP"), a1,
-                                            p.relogio, motivo);
-        ASSERT_TRUE(cliente) << motivo.toStdString();
-        PedidoDeCancelamento pedido;
-        pedido.chave = chave;
-        pedido.cnpj = chave.mid(6, 14);
-        pedido.protocolo = daOperacao("no_protocolo_nfe");
-        pedido.justificativa = Justificativa;
-        const RetornoEvento r = cliente->Cancela(pedido, 1);
-        ASSERT_TRUE(r.registrado()) << r.mensagem.toStdString();
-        protocoloDoEvento = r.protocoloDoEvento;
-    }
+    ASSERT_NO_FATAL_FAILURE(cancelaNoAutorizador(chave, protocoloDoEvento));
     p.mensagens.limpa();
     ASSERT_TRUE(CaminhoNFCe(servicos()).cancelaUltima(Justificativa, 0))
         << p.mensagens.textos().join('|').toStdString();
@@ -187,4 +193,90 @@ TEST_F(FilaDoCaixa, cancelamentoQueASefazJaTinha573UsaOEventoDaConsulta)
     EXPECT_EQ(daOperacao("no_prot_cancel_nfe"), protocoloDoEvento);
     EXPECT_EQ(daOperacao("st_cancel_nfe"), "S");
     EXPECT_EQ(daOperacao("id_st_nf"), "4");
+}
+
+// A queda entre a volta da fila (a autorização guardada no caixa) e a gravação na operação: a
+// fila não tem mais nada a mandar, e é a abertura que leva a autorização à operação.
+TEST_F(FilaDoCaixa, aberturaLevaAOperacaoAAutorizacaoQueAFilaGuardouSemGravarNela)
+{
+    vendeEmContingencia();
+    autorizador->defineModo(QStringLiteral("autoriza"));
+    transmiteFila(); // a volta sem o caixa: a operação não fica sabendo
+    ASSERT_EQ(volta.autorizadas, 1);
+    ASSERT_EQ(daOperacao("st_nfe"), "P");
+    const auto documento = loja().documento(1, daOperacao("nr_nota_fiscal").toInt());
+    ASSERT_EQ(documento->situacao, SituacaoNaSefaz::Autorizado);
+
+    const int autorizacoes = pedidos("NFeAutorizacao4");
+    EXPECT_EQ(primeiraVoltaDoCaixa().autorizadas, 0);
+    EXPECT_EQ(daOperacao("st_nfe"), "A");
+    EXPECT_EQ(daOperacao("no_protocolo_nfe"), documento->protocolo);
+    EXPECT_EQ(daOperacao("cd_chave_acesso_nfe"), documento->chave);
+    EXPECT_FALSE(daOperacao("dh_recebto_nfe").isEmpty());
+    EXPECT_EQ(pedidos("NFeAutorizacao4"), autorizacoes); // nada mandado de novo
+    // em dia: a abertura seguinte não mexe mais nela
+    LojaNFCe l = loja();
+    EXPECT_EQ(AlinhaOperacoesComALoja(servicos(), l), 0);
+}
+
+// A queda entre o evento guardado no caixa e as colunas do cancelamento na operação.
+TEST_F(FilaDoCaixa, aberturaLevaAOperacaoOCancelamentoGuardadoNoCaixaECancelaAVenda)
+{
+    vende(1, 18.90);
+    ASSERT_TRUE(fechou) << p.mensagens.textos().join('|').toStdString();
+    const int numero = daOperacao("nr_nota_fiscal").toInt();
+    QString protocoloDoEvento;
+    ASSERT_NO_FATAL_FAILURE(
+        cancelaNoAutorizador(daOperacao("cd_chave_acesso_nfe"), protocoloDoEvento));
+    const QDateTime momento = p.relogio.agora();
+    loja().registraCancelamento(1, numero, protocoloDoEvento, momento, {});
+    ASSERT_EQ(daOperacao("id_st_nf"), "3");
+
+    LojaNFCe l = loja();
+    EXPECT_EQ(AlinhaOperacoesComALoja(servicos(), l), 1);
+    EXPECT_EQ(daOperacao("st_cancel_nfe"), "S");
+    EXPECT_EQ(daOperacao("no_prot_cancel_nfe"), protocoloDoEvento);
+    EXPECT_FALSE(daOperacao("dh_cancel_nfe").isEmpty());
+    EXPECT_EQ(daOperacao("id_st_nf"), "4"); // pelo cancelamento de sempre: sem itens
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where "
+                                   "id_nf_comercio = %1")
+                        .arg(id)),
+              "0");
+    EXPECT_EQ(daOperacao("st_nfe"), "A"); // a autorização já estava em dia
+    EXPECT_EQ(AlinhaOperacoesComALoja(servicos(), l), 0);
+    EXPECT_EQ(pedidos("NFeRecepcaoEvento4"), 1);
+}
+
+// A venda rejeitada que o operador abandona (F7): o número reservado para ela não volta à
+// numeração; a abertura seguinte o marca, e a inutilização o leva ao autorizador.
+TEST_F(FilaDoCaixa, numeroDaVendaRejeitadaEAbandonadaVaiParaAInutilizacao)
+{
+    vende(1, 18.90); // o CNPJ da loja vem das notas do caixa
+    ASSERT_TRUE(fechou) << p.mensagens.textos().join('|').toStdString();
+    autorizador->defineModo(QStringLiteral("rejeita:778"));
+    vende(3, 27.90);
+    ASSERT_FALSE(fechou);
+    const int numero = daOperacao("nr_nota_fiscal").toInt();
+    ASSERT_EQ(loja().documento(1, numero)->estado, EstadoDaNFCe::Reservado);
+    CancelaOperacao(servicos(), id);
+    LimpaVendaDaTela(servicos(), tela);
+
+    autorizador->defineModo(QStringLiteral("autoriza"));
+    {
+        FechamentoDaVenda f(servicos(), tela, [](const QString&) { return QStringLiteral("N"); });
+        f.IniciaImpressora(); // a conferência da abertura
+    }
+    ASSERT_EQ(loja().documento(1, numero)->estado, EstadoDaNFCe::Inutilizar)
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(CaminhoNFCe(servicos())
+                  .inutilizaNumeros(
+                      QStringLiteral("Venda rejeitada pela SEFAZ e abandonada pelo cliente")),
+              1)
+        << p.mensagens.textos().join('|').toStdString();
+    EXPECT_EQ(loja().documento(1, numero)->estado, EstadoDaNFCe::Inutilizado);
+    const auto faixas = loja().faixasInutilizadas();
+    ASSERT_EQ(faixas.size(), 1u);
+    EXPECT_EQ(faixas[0].inicial, numero);
+    EXPECT_EQ(faixas[0].final, numero);
+    EXPECT_EQ(pedidos("NFeInutilizacao4"), 1);
 }
