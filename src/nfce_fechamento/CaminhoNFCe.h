@@ -62,6 +62,10 @@ public:
     // operação e cancela a venda pelo cancelamento de sempre (CancelaOperacao, com `motivo` em
     // ID_MOTIVO_CANCEL_NFE). Falso, com a mensagem ao operador, quando não cancelou.
     bool cancelaUltima(const QString& justificativa, int motivo);
+    // A última NFC-e emitida, se ela ainda pode ser cancelada pelo caixa (autorizada e dentro do
+    // prazo); senão, a mensagem ao operador e nada. Para a tela perguntar a justificativa só
+    // quando há o que cancelar.
+    std::optional<DocumentoGuardado> ultimaCancelavel();
     // F9 e a virada do dia: inutiliza na SEFAZ os números marcados para a inutilização, em
     // faixas de números seguidos; devolve quantas faixas foram inutilizadas.
     int inutilizaNumeros(const QString& justificativa);

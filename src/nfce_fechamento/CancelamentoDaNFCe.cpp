@@ -45,12 +45,12 @@ std::optional<EventoRegistrado> CancelamentoConsultado(ClienteNFCe& cliente, con
 
 } // namespace
 
-bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
+std::optional<DocumentoGuardado> CaminhoNFCe::ultimaCancelavel()
 {
     const std::optional<DocumentoGuardado> ultima = loja().ultimaEmitida();
     if (!ultima) {
         m_caixa.mensagens.informacao(QString::fromUtf8("Nenhuma NFC-e foi emitida neste caixa."));
-        return false;
+        return std::nullopt;
     }
     const QString numero = QStringLiteral("%1 (série %2)")
                                .arg(ultima->numero, 9, 10, QLatin1Char('0'))
@@ -59,7 +59,7 @@ bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
         m_caixa.mensagens.informacao(
             QString::fromUtf8("A NFC-e nº %1 já está cancelada (protocolo %2).")
                 .arg(numero, ultima->protocoloCancelamento));
-        return false;
+        return std::nullopt;
     }
     if (ultima->situacao != SituacaoNaSefaz::Autorizado) {
         m_caixa.mensagens.aviso(
@@ -67,7 +67,7 @@ bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
                               "da contingência): o cancelamento só pode ser pedido depois da "
                               "autorização.")
                 .arg(numero));
-        return false;
+        return std::nullopt;
     }
     const QDateTime agora = m_caixa.relogio.agora();
     // O prazo conta da autorização; sem o dhRecbto, da emissão.
@@ -81,8 +81,21 @@ bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
                               "%3 minutos: ela não pode mais ser cancelada pelo caixa.")
                 .arg(numero, autorizada.toString(QStringLiteral("dd/MM/yyyy hh:mm")))
                 .arg(prazo));
-        return false;
+        return std::nullopt;
     }
+    return ultima;
+}
+
+bool CaminhoNFCe::cancelaUltima(const QString& justificativa, int motivo)
+{
+    // conferida de novo: o prazo pode ter passado enquanto o operador escrevia
+    const std::optional<DocumentoGuardado> ultima = ultimaCancelavel();
+    if (!ultima)
+        return false;
+    const QString numero = QStringLiteral("%1 (série %2)")
+                               .arg(ultima->numero, 9, 10, QLatin1Char('0'))
+                               .arg(ultima->serie);
+    const QDateTime agora = m_caixa.relogio.agora();
     PedidoDeCancelamento pedido;
     try {
         pedido.justificativa = JustificativaValida(justificativa);

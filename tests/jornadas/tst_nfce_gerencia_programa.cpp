@@ -134,12 +134,15 @@ TEST_P(CancelamentoNoPrograma, F9CincoCancelaAUltimaNFCeSoDentroDoPrazo)
         ASSERT_FALSE(menu.isEmpty()) << x.janelas().toStdString();
         x.foca(menu);
         x.tecla("5");
-        // a justificativa que o evento exige
-        const QString pergunta = x.esperaJanela(QString::fromUtf8("^Cancelar a última NFC-e$"));
-        ASSERT_FALSE(pergunta.isEmpty()) << x.janelas().toStdString();
-        x.foca(pergunta);
-        x.digita(Justificativa);
-        ASSERT_TRUE(teclaAteSumir(pergunta, "Return"));
+        // a justificativa que o evento exige, perguntada só quando ainda há prazo (fora dele,
+        // uma pergunta na frente seguraria a mensagem)
+        if (caso.cancela) {
+            const QString pergunta = x.esperaJanela(QString::fromUtf8("^Cancelar a última NFC-e$"));
+            ASSERT_FALSE(pergunta.isEmpty()) << x.janelas().toStdString();
+            x.foca(pergunta);
+            x.digita(Justificativa);
+            ASSERT_TRUE(teclaAteSumir(pergunta, "Return"));
+        }
         ASSERT_TRUE(confirmaMensagem(QString::fromUtf8(caso.mensagem)))
             << log().right(3000).toStdString();
 

@@ -74,13 +74,15 @@ void CancelaUltima(const ServicosCaixa& caixa, QLabel* situacao)
                                   "necessário fechar ou cancelar a operação atual."));
         return;
     }
+    CaminhoNFCe nfce(caixa);
+    if (!nfce.ultimaCancelavel())
+        return;
     const std::optional<QString> justificativa =
         PedeJustificativa(m, TituloCancelamento, QString());
     if (!justificativa) {
         qCInfo(lcCaixa) << "cancelamento da última NFC-e abandonado pelo operador";
         return;
     }
-    CaminhoNFCe nfce(caixa);
     if (nfce.cancelaUltima(*justificativa, 0))
         situacao->setText(QString::fromUtf8("Última NFC-e cancelada."));
 }
