@@ -66,6 +66,19 @@ std::optional<QString> MensagensGravadas::entrada(const QString& titulo, const Q
     return r;
 }
 
+std::optional<int> MensagensGravadas::escolha(const QString& titulo, const QString& rotulo,
+                                              const QStringList& opcoes)
+{
+    m_registros.push_back({Icone::Nenhum, rotulo + u' ' + opcoes.join(u'|'), titulo});
+    if (m_escolhas.empty())
+        throw std::logic_error("escolha sem resposta no roteiro: " + rotulo.toStdString());
+    const std::optional<int> r = m_escolhas.front();
+    m_escolhas.pop_front();
+    if (r && (*r < 0 || *r >= opcoes.size()))
+        throw std::logic_error("escolha fora da lista no roteiro: " + rotulo.toStdString());
+    return r;
+}
+
 QStringList MensagensGravadas::textos() const
 {
     QStringList r;

@@ -30,6 +30,10 @@ public:
     // Caixa de entrada de texto; nada quando o operador cancela.
     virtual std::optional<QString> entrada(const QString& titulo, const QString& rotulo,
                                            const QString& padrao) = 0;
+    // Uma das opções de uma lista (a primeira vem marcada); o índice dela, nada quando o
+    // operador cancela.
+    virtual std::optional<int> escolha(const QString& titulo, const QString& rotulo,
+                                       const QStringList& opcoes) = 0;
 
     void informacao(const QString& texto, const QString& titulo = TituloPadrao)
     {
@@ -75,7 +79,10 @@ public:
                         const QString& filtro) override;
     std::optional<QString> entrada(const QString& titulo, const QString& rotulo,
                                    const QString& padrao) override;
+    std::optional<int> escolha(const QString& titulo, const QString& rotulo,
+                               const QStringList& opcoes) override;
 
+    void respondeEscolha(std::optional<int> indice) { m_escolhas.push_back(indice); }
     void respondePergunta(bool sim) { m_respostas.push_back(sim); }
     void respondeArquivo(const QString& nome) { m_arquivos.push_back(nome); }
     void respondeEntrada(std::optional<QString> texto) { m_entradas.push_back(std::move(texto)); }
@@ -93,4 +100,5 @@ private:
     std::deque<bool> m_respostas;
     std::deque<QString> m_arquivos;
     std::deque<std::optional<QString>> m_entradas;
+    std::deque<std::optional<int>> m_escolhas;
 };

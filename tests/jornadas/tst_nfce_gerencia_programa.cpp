@@ -137,6 +137,10 @@ TEST_P(CancelamentoNoPrograma, F9CincoCancelaAUltimaNFCeSoDentroDoPrazo)
         // a justificativa que o evento exige, perguntada só quando ainda há prazo (fora dele,
         // uma pergunta na frente seguraria a mensagem)
         if (caso.cancela) {
+            // antes, o motivo da lista da loja: Enter fica com o primeiro (desistência)
+            const QString motivo = x.esperaJanela(QString::fromUtf8("^Cancelar a última NFC-e$"));
+            ASSERT_FALSE(motivo.isEmpty()) << x.janelas().toStdString();
+            ASSERT_TRUE(teclaAteSumir(motivo, "Return"));
             const QString pergunta = x.esperaJanela(QString::fromUtf8("^Cancelar a última NFC-e$"));
             ASSERT_FALSE(pergunta.isEmpty()) << x.janelas().toStdString();
             x.foca(pergunta);
@@ -179,8 +183,8 @@ TEST_P(CancelamentoNoPrograma, F9CincoCancelaAUltimaNFCeSoDentroDoPrazo)
     EXPECT_TRUE(resposta.contains(("<nProt>" + protocolo + "</nProt>").toUtf8()));
     EXPECT_EQ(daOperacao("st_cancel_nfe", operacao), "S");
     EXPECT_FALSE(daOperacao("dh_cancel_nfe", operacao).isEmpty());
-    // o F9 não pergunta um motivo da lista 45: fica o que a operação já tinha (nenhum)
-    EXPECT_EQ(daOperacao("id_motivo_cancel_nfe", operacao), "");
+    // o motivo escolhido da lista 45 (a primeira, pela descrição: desistência do cliente)
+    EXPECT_EQ(daOperacao("id_motivo_cancel_nfe", operacao), "1");
     // a venda cancelada pelo cancelamento de sempre: situação 4, sem itens, evento 5 no log
     EXPECT_EQ(daOperacao("id_st_nf", operacao), "4");
     EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where "

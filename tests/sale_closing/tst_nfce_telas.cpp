@@ -90,12 +90,17 @@ TEST_F(TelasDaNFCe, outrasFuncoesDoModelo65PelasTeclas)
     EXPECT_TRUE(situacao.contains(QString::fromUtf8("fila da contingência: 0")))
         << situacao.toStdString();
 
-    // Esc na justificativa: nada é pedido à SEFAZ
+    // Esc no motivo, e Esc na justificativa: nada é pedido à SEFAZ
+    p.mensagens.respondeEscolha(std::nullopt);
+    QTest::keyClick(&menu, Qt::Key_5);
+    EXPECT_EQ(pedidos("NFeRecepcaoEvento4"), 0);
+    p.mensagens.respondeEscolha(0);
     p.mensagens.respondeEntrada(std::nullopt);
     QTest::keyClick(&menu, Qt::Key_5);
     EXPECT_EQ(pedidos("NFeRecepcaoEvento4"), 0);
     // curta demais: pedida de novo
     p.mensagens.limpa();
+    p.mensagens.respondeEscolha(1); // o segundo da lista, pela descrição: ERRO DE DIGITAÇÃO
     p.mensagens.respondeEntrada(QStringLiteral("desistiu"));
     p.mensagens.respondeEntrada(Justificativa);
     QTest::keyClick(&menu, Qt::Key_5);
@@ -104,6 +109,7 @@ TEST_F(TelasDaNFCe, outrasFuncoesDoModelo65PelasTeclas)
     EXPECT_EQ(menu.sb->text(), QString::fromUtf8("Última NFC-e cancelada."));
     EXPECT_EQ(daOperacao("id_st_nf"), "4");
     EXPECT_EQ(daOperacao("st_cancel_nfe"), "S");
+    EXPECT_EQ(daOperacao("id_motivo_cancel_nfe"), "2");
 
     p.mensagens.limpa();
     p.mensagens.respondeEntrada(QStringLiteral("Numeros reservados e nao usados"));

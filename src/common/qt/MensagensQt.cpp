@@ -70,6 +70,16 @@ std::optional<QString> MensagensQt::entrada(const QString& titulo, const QString
     return texto;
 }
 
+std::optional<int> MensagensQt::escolha(const QString& titulo, const QString& rotulo,
+                                        const QStringList& opcoes)
+{
+    bool ok = false;
+    const QString escolhida = QInputDialog::getItem(m_pai, titulo, rotulo, opcoes, 0, false, &ok);
+    if (!ok || opcoes.isEmpty())
+        return std::nullopt;
+    return static_cast<int>(opcoes.indexOf(escolhida));
+}
+
 QString MensagensQt::filtroQt(const QString& filtro)
 {
     const QStringList partes = filtro.split(u'|');

@@ -14,6 +14,8 @@ public:
                         const QString& filtro) override;
     std::optional<QString> entrada(const QString& titulo, const QString& rotulo,
                                    const QString& padrao) override;
+    std::optional<int> escolha(const QString& titulo, const QString& rotulo,
+                               const QStringList& opcoes) override;
 
     // "Banco de Dados ( *.fdb )|*.fdb|Todos os Arquivos|*" -> filtro do QFileDialog.
     static QString filtroQt(const QString& filtro);

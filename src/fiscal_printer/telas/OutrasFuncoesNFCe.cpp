@@ -3,8 +3,12 @@
 #include "ArquivoDeLog.h"
 #include "CaminhoNFCe.h"
 #include "EstadoVenda.h"
+#include "FalhasDoBanco.h"
 #include "Mensagens.h"
+#include "Query.h"
 #include "RotuloNegrito.h"
+#include "ServicosCaixa.h"
+#include "Tdm.h"
 
 #include <QLabel>
 #include <optional>
@@ -17,6 +21,32 @@ namespace
 
 const QString TituloCancelamento = QString::fromUtf8("Cancelar a última NFC-e");
 const QString TituloInutilizacao = QString::fromUtf8("Inutilizar números pendentes");
+
+// O motivo do cancelamento da lista da loja (a mesma do cancelamento do documento), gravado na
+// operação; sem nenhum na lista, o aviso de sempre e nada.
+std::optional<int> PedeMotivo(const ServicosCaixa& caixa)
+{
+    fb::Query& motivos = caixa.dm.IBQ_MotivoCancelamento;
+    caixa.falhas.repete([&] {
+        motivos.close();
+        motivos.open();
+    });
+    QStringList nomes;
+    std::vector<int> ids;
+    for (motivos.first(); !motivos.eof(); motivos.next()) {
+        nomes << motivos.fieldByName(QStringLiteral("ds_opcao_tabela")).asString();
+        ids.push_back(motivos.fieldByName(QStringLiteral("id_opcao_tabela")).asInteger());
+    }
+    if (ids.empty()) {
+        caixa.mensagens.aviso(QString::fromUtf8("Informe o motivo do cancelamento."));
+        return std::nullopt;
+    }
+    const std::optional<int> i = caixa.mensagens.escolha(
+        TituloCancelamento, QString::fromUtf8("Motivo do cancelamento:"), nomes);
+    if (!i)
+        return std::nullopt;
+    return ids.at(static_cast<std::size_t>(*i));
+}
 
 // A justificativa que a SEFAZ aceita (15 a 255 caracteres), perguntada até vir uma ou o
 // operador desistir.
@@ -77,13 +107,14 @@ void CancelaUltima(const ServicosCaixa& caixa, QLabel* situacao)
     CaminhoNFCe nfce(caixa);
     if (!nfce.ultimaCancelavel())
         return;
+    const std::optional<int> motivo = PedeMotivo(caixa);
     const std::optional<QString> justificativa =
-        PedeJustificativa(m, TituloCancelamento, QString());
+        motivo ? PedeJustificativa(m, TituloCancelamento, QString()) : std::nullopt;
     if (!justificativa) {
         qCInfo(lcCaixa) << "cancelamento da última NFC-e abandonado pelo operador";
         return;
     }
-    if (nfce.cancelaUltima(*justificativa, 0))
+    if (nfce.cancelaUltima(*justificativa, *motivo))
         situacao->setText(QString::fromUtf8("Última NFC-e cancelada."));
 }
 
