@@ -203,6 +203,18 @@ void Tdm::AbreSQL(fb::Query& consulta, const QString& texto,
     consulta.open();
 }
 
+void Tdm::AbreNaTransacaoDaConsulta(
+    fb::Query& consulta, const QString& texto,
+    std::initializer_list<std::pair<const char*, fb::Value>> parametros)
+{
+    consulta.close();
+    consulta.clearSql();
+    consulta.setSql(texto);
+    for (const auto& [nome, valor] : parametros)
+        consulta.paramByName(QString::fromLatin1(nome)).setValue(valor);
+    consulta.open();
+}
+
 fb::Value Tdm::UmValor(const QString& texto)
 {
     fb::Query q(m_banco, m_transacao);

@@ -39,6 +39,12 @@ public:
     // O mesmo, com valores para os parâmetros do texto (o comando é preparado uma vez só).
     void AbreSQL(fb::Query& consulta, const QString& texto,
                  std::initializer_list<std::pair<const char*, fb::Value>> parametros);
+    // Como AbreSQL, mas na transação da própria consulta: num caminho que já trabalha na
+    // transação de trabalho, uma leitura em IBT_Gen começaria e confirmaria outra, duas idas e
+    // voltas ao servidor a mais.
+    static void AbreNaTransacaoDaConsulta(
+        fb::Query& consulta, const QString& texto,
+        std::initializer_list<std::pair<const char*, fb::Value>> parametros = {});
     // O mesmo, executando; com commit, confirma a transação da consulta.
     void ExecutaSQL(fb::Query& consulta, const QString& texto, bool commit);
     // O primeiro campo da primeira linha de um comando, ou nulo quando não há linha.

@@ -15,12 +15,13 @@
 Currency BaseComissao(Tdm& dm, int idNFComercio)
 {
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q,
-               QStringLiteral(" select nf.vl_desconto, nf.vl_produtos, (select SUM(qt_produto * "
-                              "vl_frete_unit) from mov_nf_comercio_item where id_nf_comercio = "
-                              "nf.id_nf_comercio and ST_FRETE_INCLUSO = 'S') as Valor from "
-                              "mov_nf_comercio nf where nf.id_nf_comercio = :id"),
-               {{"id", fb::Value(idNFComercio)}});
+    Tdm::AbreNaTransacaoDaConsulta(
+        q,
+        QStringLiteral(" select nf.vl_desconto, nf.vl_produtos, (select SUM(qt_produto * "
+                       "vl_frete_unit) from mov_nf_comercio_item where id_nf_comercio = "
+                       "nf.id_nf_comercio and ST_FRETE_INCLUSO = 'S') as Valor from "
+                       "mov_nf_comercio nf where nf.id_nf_comercio = :id"),
+        {{"id", fb::Value(idNFComercio)}});
     if (q.isEmpty())
         return Currency();
     const Currency frete = q.fieldByName("Valor").asCurrency();
@@ -41,7 +42,7 @@ void CalculaComissoes(Tdm& dm)
     // O vendedor, o regime da empresa e os itens da venda numa leitura só; produtos e desconto
     // são os da operação em edição (os que vão ser gravados).
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(
+    Tdm::AbreNaTransacaoDaConsulta(
         q,
         QStringLiteral(
             " select v.id_pessoa as tem_vendedor, v.ID_VENDEDOR, v.ID_REPRESENTANTE, "
@@ -136,7 +137,7 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
     if (!nf.carrega(idNFComercio))
         return; // sem a operação, sem itens a marcar
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(
+    Tdm::AbreNaTransacaoDaConsulta(
         q, QStringLiteral(" select ST_MARCAR_ATIPICA, ST_VENDA_ATACADO, VL_FATOR_ATIPICA, "
                           "ST_CONFIRMAR_ATIPICA from TAB_NAT_OPERACAO where ID_NAT_OPERACAO = ") +
                QString::number(nf.campo("ID_NAT_OPERACAO").asInteger()));
@@ -167,11 +168,11 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
     fb::Query& itens = dm.ItensDaOperacao(idNFComercio);
     std::map<int, Currency> normais;
     if (marca) {
-        dm.AbreSQL(q, normalSql,
-                   {{"fator", fb::Value(fator)},
-                    {"mes", fb::Value(emissao.month())},
-                    {"ano", fb::Value(emissao.year() - 1)},
-                    {"id", fb::Value(idNFComercio)}});
+        Tdm::AbreNaTransacaoDaConsulta(q, normalSql,
+                                       {{"fator", fb::Value(fator)},
+                                        {"mes", fb::Value(emissao.month())},
+                                        {"ano", fb::Value(emissao.year() - 1)},
+                                        {"id", fb::Value(idNFComercio)}});
         for (q.first(); !q.eof(); q.next())
             normais.try_emplace(
                 q.fieldByName("ID_PRODUTO").asInteger(),
@@ -193,10 +194,10 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
             if (normal > Currency() && Currency::fromDouble(quantidade) > normal) {
                 decisao = QStringLiteral("S");
                 if (confirma) {
-                    dm.AbreSQL(q,
-                               QStringLiteral(" select nm_produto, cd_produto, ds_unidade    from "
-                                              "cad_produto   where ID_PRODUTO = ") +
-                                   QString::number(produto));
+                    Tdm::AbreNaTransacaoDaConsulta(
+                        q, QStringLiteral(" select nm_produto, cd_produto, ds_unidade    from "
+                                          "cad_produto   where ID_PRODUTO = ") +
+                               QString::number(produto));
                     const QString resposta = pergunta(PerguntaVendaAtipica(
                         q.fieldByName("cd_produto").asString(),
                         q.fieldByName("nm_produto").asString(),

@@ -92,20 +92,22 @@ FechamentoDaVenda::Numeracao FechamentoDaVenda::numeraDocumento(const DadosDoFec
     Tdm& dm = m_caixa.dm;
     Numeracao n;
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q,
-               QStringLiteral(" select id_modelo_doc, ds_serie_nf, st_baixa_a_vista from "
-                              "tab_nat_operacao where id_nat_operacao = :natureza"),
-               {{"natureza", fb::Value(d.natureza)}});
+    Tdm::AbreNaTransacaoDaConsulta(
+        q,
+        QStringLiteral(" select id_modelo_doc, ds_serie_nf, st_baixa_a_vista from "
+                       "tab_nat_operacao where id_nat_operacao = :natureza"),
+        {{"natureza", fb::Value(d.natureza)}});
     n.modelo = q.fieldByName("id_modelo_doc").asInteger();
     n.serie = q.fieldByName("ds_serie_nf").asString();
-    dm.AbreSQL(q,
-               QStringLiteral(" SELECT tab_num_documento.no_proximo_num  FROM tab_num_documento  "
-                              "WHERE tab_num_documento.ds_serie_nf = :serie AND "
-                              "tab_num_documento.id_empresa = :empresa AND "
-                              "tab_num_documento.id_modelo_doc = :modelo"),
-               {{"serie", fb::Value(n.serie)},
-                {"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
-                {"modelo", fb::Value(n.modelo)}});
+    Tdm::AbreNaTransacaoDaConsulta(
+        q,
+        QStringLiteral(" SELECT tab_num_documento.no_proximo_num  FROM tab_num_documento  "
+                       "WHERE tab_num_documento.ds_serie_nf = :serie AND "
+                       "tab_num_documento.id_empresa = :empresa AND "
+                       "tab_num_documento.id_modelo_doc = :modelo"),
+        {{"serie", fb::Value(n.serie)},
+         {"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
+         {"modelo", fb::Value(n.modelo)}});
     n.numero = q.isEmpty() ? 0 : q.fieldByName("no_proximo_num").asInteger();
     if (n.numero == 0) {
         m_caixa.mensagens.erro(
@@ -350,10 +352,10 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     if (!nf.carrega(m_caixa.venda.idNFComercio))
         return false;
     nf.edita();
-    // O total e o peso dos itens e o que a natureza diz do estoque e do financeiro numa leitura
-    // só.
+    // O total e o peso dos itens, o que a natureza diz do estoque e do financeiro e a chave do
+    // IBPT que o rodapé do cupom cita numa leitura só.
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(
+    Tdm::AbreNaTransacaoDaConsulta(
         q,
         QStringLiteral(
             " select (select sum( qt_produto * vl_unitario ) from mov_nf_comercio_item where "
@@ -362,7 +364,8 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
             "(cp.id_produto = mci.id_produto) where mci.id_nf_comercio = :id) as peso_bruto, "
             "(select Sum(Coalesce(cp.peso_liquido, 0) * mci.qt_produto) from mov_nf_comercio_item "
             "mci inner join cad_produto cp on (cp.id_produto = mci.id_produto) where "
-            "mci.id_nf_comercio = :id) as peso_liquido, nat.id_tp_mov_estoque, nat.st_financeiro "
+            "mci.id_nf_comercio = :id) as peso_liquido, nat.id_tp_mov_estoque, nat.st_financeiro, "
+            "(select CD_CHAVE_IBPT from tab_parametro where id_parametro = 1) as chave_ibpt "
             "from rdb$database left join tab_nat_operacao nat on nat.id_nat_operacao = :natureza"),
         {{"id", fb::Value(m_caixa.venda.idNFComercio)}, {"natureza", fb::Value(d.natureza)}});
     const Currency produtos = q.fieldByName("total").asCurrency();
@@ -382,6 +385,7 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     define("ID_NAT_OPERACAO", chave(d.natureza));
     define("ID_TP_MOV_ESTOQUE", q.fieldByName("id_tp_mov_estoque").value());
     m_naturezaFinanceira = q.fieldByName("st_financeiro").asString() == u"S";
+    m_chaveIBPT = q.fieldByName("chave_ibpt").asString();
     define("VL_PRIMEIRA_PARC", d.primeiraParcela);
     define("VL_FRETE", d.frete);
     define("ID_SITUACAO_ORCAMENTO", -1);
@@ -421,6 +425,7 @@ void FechamentoDaVenda::fechaCupom(ImpressoraDoFechamento& impressora, const Dad
     f.liquido = d.liquido;
     f.tributosFederais = cVALOR_OUTROS_TRIBUTOS;
     f.tributosEstaduais = cVALOR_OUTROS_TRIBUTOS_EST;
+    f.chaveIBPT = m_chaveIBPT;
     const QString rodape = impressora.fechaCupom(f);
     if (!rodape.isEmpty())
         sTextoLei = rodape;
@@ -532,10 +537,11 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     }
     if (nfce)
         nota->emite(vendaParaNota(d));
+    std::optional<DadosDoRecibo> recibo;
     try {
         // Depois do papel a venda não recomeça: só o registro que faltou é repetido.
         m_caixa.falhas.repete(
-            [&] { concluiOperacao(id, fiscal || nfce, m_caixa.venda.DataAberturaCupom); });
+            [&] { concluiOperacao(id, fiscal || nfce, m_caixa.venda.DataAberturaCupom, &recibo); });
         if (fiscal)
             m_diario.apaga(id);
         if (nfce)
@@ -566,7 +572,7 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
                                        .arg(QString::fromUtf8(e.what())));
         }
     }
-    ImprimePedidoDaVenda(m_caixa, id);
+    ImprimePedidoDaVenda(m_caixa, id, recibo);
 }
 
 bool FechamentoDaVenda::imprimeCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d,
@@ -704,7 +710,8 @@ void FechamentoDaVenda::corrigeNumeroDoCupom(int id, int numero)
     nf.gravaEConfirma();
 }
 
-void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDosTributos)
+void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDosTributos,
+                                        std::optional<DadosDoRecibo>* recibo)
 {
     UnidadeDeTrabalho unidade(m_caixa.dm.transacao());
     const EsqueceOperacaoSeDesfeita esquece(m_caixa.dm.operacao);
@@ -729,6 +736,17 @@ void FechamentoDaVenda::concluiOperacao(int id, bool fiscal, const QDate& diaDos
     nf.edita();
     nf.campo("ID_ST_NF").setAsInteger(3);
     nf.gravaEConfirma();
+    // O pedido lido aqui, na transação que ainda tem tudo: depois do commit, uma leitura a mais
+    // começaria outra. Uma leitura que falha não para a conclusão: o pedido é lido de novo na
+    // hora de imprimir, e a falha, se continuar, é dita ali.
+    if (recibo && m_caixa.configuracoes.iImpressoraPedidoOrcamento != 0) {
+        try {
+            *recibo = LeDadosDoRecibo(m_caixa.dm, id, m_caixa.relogio.agora());
+        } catch (const std::exception&) {
+            RegistraFalhaEngolida("o pedido é lido de novo na hora de imprimir");
+            recibo->reset();
+        }
+    }
     m_caixa.dm.EncerraCaminho(&unidade);
 }
 
@@ -804,13 +822,14 @@ std::vector<Pendencia> FechamentoDaVenda::pendenciasDaImpressora(const QString& 
     std::vector<Pendencia> pendencias;
     Tdm& dm = m_caixa.dm;
     fb::Query q(dm.banco(), dm.transacao());
-    dm.AbreSQL(q,
-               QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
-                              "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
-                              "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
-               {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
-                {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
-                {"pdv", fb::Value(serie)}});
+    Tdm::AbreNaTransacaoDaConsulta(
+        q,
+        QStringLiteral("select id_nf_comercio, nr_nota_fiscal from mov_nf_comercio where "
+                       "id_st_nf = 1 and id_empresa = :empresa and ds_serie_nf = :serie and "
+                       "no_pdv_serie = :pdv and nr_nota_fiscal > 0 order by id_nf_comercio"),
+        {{"empresa", fb::Value(m_caixa.configuracoes.iNossaEmpresa)},
+         {"serie", fb::Value(m_caixa.configuracoes.sSerieCupom)},
+         {"pdv", fb::Value(serie)}});
     for (q.first(); !q.eof(); q.next())
         pendencias.push_back({q.fieldByName("id_nf_comercio").asInteger(),
                               q.fieldByName("nr_nota_fiscal").asInteger(), std::nullopt, false, 1});
@@ -818,10 +837,11 @@ std::vector<Pendencia> FechamentoDaVenda::pendenciasDaImpressora(const QString& 
         auto achada = std::find_if(pendencias.begin(), pendencias.end(),
                                    [&](const Pendencia& p) { return p.operacao == e.operacao; });
         if (achada == pendencias.end()) {
-            dm.AbreSQL(q,
-                       QStringLiteral("select id_st_nf from mov_nf_comercio where "
-                                      "id_nf_comercio = :id"),
-                       {{"id", fb::Value(e.operacao)}});
+            Tdm::AbreNaTransacaoDaConsulta(
+                q,
+                QStringLiteral("select id_st_nf from mov_nf_comercio where "
+                               "id_nf_comercio = :id"),
+                {{"id", fb::Value(e.operacao)}});
             pendencias.push_back({e.operacao, e.coo, e.estado, e.cancelaCupomFechado,
                                   q.isEmpty() ? 0 : q.fieldByName("id_st_nf").asInteger()});
         } else {

@@ -2,11 +2,13 @@
 
 #include "Currency.h"
 #include "DiarioDoFechamento.h"
+#include "ReciboDoPedido.h"
 #include "ServicosCaixa.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CaminhoNFCe;
@@ -112,7 +114,9 @@ private:
     // commit de verdade. Serve ao fechamento e à recuperação.
     // O dia dos tributos é o da abertura do cupom, guardado no diário: a venda concluída por
     // outro processo tem os mesmos tributos que o cupom mostrou.
-    void concluiOperacao(int id, bool fiscal, const QDate& diaDosTributos);
+    // `recibo`, quando dado, recebe o pedido lido antes do commit (com impressora de pedidos).
+    void concluiOperacao(int id, bool fiscal, const QDate& diaDosTributos,
+                         std::optional<DadosDoRecibo>* recibo = nullptr);
     void fechaCupom(ImpressoraDoFechamento& impressora, const DadosDoFechamento& d);
     // Falso quando a natureza não é financeira (nada a receber).
     bool geraContasAReceber(const DadosDoFechamento& d);
@@ -128,5 +132,6 @@ private:
     Pergunta m_perguntaAtipica;
     QString m_aliquotasImpressora;     // as alíquotas lidas da impressora no fechamento
     bool m_naturezaFinanceira = false; // a natureza da venda gera contas (registraOperacao)
+    QString m_chaveIBPT;               // lida com os totais, para o rodapé do cupom
     DiarioDoFechamento m_diario;
 };

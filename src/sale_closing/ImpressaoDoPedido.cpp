@@ -17,11 +17,12 @@
 namespace
 {
 
-// O comando aberto pelo AbreSQL do módulo de dados, para ler os campos logo em seguida.
-fb::Query& leia(Tdm& dm, fb::Query& q, const QString& comando,
+// O comando aberto na transação da consulta, para ler os campos logo em seguida: no fim do
+// fechamento, a de trabalho, ainda aberta, que já tem o que ele gravou.
+fb::Query& leia(fb::Query& q, const QString& comando,
                 std::initializer_list<std::pair<const char*, fb::Value>> parametros)
 {
-    dm.AbreSQL(q, comando, parametros);
+    Tdm::AbreNaTransacaoDaConsulta(q, comando, parametros);
     return q;
 }
 
@@ -92,7 +93,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.agora = agora;
     d.controle = idOperacao;
     fb::Query op(dm.banco(), dm.transacao());
-    leia(dm, op, OperacaoDoPedido, {{"id", idOperacao}});
+    leia(op, OperacaoDoPedido, {{"id", idOperacao}});
     if (op.isEmpty())
         throw FalhaDaImpressoraDePedidos(
             QStringLiteral("A operação %1 não está no banco: não há pedido a imprimir.")
@@ -149,7 +150,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.parcelas = tem("rec_plano") ? std::max(1, campo("rec_parcelas").asInteger()) : 1;
     d.valorParcela = Currency::fromDouble(d.totalOperacao.toDouble() / d.parcelas);
     fb::Query q(dm.banco(), dm.transacao());
-    leia(dm, q, LinhasDoPedido, {{"id", idOperacao}});
+    leia(q, LinhasDoPedido, {{"id", idOperacao}});
     for (q.first(); !q.eof(); q.next()) {
         if (q.fieldByName("tipo").asInteger() == 1)
             d.itens.push_back({texto(q, "nome"), texto(q, "codigo"), texto(q, "cd_local"),
@@ -162,13 +163,12 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     return d;
 }
 
-void ImprimePedido(Tdm& dm, const IniLocal& ini, int porta, int idOperacao, const QDateTime& agora)
+void ImprimePedido(const DadosDoRecibo& dados, const IniLocal& ini, int porta)
 {
     if (porta != 1 && porta != 2)
         return;
     const QString nomeDaPorta = porta == 1 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
-    const QByteArray bytes =
-        ReciboParaAPorta(LeDadosDoRecibo(dm, idOperacao, agora), ini.paginaDeCodigoPortas());
+    const QByteArray bytes = ReciboParaAPorta(dados, ini.paginaDeCodigoPortas());
     const QString dispositivo = ini.dispositivoPorta(nomeDaPorta);
     const int prazo = ini.prazoPortasSegundos();
     const std::optional<QString> motivo =
@@ -187,14 +187,18 @@ void ImprimePedido(Tdm& dm, const IniLocal& ini, int porta, int idOperacao, cons
             .toStdString());
 }
 
-void ImprimePedidoDaVenda(const ServicosCaixa& caixa, int idOperacao)
+void ImprimePedidoDaVenda(const ServicosCaixa& caixa, int idOperacao,
+                          const std::optional<DadosDoRecibo>& lidos)
 {
     const int porta = caixa.configuracoes.iImpressoraPedidoOrcamento;
     if (porta == 0)
         return;
     try {
-        ImprimePedido(caixa.dm, IniLocal(NomeIniLocal(caixa.caminhoExecutavel)), porta, idOperacao,
-                      caixa.relogio.agora());
+        const DadosDoRecibo dados =
+            lidos && lidos->controle == idOperacao
+                ? *lidos
+                : LeDadosDoRecibo(caixa.dm, idOperacao, caixa.relogio.agora());
+        ImprimePedido(dados, IniLocal(NomeIniLocal(caixa.caminhoExecutavel)), porta);
     } catch (const FalhaDaImpressoraDePedidos& e) {
         qCWarning(lcCaixa).noquote()
             << "pedido da operação" << idOperacao << "não impresso:" << e.what();

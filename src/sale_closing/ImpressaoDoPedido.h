@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 class IniLocal;
@@ -22,12 +23,14 @@ public:
 // fechamento e à reimpressão.
 DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora);
 
-// O pedido da operação na porta do caixa (ImprimePedido 1: LPT1, 2: LPT2, como o INI local as
-// mapeia; outro valor: nada). A escrita corre fora da linha das telas e espera no máximo o
-// prazo das portas do INI local. A porta que não abre, não aceita tudo ou não responde no prazo
-// lança FalhaDaImpressoraDePedidos.
-void ImprimePedido(Tdm& dm, const IniLocal& ini, int porta, int idOperacao, const QDateTime& agora);
+// O pedido na porta do caixa (ImprimePedido 1: LPT1, 2: LPT2, como o INI local as mapeia; outro
+// valor: nada). A escrita corre fora da linha das telas e espera no máximo o prazo das portas
+// do INI local. A porta que não abre, não aceita tudo ou não responde no prazo lança
+// FalhaDaImpressoraDePedidos.
+void ImprimePedido(const DadosDoRecibo& dados, const IniLocal& ini, int porta);
 
-// O pedido da venda fechada na impressora de pedidos do caixa, quando ele tem uma. Uma falha é
-// mostrada ao operador e registrada no log, nunca lançada: a venda já está gravada.
-void ImprimePedidoDaVenda(const ServicosCaixa& caixa, int idOperacao);
+// O pedido da venda fechada na impressora de pedidos do caixa, quando ele tem uma: com os dados
+// que o fechamento já leu da operação, ou lidos agora. Uma falha é mostrada ao operador e
+// registrada no log, nunca lançada: a venda já está gravada.
+void ImprimePedidoDaVenda(const ServicosCaixa& caixa, int idOperacao,
+                          const std::optional<DadosDoRecibo>& lidos = std::nullopt);

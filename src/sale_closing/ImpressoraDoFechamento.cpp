@@ -213,15 +213,12 @@ public:
         m_componente.InfoRodapeCupom.Imposto.ValorAproximado =
             (f.tributosFederais + f.tributosEstaduais).toDouble();
         m_componente.InfoRodapeCupom.Imposto.Fonte = QStringLiteral("IBPT");
-        fb::Query q(m_dm.banco(), m_dm.transacao());
-        m_dm.AbreSQL(
-            q, QStringLiteral(" select CD_CHAVE_IBPT from tab_parametro where id_parametro = 1"));
         const QString texto = QStringLiteral("Trib aprox R$: ") +
                               FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosFederais) +
                               QStringLiteral(" Fed, ") +
                               FormatFloat(QStringLiteral("#,###,##0.00"), f.tributosEstaduais) +
                               QStringLiteral(" Est ") + QStringLiteral("Fonte: IBPT ") +
-                              (q.isEmpty() ? QString() : q.fieldByName("CD_CHAVE_IBPT").asString());
+                              f.chaveIBPT;
         m_componente.ECF().FechaCupom(texto.toLatin1(), 0);
         return texto;
     }

@@ -32,6 +32,7 @@ struct FechamentoDoCupom {
     Currency liquido;
     Currency tributosFederais;
     Currency tributosEstaduais;
+    QString chaveIBPT; // a versão da tabela do IBPT (TAB_PARAMETRO), lida com os totais
 };
 
 // O que a abertura do cupom deixa para a venda.

@@ -110,9 +110,10 @@ void CalculoICMS::CarregaParametros(int idEmpresa, int idNatOperacao)
                                 idNatOperacao};
     if (chave.fechamento != 0 && chave == m_parametrosLidos)
         return;
-    // A empresa e a natureza numa leitura só; sem o cadastro, a tributação vale "S".
-    fb::Query& q = m_dm.IBQ_GEN;
-    m_dm.AbreSQL(
+    // A empresa e a natureza numa leitura só; sem o cadastro, a tributação vale "S". Na
+    // transação de trabalho, a do fechamento.
+    fb::Query q(m_dm.banco(), m_dm.transacao());
+    Tdm::AbreNaTransacaoDaConsulta(
         q,
         QStringLiteral(" SELECT (select count(*) from cad_pessoa where id_pessoa = "
                        ":empresa) as tem_empresa, (select first 1 ct_tributacao_icms "
@@ -328,19 +329,19 @@ void CalculoICMS::CalculaICMS()
 
 void CalculoICMS::leAliquotasDosEstados(int empresa, int destinatario)
 {
-    // a da empresa e a do destinatário da substituição numa leitura só
+    // a da empresa e a do destinatário da substituição numa leitura só, na transação de trabalho
+    // do fechamento (a outra ficaria aberta só por ela, e o fim do fechamento a confirmaria)
     m_aliquotasDosEstados.clear();
-    fb::Query& q = m_dm.IBQPesquisa;
-    m_dm.AbreSQL(
-        q,
-        QStringLiteral("SELECT cad_pessoa.id_pessoa, tab_estado.po_aliq_icms FROM cad_pessoa "
-                       "INNER JOIN cad_end_pessoa ON (cad_pessoa.id_pessoa = "
-                       "cad_end_pessoa.id_pessoa) INNER JOIN tab_cidade ON "
-                       "(tab_cidade.id_cidade = cad_end_pessoa.id_cidade) INNER JOIN "
-                       "tab_estado ON (tab_estado.sg_estado = tab_cidade.sg_estado) WHERE "
-                       "cad_pessoa.id_pessoa in (:empresa, :destinatario)"),
-        {{"empresa", fb::Value(int64_t(empresa))},
-         {"destinatario", fb::Value(int64_t(destinatario))}});
+    fb::Query q(m_dm.banco(), m_dm.transacao());
+    q.setSql(QStringLiteral("SELECT cad_pessoa.id_pessoa, tab_estado.po_aliq_icms FROM cad_pessoa "
+                            "INNER JOIN cad_end_pessoa ON (cad_pessoa.id_pessoa = "
+                            "cad_end_pessoa.id_pessoa) INNER JOIN tab_cidade ON "
+                            "(tab_cidade.id_cidade = cad_end_pessoa.id_cidade) INNER JOIN "
+                            "tab_estado ON (tab_estado.sg_estado = tab_cidade.sg_estado) WHERE "
+                            "cad_pessoa.id_pessoa in (:empresa, :destinatario)"));
+    q.paramByName(QStringLiteral("empresa")).setAsInteger(empresa);
+    q.paramByName(QStringLiteral("destinatario")).setAsInteger(destinatario);
+    q.open();
     // a primeira linha de cada pessoa, como a leitura de uma pessoa só tomava
     for (q.first(); !q.eof(); q.next())
         m_aliquotasDosEstados.try_emplace(q.fieldByName("id_pessoa").asInteger(),

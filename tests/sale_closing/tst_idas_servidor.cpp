@@ -16,11 +16,11 @@
 namespace
 {
 
-// O que um fechamento e um item custam hoje, de teto: uma ida e volta a mais é uma regressão.
-// (A meta é 20 por fechamento; o que falta está no rastro das chamadas,
-// QT_LOGGING_RULES="pdv.fb.chamadas.debug=true".)
-constexpr long long MaximoPorFechamento = 24;
-constexpr long long MaximoPorFechamentoSemImpressora = 20;
+// O que um fechamento e um item podem custar: um fechamento, qualquer que seja o número de
+// itens, no máximo 20 idas e voltas ao servidor, do segundo F11 à tela pronta para o próximo
+// item (o que cada comando custa está no rastro das chamadas,
+// QT_LOGGING_RULES="pdv.fb.chamadas.debug=true").
+constexpr long long MaximoPorFechamento = 20;
 // um item lido: o produto, a trava com a inclusão, a confirmação
 constexpr long long MaximoPorItem = 3;
 // o primeiro abre a operação (a chave, a operação e o evento da abertura) e a transação
@@ -104,12 +104,14 @@ protected:
 
 } // namespace
 
-// Um item, uma venda de aquecimento (os comandos preparados e as listas da sessão) e depois a
-// venda medida: cada item e o fechamento dentro do limite, qualquer que seja o número de itens.
+// Uma venda de aquecimento (os comandos preparados e as listas da sessão) e depois a venda medida:
+// cada item e o fechamento dentro do limite, qualquer que seja o número de itens.
 TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens)
 {
     const int produtos[] = {1, 2, 3, 4, 5, 6, 7, 9};
-    registra(1);
+    // a de aquecimento com os mesmos produtos: cada comando já preparado uma vez na sessão
+    for (int i = 0; i < std::min<int>(GetParam().itens, std::size(produtos)); ++i)
+        registra(produtos[i]);
     fecha();
 
     const long long primeiroItem = registra(produtos[0]);
@@ -122,8 +124,7 @@ TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens
               << ", cada um dos outros (o maior) " << maiorItem << "\n";
     EXPECT_LE(primeiroItem, MaximoPeloPrimeiroItem);
     EXPECT_LE(maiorItem, MaximoPorItem);
-    EXPECT_LE(fechamento,
-              GetParam().modelo == 0 ? MaximoPorFechamentoSemImpressora : MaximoPorFechamento);
+    EXPECT_LE(fechamento, MaximoPorFechamento);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelos, IdasAoServidor,
