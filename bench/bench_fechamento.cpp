@@ -129,7 +129,7 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
             soma.close();
             soma.paramByName("idnfcomercio").setAsInteger(principal.estado.idNFComercio);
             soma.open();
-            TfrmFecharVenda::Mostra(tela.cePreco, soma.fieldByName("TOTAL").asCurrency());
+            tela.definePreco(soma.fieldByName("TOTAL").asCurrency());
             tela.FormShow();
             tela.FormActivate();
             telaMs = relogioTela.nsecsElapsed() / 1e6;
