@@ -17,15 +17,6 @@
 namespace
 {
 
-// O comando aberto na transação da consulta, para ler os campos logo em seguida: no fim do
-// fechamento, a de trabalho, ainda aberta, que já tem o que ele gravou.
-fb::Query& leia(fb::Query& q, const QString& comando,
-                std::initializer_list<std::pair<const char*, fb::Value>> parametros)
-{
-    Tdm::AbreNaTransacaoDaConsulta(q, comando, parametros);
-    return q;
-}
-
 QString texto(fb::Query& q, const char* coluna)
 {
     return q.isEmpty() ? QString() : q.fieldByName(QString::fromLatin1(coluna)).asString();
@@ -93,7 +84,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.agora = agora;
     d.controle = idOperacao;
     fb::Query op(dm.banco(), dm.transacao());
-    leia(op, OperacaoDoPedido, {{"id", idOperacao}});
+    Tdm::AbreNaTransacaoDaConsulta(op, OperacaoDoPedido, {{"id", idOperacao}});
     if (op.isEmpty())
         throw FalhaDaImpressoraDePedidos(
             QStringLiteral("A operação %1 não está no banco: não há pedido a imprimir.")
@@ -150,7 +141,7 @@ DadosDoRecibo LeDadosDoRecibo(Tdm& dm, int idOperacao, const QDateTime& agora)
     d.parcelas = tem("rec_plano") ? std::max(1, campo("rec_parcelas").asInteger()) : 1;
     d.valorParcela = Currency::fromDouble(d.totalOperacao.toDouble() / d.parcelas);
     fb::Query q(dm.banco(), dm.transacao());
-    leia(q, LinhasDoPedido, {{"id", idOperacao}});
+    Tdm::AbreNaTransacaoDaConsulta(q, LinhasDoPedido, {{"id", idOperacao}});
     for (q.first(); !q.eof(); q.next()) {
         if (q.fieldByName("tipo").asInteger() == 1)
             d.itens.push_back({texto(q, "nome"), texto(q, "codigo"), texto(q, "cd_local"),

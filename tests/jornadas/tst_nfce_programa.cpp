@@ -154,12 +154,10 @@ protected:
     // A cópia da retaguarda: existe e passa no esquema oficial.
     void confereExportada(const QString& chave)
     {
-        const QDate dia = QDate::currentDate();
+        // a pasta AAAAMM é a da emissão, que a chave traz (AAMM depois da UF): o relógio do
+        // teste pode estar noutro mês que o do caixa, noutro fuso
         QFile f(QDir(pasta.filePath("exportacao"))
-                    .filePath(QStringLiteral("%1%2/%3-nfe.xml")
-                                  .arg(dia.year())
-                                  .arg(dia.month(), 2, 10, QLatin1Char('0'))
-                                  .arg(chave)));
+                    .filePath(QStringLiteral("20%1/%2-nfe.xml").arg(chave.mid(2, 4), chave)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         DocumentoLido doc(f.readAll());
         ASSERT_TRUE(doc.valido());
