@@ -5,6 +5,7 @@
 #include "Query.h"
 
 #include <QString>
+#include <optional>
 
 namespace fb
 {
@@ -117,6 +118,16 @@ public:
         unsigned long long geracao = 0;
         QString serieImpressora;
     } operacaoTravada;
+
+    // Para quem ficaram abertas as listas da tela de fechamento (naturezas, planos, formas,
+    // vendedores, entregas e canais): lidas uma vez na sessão e de novo quando mudam o operador
+    // ou o modelo da impressora, ou quando pedidas. Vazio: a próxima abertura lê todas.
+    struct ListasLidas {
+        int usuario = 0;
+        int modelo = 0;
+        bool comercial = false; // o operador escolhe o vendedor
+    };
+    std::optional<ListasLidas> listasDoFechamento;
 
 private:
     int m_itensLidosDe = 0;

@@ -2,24 +2,35 @@
 
 #include "Tdm.h"
 
-void AberturaImpressora(Tdm& dm, int codusuario, int modeloImpressora)
+DireitosDoUsuario LeDireitosDoUsuario(Tdm& dm, int codusuario)
 {
     fb::Query direitos(dm.banco(), dm.transacao());
     direitos.setSql(QStringLiteral(" select st_comercial, st_operacional, st_compra, "
                                    "st_administrativo from sis_usuario where id_usuario = ") +
                     QString::number(codusuario));
     direitos.open();
+    auto sim = [&](const char* coluna) { return direitos.fieldByName(coluna).asString() == u"S"; };
+    DireitosDoUsuario d;
+    d.administrativo = sim("st_administrativo");
+    d.comercial = sim("st_comercial");
+    d.operacional = sim("st_operacional");
+    d.compra = sim("st_compra");
+    return d;
+}
+
+QString ComandoDasNaturezas(const DireitosDoUsuario& direitos, int modeloImpressora)
+{
     QString filtro;
-    if (direitos.fieldByName("st_administrativo").asString() == u"S") {
+    if (direitos.administrativo) {
         filtro = QStringLiteral("(0 = 0)");
     } else {
         filtro = QStringLiteral("(0 = 1)");
-        const std::pair<const char*, const char*> classes[] = {
-            {"st_comercial", " or (tno.st_comercial = "},
-            {"st_operacional", " or (tno.st_operacional = "},
-            {"st_compra", " or (tno.st_compra = "}};
-        for (const auto& [coluna, condicao] : classes)
-            if (direitos.fieldByName(coluna).asString() == u"S")
+        const std::pair<bool, const char*> classes[] = {
+            {direitos.comercial, " or (tno.st_comercial = "},
+            {direitos.operacional, " or (tno.st_operacional = "},
+            {direitos.compra, " or (tno.st_compra = "}};
+        for (const auto& [tem, condicao] : classes)
+            if (tem)
                 filtro += QString::fromLatin1(condicao) + QStringLiteral("'S')");
     }
     QString inicio;
@@ -37,10 +48,20 @@ void AberturaImpressora(Tdm& dm, int codusuario, int modeloImpressora)
                                 "39,40,43 ) and ( ");
         break;
     default:
-        return;
+        return QString();
     }
+    return inicio + filtro + QStringLiteral(")") + QStringLiteral(" order by NM_NATUREZA_INTERNO");
+}
+
+void AberturaImpressora(Tdm& dm, int codusuario, int modeloImpressora)
+{
+    const QString comando =
+        ComandoDasNaturezas(LeDireitosDoUsuario(dm, codusuario), modeloImpressora);
+    // a lista da tela de fechamento muda com ela
+    dm.listasDoFechamento.reset();
+    if (comando.isEmpty())
+        return;
     dm.IBQ_TAB_NAT_OPERACAO.close();
-    dm.IBQ_TAB_NAT_OPERACAO.setSql(inicio + filtro + QStringLiteral(")") +
-                                   QStringLiteral(" order by NM_NATUREZA_INTERNO"));
+    dm.IBQ_TAB_NAT_OPERACAO.setSql(comando);
     dm.IBQ_TAB_NAT_OPERACAO.open();
 }

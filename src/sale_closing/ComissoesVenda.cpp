@@ -136,50 +136,41 @@ void VerificaVendaAtipica(Tdm& dm, int idNFComercio, const PerguntaAtipica& perg
     OperacaoCorrente& nf = dm.operacao;
     if (!nf.carrega(idNFComercio))
         return; // sem a operação, sem itens a marcar
+    const QDate emissao = nf.campo("DT_EMISSAO").asDate();
+    // O que a natureza diz da venda atípica e a venda normal de todos os produtos da operação
+    // numa leitura só: a primeira linha da demanda de cada produto vale; sem linha, a venda normal
+    // é 0. Um mês sem operações de venda dá divisor zero: conta como venda normal 0 em vez de
+    // parar o fechamento com o erro do servidor.
     fb::Query q(dm.banco(), dm.transacao());
     Tdm::AbreNaTransacaoDaConsulta(
-        q, QStringLiteral(" select ST_MARCAR_ATIPICA, ST_VENDA_ATACADO, VL_FATOR_ATIPICA, "
-                          "ST_CONFIRMAR_ATIPICA from TAB_NAT_OPERACAO where ID_NAT_OPERACAO = ") +
-               QString::number(nf.campo("ID_NAT_OPERACAO").asInteger()));
+        q,
+        QStringLiteral(
+            " select nat.ST_MARCAR_ATIPICA, nat.ST_VENDA_ATACADO, nat.VL_FATOR_ATIPICA, "
+            "nat.ST_CONFIRMAR_ATIPICA, dem.ID_PRODUTO, case when nat.ST_VENDA_ATACADO = 'S' then "
+            "Coalesce( ( coalesce(dem.qt_venda_atacado, 0) / "
+            "nullif(coalesce(dem.qt_operacao_venda_atacado, 0 ), 0) ) * cast(nat.VL_FATOR_ATIPICA "
+            "as double precision), 0) else Coalesce( ( ( coalesce(dem.qt_venda, 0) - "
+            "coalesce(dem.qt_venda_atacado, 0 ) )/  nullif( coalesce(dem.qt_operacao_venda, 0) - "
+            "coalesce(dem.qt_operacao_venda_atacado, 0), 0) ) * cast(nat.VL_FATOR_ATIPICA as "
+            "double precision), 0) end as Valor_normal from TAB_NAT_OPERACAO nat left join "
+            "mov_demanda_produto dem on nat.ST_MARCAR_ATIPICA = 'S' and dem.NO_MES = :mes and "
+            "dem.no_ano = :ano and dem.ID_PRODUTO in (select id_produto from mov_nf_comercio_item "
+            "where id_nf_comercio = :id) where nat.ID_NAT_OPERACAO = :natureza"),
+        {{"mes", fb::Value(emissao.month())},
+         {"ano", fb::Value(emissao.year() - 1)},
+         {"id", fb::Value(idNFComercio)},
+         {"natureza", fb::Value(nf.campo("ID_NAT_OPERACAO").asInteger())}});
     const bool marca = q.fieldByName("ST_MARCAR_ATIPICA").asString() == u"S";
-    const bool atacado = q.fieldByName("ST_VENDA_ATACADO").asString() == u"S";
-    const double fator = q.fieldByName("VL_FATOR_ATIPICA").asDouble();
     const bool confirma = q.fieldByName("ST_CONFIRMAR_ATIPICA").asString() == u"S";
-    const QDate emissao = nf.campo("DT_EMISSAO").asDate();
-
-    // Um mês sem operações de venda dá divisor zero: conta como venda normal 0 em vez de parar o
-    // fechamento com o erro do servidor.
-    const QString media =
-        atacado ? QStringLiteral(" Coalesce( ( coalesce(qt_venda_atacado, 0) / "
-                                 "nullif(coalesce(qt_operacao_venda_atacado, 0 ), 0) ) * ")
-                : QStringLiteral(
-                      " Coalesce( ( ( coalesce(qt_venda, 0) - "
-                      "coalesce(qt_venda_atacado, 0 ) )/  nullif( coalesce(qt_operacao_venda, "
-                      "0) - coalesce(qt_operacao_venda_atacado, 0), 0) ) * ");
-    // A venda normal de todos os produtos da operação numa leitura só (a primeira linha da
-    // demanda de cada produto vale; sem linha, a venda normal é 0).
-    const QString normalSql =
-        QStringLiteral(" select ID_PRODUTO,") + media +
-        QStringLiteral("cast(:fator as double precision),0) as Valor_normal    from "
-                       "mov_demanda_produto   where NO_MES = :mes    and no_ano = :ano    and "
-                       "ID_PRODUTO in (select id_produto from mov_nf_comercio_item where "
-                       "id_nf_comercio = :id)");
-
-    fb::Query& itens = dm.ItensDaOperacao(idNFComercio);
     std::map<int, Currency> normais;
-    if (marca) {
-        Tdm::AbreNaTransacaoDaConsulta(q, normalSql,
-                                       {{"fator", fb::Value(fator)},
-                                        {"mes", fb::Value(emissao.month())},
-                                        {"ano", fb::Value(emissao.year() - 1)},
-                                        {"id", fb::Value(idNFComercio)}});
-        for (q.first(); !q.eof(); q.next())
+    for (q.first(); !q.eof(); q.next())
+        if (!q.fieldByName("ID_PRODUTO").isNull())
             normais.try_emplace(
                 q.fieldByName("ID_PRODUTO").asInteger(),
                 q.fieldByName("Valor_normal").isNull()
                     ? Currency()
                     : Currency::fromDouble(q.fieldByName("Valor_normal").asDouble()));
-    }
+    fb::Query& itens = dm.ItensDaOperacao(idNFComercio);
     auto vendaNormal = [&](int produto) {
         const auto n = normais.find(produto);
         return n != normais.end() ? n->second : Currency();

@@ -380,9 +380,17 @@ bool FechamentoDaVenda::registraOperacao(const Numeracao& numero, bool fiscal,
     define("PO_DESCONTO_1", d.porcentagemDesconto);
     define("TP_DESC1", "V");
     auto chave = [](int id) { return id != 0 ? fb::Value(id) : fb::Value(); };
+    // As escolhas da tela vão daqui, não do buffer: uma recuperação da conferência da impressora
+    // pode ter carregado outra operação nele, e esta foi relida do banco.
     define("ID_VENDEDOR", chave(d.vendedor));
     define("ID_PLANO_PAGTO", chave(d.plano));
     define("ID_NAT_OPERACAO", chave(d.natureza));
+    if (d.forma != 0)
+        define("ID_TP_PAGTO", d.forma);
+    if (d.cliente)
+        define("ID_DESTINATARIO_REMETENTE", chave(*d.cliente));
+    if (d.canal)
+        define("ID_CANAL_DIVULGACAO", chave(*d.canal));
     define("ID_TP_MOV_ESTOQUE", q.fieldByName("id_tp_mov_estoque").value());
     m_naturezaFinanceira = q.fieldByName("st_financeiro").asString() == u"S";
     m_chaveIBPT = q.fieldByName("chave_ibpt").asString();
@@ -476,14 +484,12 @@ void FechamentoDaVenda::FechaOperacao(const DadosDoFechamento& d)
     // um regrava o mesmo, e a operação numerada guarda o seu número).
     try {
         m_caixa.falhas.repete([&] {
-            // O que a tela "Fechar Operação" escreveu no buffer da operação (forma, entrega,
-            // canal) vai ao banco antes de tudo: a conferência da impressora pode carregar outra
-            // operação no registro, e o buffer não gravado se perderia. Antes, a operação tem de
-            // ser ainda deste caixa: outro pode tê-la aberto (F5) e fechado, cancelado ou começado
-            // a fechar, e a memória desta tela não pode voltar por cima.
-            ExigeOperacaoAberta(m_caixa, m_tela);
-            if (m_caixa.dm.operacao.id() == id)
-                m_caixa.dm.operacao.gravaEConfirma();
+            // As escolhas da tela vão ao banco com a operação (registraOperacao), que antes a
+            // trava e confere: outro caixa pode tê-la aberto (F5) e fechado, cancelado ou começado
+            // a fechar. O número sem impressora fiscal (da tabela ou da NFC-e), tomado antes
+            // disso, só é tomado para uma operação ainda deste caixa.
+            if (!fiscal)
+                ExigeOperacaoAberta(m_caixa, m_tela);
             // O número do documento sem impressora fiscal é tomado e confirmado antes: fica com a
             // operação mesmo que o fechamento pare depois.
             Numeracao numero;
@@ -804,8 +810,24 @@ void FechamentoDaVenda::confereComOBanco(ImpressoraDoFechamento& impressora)
     estado.coo = m_caixa.venda.cNumeroCupom.trimmed().toInt();
     const std::vector<Pendencia> pendencias =
         m_caixa.falhas.repete([&] { return pendenciasDaImpressora(serie); });
-    for (const Acao& acao : PlanejaRecuperacao(pendencias, estado, m_caixa.venda.idNFComercio))
+    const std::vector<Acao> acoes =
+        PlanejaRecuperacao(pendencias, estado, m_caixa.venda.idNFComercio);
+    // Uma recuperação carrega outra operação no registro: o que a tela escolheu para a venda em
+    // curso vai antes ao banco, e não se perde.
+    if (!acoes.empty())
+        guardaEscolhasDaVendaEmCurso();
+    for (const Acao& acao : acoes)
         executa(acao, impressora, serie);
+}
+
+void FechamentoDaVenda::guardaEscolhasDaVendaEmCurso()
+{
+    OperacaoCorrente& nf = m_caixa.dm.operacao;
+    if (m_caixa.venda.idNFComercio == 0 || nf.id() != m_caixa.venda.idNFComercio)
+        return;
+    // ainda deste caixa: a memória da tela não volta por cima de uma venda que outro fechou
+    ExigeOperacaoAberta(m_caixa, m_tela);
+    nf.gravaEConfirma();
 }
 
 std::unique_ptr<ImpressoraDoFechamento> FechamentoDaVenda::impressoraDoCaixa()

@@ -26,6 +26,9 @@ struct DadosDoFechamento {
     int forma = 0;
     QString formaTexto;  // a forma como a lista a mostra (vai para o cupom)
     int tabelaFrete = 0; // 0: sem escolha
+    // O cliente e o canal de divulgação escolhidos na tela; sem valor, ficam os da operação.
+    std::optional<int> cliente;
+    std::optional<int> canal;
     QString documentoCliente;
     bool clienteInformado = false; // edCNPJ preenchido
     Currency preco, desconto, porcentagemDesconto, liquido, despesaFinanceira, frete;
@@ -86,6 +89,9 @@ private:
     bool confereAntesDoCupom(ImpressoraDoFechamento& impressora, bool identifica);
     // A conferência da impressora com o banco e o diário (PlanejaRecuperacao), e o que ela
     // decide, passo a passo, cada um gravado no diário antes da impressora.
+    // O buffer da venda em curso gravado (com a trava e a conferência da operação) antes de uma
+    // recuperação da conferência carregar outra operação nele.
+    void guardaEscolhasDaVendaEmCurso();
     void confereComOBanco(ImpressoraDoFechamento& impressora);
     std::vector<Pendencia> pendenciasDaImpressora(const QString& serie);
     void executa(const Acao& acao, ImpressoraDoFechamento& impressora, const QString& serie);

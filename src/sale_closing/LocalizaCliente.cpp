@@ -114,6 +114,27 @@ QString ProcuraCliente::DocumentoCliente(int id)
     return campo(dm, "no_cnpj_cpf", id);
 }
 
+ClienteDoFechamento ProcuraCliente::LeCliente(int id)
+{
+    ClienteDoFechamento c;
+    c.id = id;
+    if (id == 0)
+        return c;
+    fb::Query q(dm.banco(), dm.transacao());
+    q.setSql(QStringLiteral("select cd_pessoa, nm_pessoa, no_cnpj_cpf, vl_saldo, id_vendedor from "
+                            "cad_pessoa where id_pessoa = :id"));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    if (q.isEmpty())
+        return c;
+    c.codigo = q.fieldByName("cd_pessoa").asString();
+    c.nome = q.fieldByName("nm_pessoa").asString();
+    c.documento = q.fieldByName("no_cnpj_cpf").asString();
+    c.saldo = q.fieldByName("vl_saldo").asCurrency();
+    c.vendedor = q.fieldByName("id_vendedor").asInteger();
+    return c;
+}
+
 int ProcuraCliente::ContaDocumentoCliente(const QString& documento)
 {
     fb::Query q(dm.banco(), dm.transacao());

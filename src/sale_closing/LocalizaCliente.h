@@ -1,11 +1,23 @@
 #pragma once
 
+#include "Currency.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
 
 class Mensagens;
 class Tdm;
+
+// O que a tela de fechamento mostra e usa de um cliente, lido de uma vez quando ele é escolhido.
+struct ClienteDoFechamento {
+    int id = 0;
+    QString codigo;
+    QString nome;
+    QString documento;
+    Currency saldo;
+    int vendedor = 0;
+};
 
 // A procura do cliente do fechamento pelo texto digitado: código, CPF/CNPJ (final), parte do
 // nome ou do nome de pesquisa, sem distinção de maiúsculas. Uma linha: ela; várias: quem escolhe
@@ -27,6 +39,8 @@ struct ProcuraCliente {
     QString CodigoCliente(int id);
     QString DocumentoCliente(int id);
     int ContaDocumentoCliente(const QString& documento);
+    // Código, nome, documento, saldo e vendedor numa leitura; vazios para 0 ou sem cadastro.
+    ClienteDoFechamento LeCliente(int id);
 
     static QString comandoDeProcura();
 };

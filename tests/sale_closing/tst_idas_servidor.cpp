@@ -3,13 +3,14 @@
 // idas e voltas são contadas no proxy entre o caixa e o servidor, não cronometradas.
 #include "CaixaTeste.h"
 #include "DadosDemo.h"
-#include "FechamentoSimples.h"
 #include "MomentoTeste.h"
 #include "PassosDaVenda.h"
 #include "ProxyTcp.h"
 #include "RegistroDeItem.h"
+#include "UnFecharVenda.h"
 
 #include <QDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -17,10 +18,12 @@ namespace
 {
 
 // O que um fechamento e um item podem custar: um fechamento, qualquer que seja o número de
-// itens, no máximo 20 idas e voltas ao servidor, do segundo F11 à tela pronta para o próximo
-// item (o que cada comando custa está no rastro das chamadas,
+// itens, no máximo 20 idas e voltas ao servidor, do segundo F11 na tela "Fechar Operação" à tela
+// pronta para o próximo item (o que cada comando custa está no rastro das chamadas,
 // QT_LOGGING_RULES="pdv.fb.chamadas.debug=true").
 constexpr long long MaximoPorFechamento = 20;
+// a tela de fechamento aberta, depois da primeira vez na sessão (as listas já lidas)
+constexpr long long MaximoPelaTela = 5;
 // um item lido: o produto, a trava com a inclusão, a confirmação
 constexpr long long MaximoPorItem = 3;
 // o primeiro abre a operação (a chave, a operação e o evento da abertura) e a transação
@@ -61,10 +64,13 @@ protected:
         if (GetParam().modelo == 0) // sem impressora fiscal, o pedido numerado da tabela
             executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where "
                     "id_nat_operacao = 1");
+        // sem a pergunta da venda atípica: ninguém responde a ela aqui
+        executa("update tab_nat_operacao set st_confirmar_atipica = 'N' where id_nat_operacao = 1");
         registro = std::make_unique<RegistroDeItem>(servicos(), tela);
     }
     void TearDown() override
     {
+        fechamento.reset();
         qInstallMessageHandler(nullptr);
         proxyDoRastro = nullptr;
         registro.reset();
@@ -78,8 +84,9 @@ protected:
             << p.mensagens.textos().join('|').toStdString();
         return proxy->idasEVoltas() - antes;
     }
-    // Fecha a venda em curso e devolve as idas e voltas do fechamento.
-    long long fecha()
+    // O F11 da tela de venda: a tela "Fechar Operação" aberta com o total dos produtos (que a
+    // tela de venda já mostra: fora da conta); devolve as idas e voltas da abertura.
+    long long abreTelaDeFechamento()
     {
         const Currency total =
             caixa()
@@ -88,43 +95,59 @@ protected:
                                         "id_nf_comercio = %1")
                              .arg(caixa().venda.idNFComercio))
                 .toCurrency();
-        const DadosDoFechamento dados = teste::FechamentoSimples(servicos(), total);
+        fechamento = std::make_unique<TfrmFecharVenda>(servicos(), tela);
+        fechamento->definePreco(total);
         const long long antes = proxy->idasEVoltas();
-        EXPECT_TRUE(teste::Fecha(servicos(), tela, dados))
-            << p.mensagens.textos().join('|').toStdString();
+        fechamento->FormShow();
+        fechamento->FormActivate();
+        return proxy->idasEVoltas() - antes;
+    }
+    // O segundo F11, na tela de fechamento; devolve as idas e voltas do fechamento.
+    long long fecha()
+    {
+        const long long antes = proxy->idasEVoltas();
+        QTest::keyClick(fechamento.get(), Qt::Key_F11);
         const long long idas = proxy->idasEVoltas() - antes;
-        EXPECT_EQ(caixa().venda.idNFComercio, 0) << "a venda não fechou";
+        EXPECT_EQ(caixa().venda.idNFComercio, 0)
+            << "a venda não fechou: " << p.mensagens.textos().join('|').toStdString();
+        fechamento.reset();
         return idas;
     }
 
     QTemporaryDir pasta;
     std::unique_ptr<teste::ProxyTcp> proxy;
     std::unique_ptr<RegistroDeItem> registro;
+    std::unique_ptr<TfrmFecharVenda> fechamento;
 };
 
 } // namespace
 
 // Uma venda de aquecimento (os comandos preparados e as listas da sessão) e depois a venda medida:
-// cada item e o fechamento dentro do limite, qualquer que seja o número de itens.
+// cada item, a abertura da tela de fechamento e o fechamento dentro do limite, qualquer que seja
+// o número de itens.
 TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens)
 {
     const int produtos[] = {1, 2, 3, 4, 5, 6, 7, 9};
     // a de aquecimento com os mesmos produtos: cada comando já preparado uma vez na sessão
     for (int i = 0; i < std::min<int>(GetParam().itens, std::size(produtos)); ++i)
         registra(produtos[i]);
+    abreTelaDeFechamento();
     fecha();
 
     const long long primeiroItem = registra(produtos[0]);
     long long maiorItem = 0;
     for (int i = 1; i < GetParam().itens; ++i)
         maiorItem = std::max(maiorItem, registra(produtos[i % std::size(produtos)]));
-    const long long fechamento = fecha();
+    const long long abertura = abreTelaDeFechamento();
+    const long long idasDoFechamento = fecha();
     std::cout << "modelo " << GetParam().modelo << ", " << GetParam().itens << " itens: fechamento "
-              << fechamento << " idas e voltas, primeiro item " << primeiroItem
-              << ", cada um dos outros (o maior) " << maiorItem << "\n";
+              << idasDoFechamento << " idas e voltas, tela de fechamento " << abertura
+              << ", primeiro item " << primeiroItem << ", cada um dos outros (o maior) "
+              << maiorItem << "\n";
     EXPECT_LE(primeiroItem, MaximoPeloPrimeiroItem);
     EXPECT_LE(maiorItem, MaximoPorItem);
-    EXPECT_LE(fechamento, MaximoPorFechamento);
+    EXPECT_LE(abertura, MaximoPelaTela);
+    EXPECT_LE(idasDoFechamento, MaximoPorFechamento);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelos, IdasAoServidor,

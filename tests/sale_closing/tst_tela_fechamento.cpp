@@ -10,6 +10,7 @@
 #include "FormatFloat.h"
 #include "IniLocal.h"
 #include "Motor.h"
+#include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
@@ -165,6 +166,38 @@ TEST_F(Fechamento, PlanoDeUmaParcelaDesligaAPrimeiraParcela)
     EXPECT_EQ(t.iqtdeParcela, 1);
 }
 
+// As listas da tela são as da primeira abertura da sessão: um plano cadastrado depois aparece com
+// o F5 (com as escolhas mantidas), ou sozinho quando a operação já chega com ele (um pedido da
+// retaguarda aberto pelo F5 da venda); as contas usam a linha lida do plano.
+TEST_F(Fechamento, ListasDaSessaoRelidasPeloF5OuPelaOperacaoQueTrazOutroPlano)
+{
+    abre().lkTabelaFrete->defineChave(2);
+    tela.reset();
+    executa("insert into tab_plano_pagto (id_plano_pagto, nm_plano_pagto, st_uso_pdv, "
+            "qt_parcelas, qt_prazo1, qt_prazo2, po_despesa_financ) values (40, 'NOVO 2X', 'S', 2, "
+            "30, 60, 5)");
+    TfrmFecharVenda& t = abre();
+    EXPECT_LT(t.lkPlanoPagamento->findData(40), 0) << "a lista é a da primeira abertura";
+    QTest::keyClick(&t, Qt::Key_F5);
+    ASSERT_GE(t.lkPlanoPagamento->findData(40), 0);
+    EXPECT_EQ(t.lkTabelaFrete->chave(), 2) << "a escolha fica";
+    t.lkPlanoPagamento->defineChave(40);
+    EXPECT_EQ(t.iqtdeParcela, 2);
+    const Currency subTotal = total() + Currency::fromDouble(12);
+    EXPECT_EQ(TfrmFecharVenda::Valor(t.ceValorDespesaFinanc),
+              Currency::fromDouble(std::round(subTotal.toDouble() * 5) / 100));
+    tela.reset();
+
+    executa("insert into tab_plano_pagto (id_plano_pagto, nm_plano_pagto, st_uso_pdv, "
+            "qt_parcelas, qt_prazo1) values (41, 'NOVO 30', 'S', 1, 30)");
+    OperacaoCorrente& nf = dm->operacao;
+    ASSERT_TRUE(nf.carrega(principal->estado.idNFComercio));
+    nf.edita();
+    nf.campo("ID_PLANO_PAGTO").setAsInteger(41);
+    EXPECT_EQ(abre().lkPlanoPagamento->chave(), 41);
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
+}
+
 TEST_F(Fechamento, EntregaEntraNoSubTotal)
 {
     TfrmFecharVenda& t = abre();
@@ -277,12 +310,15 @@ TEST_F(Fechamento, ConferenciasDoF11NaOrdem)
     t.lkNatOperacao->setCurrentIndex(-1);
     recusa("Informe a Natureza de Operação.");
 
+    // a natureza mudada na retaguarda vale depois do F5 (as listas são as da sessão)
     executa("update tab_nat_operacao set id_opcao_acao = -141 where id_nat_operacao = 1");
+    QTest::keyClick(&t, Qt::Key_F5);
     t.lkNatOperacao->defineChave(1);
     recusa("Obrigatório  informar o Canal de Divulgação Utilizado.");
     EXPECT_EQ(dm->operacao.campo("ID_DESTINATARIO_REMETENTE").asInteger(), t.itCodCliente);
     EXPECT_EQ(principal->estado.iNaturezaOperacao, 1);
     executa("update tab_nat_operacao set id_opcao_acao = -140 where id_nat_operacao = 1");
+    QTest::keyClick(&t, Qt::Key_F5);
     p.mensagens.respondePergunta(true);
     p.mensagens.limpa();
     EXPECT_FALSE(t.ConfereFechamento());

@@ -6,6 +6,7 @@
 #include "EstadoVenda.h"
 #include "FormatFloat.h"
 #include "IniLocal.h"
+#include "ListasDoFechamento.h"
 #include "Mensagens.h"
 #include "ParadaSilenciosa.h"
 #include "Query.h"
@@ -51,7 +52,9 @@ DadosDoFechamento TfrmFecharVenda::dadosDoFechamento()
     d.forma = lkFormaPagto->chave();
     d.formaTexto = lkFormaPagto->currentText();
     d.tabelaFrete = lkTabelaFrete->temEscolha() ? lkTabelaFrete->chave() : 0;
-    d.documentoCliente = procuraCliente().DocumentoCliente(itCodCliente);
+    d.cliente = itCodCliente;
+    d.canal = lkCanalDivulgacao->temEscolha() ? lkCanalDivulgacao->chave() : 0;
+    d.documentoCliente = dadosDoCliente(itCodCliente).documento;
     d.clienteInformado = !edCNPJ->text().trimmed().isEmpty();
     // as contas como a tela as fez, refeitas com o que está nas caixas agora
     RecalculaTotais();
@@ -99,34 +102,32 @@ void TfrmFecharVenda::IniciaImpressora()
 
 bool TfrmFecharVenda::VerificaDescontoMaximo(int idNFComercio)
 {
-    Tdm& dm = m_caixa.dm;
-    const QString id = QString::number(idNFComercio);
-    const fb::Value total = dm.UmValor(
-        QStringLiteral(
-            " select SUM(vl_total) as VL_TOTAL from mov_nf_comercio_item where id_nf_comercio = ") +
-        id);
-    // O componente de um kit é vendido pela parte dele no preço do kit, não pelo preço dele: o
-    // mínimo que vale é a mesma parte do mínimo do kit. O registro grava o componente sem regra
-    // de ICMS, e só ele.
+    // O total, o mínimo dos itens e o dos componentes de kit numa leitura. O componente de um kit
+    // é vendido pela parte dele no preço do kit, não pelo preço dele: o mínimo que vale é a mesma
+    // parte do mínimo do kit. O registro grava o componente sem regra de ICMS, e só ele.
     const QString componente = QStringLiteral(
         "(mci.id_regra_icms is null and exists (select 1 from tab_produto_materia_prima c where "
         "c.id_materia_prima = mci.id_produto))");
-    const fb::Value minimo = dm.UmValor(
-        QStringLiteral(" select Sum(mci.qt_produto * cp.vl_minimo) as VALOR_MINIMO from "
-                       "mov_nf_comercio_item mci inner join cad_produto cp on (mci.id_produto = "
-                       "cp.id_produto) where mci.id_nf_comercio = ") +
-        id + QStringLiteral(" and not ") + componente);
-    const fb::Value minimoDosKits = dm.UmValor(
+    fb::Query q(m_caixa.dm.banco(), m_caixa.dm.transacao());
+    Tdm::AbreNaTransacaoDaConsulta(
+        q,
         QStringLiteral(
-            " select sum(case when tpmp.qt_utilizada > 0 then tpmp.po_materia_prima * "
-            "kit.vl_minimo * mci.qt_produto / tpmp.qt_utilizada else 0 end) as VALOR_MINIMO "
-            "from mov_nf_comercio_item mci inner join tab_produto_materia_prima tpmp on "
-            "(tpmp.id_produto_materia_prima = (select min(c.id_produto_materia_prima) from "
-            "tab_produto_materia_prima c where c.id_materia_prima = mci.id_produto)) inner join "
-            "cad_produto kit on (kit.id_produto = tpmp.id_produto) where mci.id_nf_comercio = ") +
-        id + QStringLiteral(" and ") + componente);
-    const Currency t = total.toCurrency();
-    const Currency m = minimo.toCurrency() + minimoDosKits.toCurrency();
+            "select (select SUM(vl_total) from mov_nf_comercio_item where id_nf_comercio = :id) "
+            "as VL_TOTAL, (select Sum(mci.qt_produto * cp.vl_minimo) from mov_nf_comercio_item "
+            "mci inner join cad_produto cp on (mci.id_produto = cp.id_produto) where "
+            "mci.id_nf_comercio = :id and not %1) as VALOR_MINIMO, (select sum(case when "
+            "tpmp.qt_utilizada > 0 then tpmp.po_materia_prima * kit.vl_minimo * mci.qt_produto / "
+            "tpmp.qt_utilizada else 0 end) from mov_nf_comercio_item mci inner join "
+            "tab_produto_materia_prima tpmp on (tpmp.id_produto_materia_prima = (select "
+            "min(c.id_produto_materia_prima) from tab_produto_materia_prima c where "
+            "c.id_materia_prima = mci.id_produto)) inner join cad_produto kit on (kit.id_produto = "
+            "tpmp.id_produto) where mci.id_nf_comercio = :id and %1) as MINIMO_DOS_KITS from "
+            "rdb$database")
+            .arg(componente),
+        {{"id", fb::Value(idNFComercio)}});
+    const Currency t = q.fieldByName("VL_TOTAL").asCurrency();
+    const Currency m =
+        q.fieldByName("VALOR_MINIMO").asCurrency() + q.fieldByName("MINIMO_DOS_KITS").asCurrency();
     // Itens já abaixo do mínimo (aceitos no registro) não fazem o desconto máximo negativo: ele
     // é zero, e a venda sem desconto fecha.
     const Currency maximo = t - m > 0 ? t - m : Currency();
@@ -172,12 +173,12 @@ bool TfrmFecharVenda::ConfereFechamento()
     escreveNoRegistro("ID_DESTINATARIO_REMETENTE", itCodCliente);
     m_caixa.venda.iNaturezaOperacao = lkNatOperacao->chave();
 
-    fb::Query natureza(m_caixa.dm.banco(), m_caixa.dm.transacao());
-    natureza.setSql(QStringLiteral("select id_opcao_acao, st_verifica_minimo from tab_nat_operacao "
-                                   "where id_nat_operacao = ") +
-                    QString::number(lkNatOperacao->chave()));
-    natureza.open();
-    const int acao = natureza.fieldByName("id_opcao_acao").asInteger();
+    // a natureza escolhida é uma linha da lista da sessão
+    auto daNatureza = [&](const char* coluna) {
+        return DaLista(m_caixa.dm.IBQ_TAB_NAT_OPERACAO, QStringLiteral("ID_NAT_OPERACAO"),
+                       lkNatOperacao->chave(), QString::fromLatin1(coluna));
+    };
+    const int acao = daNatureza("ID_OPCAO_ACAO").toInt();
     if (!lkCanalDivulgacao->temEscolha()) {
         if (acao == -141) {
             m.aviso(QStringLiteral("Obrigatório  informar o Canal de Divulgação Utilizado."));
@@ -198,7 +199,7 @@ bool TfrmFecharVenda::ConfereFechamento()
         m.aviso(QStringLiteral("Não está autorizada a devolução de valor pago a maior"));
         return false;
     }
-    if (natureza.fieldByName("st_verifica_minimo").asString() == u"S" &&
+    if (daNatureza("ST_VERIFICA_MINIMO").toString() == u"S" &&
         !VerificaDescontoMaximo(doRegistro("ID_NF_COMERCIO")))
         return false;
     return true;

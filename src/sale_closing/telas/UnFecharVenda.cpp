@@ -1,6 +1,5 @@
 #include "UnFecharVenda.h"
 
-#include "AberturaImpressora.h"
 #include "ArquivoDeLog.h"
 #include "ComboPesquisa.h"
 #include "ConversaoBr.h"
@@ -10,6 +9,7 @@
 #include "Guarda.h"
 #include "IniLocal.h"
 #include "LimitesDaDigitacao.h"
+#include "ListasDoFechamento.h"
 #include "Mensagens.h"
 #include "OperacaoCorrente.h"
 #include "ParadaSilenciosa.h"
@@ -221,6 +221,7 @@ TfrmFecharVenda::TfrmFecharVenda(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(rotulo(QStringLiteral("F2 - Novo Cliente")));
     rodape->addWidget(rotulo(QStringLiteral("F4 - Alterar Dados do Cliente")));
+    rodape->addWidget(rotulo(QStringLiteral("F5 - Atualizar Listas")));
     rodape->addStretch();
     rodape->addWidget(teclaValorPago);
     rodape->addWidget(lbFecharCupom);
@@ -367,9 +368,9 @@ void TfrmFecharVenda::ligaEventos()
 // O canal de divulgação só vale para naturezas que têm uma ação.
 void TfrmFecharVenda::habilitaCanal()
 {
-    const fb::Value acao = m_caixa.dm.UmValor(
-        QStringLiteral("select id_opcao_acao from tab_nat_operacao where id_nat_operacao = ") +
-        QString::number(lkNatOperacao->chave()));
+    const fb::Value acao =
+        DaLista(m_caixa.dm.IBQ_TAB_NAT_OPERACAO, QStringLiteral("ID_NAT_OPERACAO"),
+                lkNatOperacao->chave(), QStringLiteral("ID_OPCAO_ACAO"));
     lkCanalDivulgacao->setEnabled(!acao.isNull());
 }
 
@@ -389,17 +390,17 @@ void TfrmFecharVenda::FormShow()
     FormaPagtoChange();
     grupoRecebimento->setVisible(m_caixa.configuracoes.sReceberFechamento == u"S");
     m_teclaValorPago->setVisible(!grupoRecebimento->isHidden());
-    ProcuraCliente procura = procuraCliente();
     const int cliente =
         doRegistroOuPadrao("ID_DESTINATARIO_REMETENTE", m_caixa.configuracoes.iCliente);
-    edCNPJ->setText(procura.CodigoCliente(cliente));
+    const ClienteDoFechamento& lido = dadosDoCliente(cliente);
+    edCNPJ->setText(lido.codigo);
     edCNPJ->selectAll();
     // O cliente mostrado já é conhecido: fica escolhido sem precisar sair da caixa, para que o F11
     // nunca grave a operação sem o cliente que está na tela.
     if (cliente != 0 && !edCNPJ->text().isEmpty()) {
         itCodCliente = cliente;
         m_textoProcurado = edCNPJ->text();
-        lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
+        lblNomeCliente->setText(lido.nome);
         lblNomeCliente->show();
     }
 }
@@ -413,26 +414,16 @@ void TfrmFecharVenda::FormActivate()
     m_entrada.desconto = Valor(ceDesconto);
     Mostra(ceLiquido, liquido());
 
-    AberturaImpressora(dm, m_caixa.sessao.codusuario, m_caixa.configuracoes.iModeloImpressora);
     m_sincronizando = true;
-    dm.IBQ_TAB_NAT_OPERACAO.close();
-    lkNatOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
+    carregaListas();
+    if (faltaEscolhaDaOperacaoNasListas()) {
+        EsqueceListasDoFechamento(dm);
+        carregaListas();
+    }
     // A natureza da operação, quando este operador e este caixa podem usá-la; senão a do caixa.
     lkNatOperacao->defineChave(doRegistro("ID_NAT_OPERACAO"));
     if (!lkNatOperacao->temEscolha())
         lkNatOperacao->defineChave(m_caixa.configuracoes.iTipoOPeracao);
-    dm.IBQ_PLANO_PAGAMENTO.close();
-    lkPlanoPagamento->carrega(dm.IBQ_PLANO_PAGAMENTO, "ID_PLANO_PAGTO", "NM_PLANO_PAGTO");
-    dm.IBQ_TP_PAGTO.close();
-    lkFormaPagto->carrega(dm.IBQ_TP_PAGTO, "ID_TP_PAGTO", "DS_TP_PAGTO");
-    dm.IBQ_Vendedor.close();
-    lkCodigoVendedor->carrega(dm.IBQ_Vendedor, "ID_PESSOA", "CD_PESSOA");
-    cbVendedor->carrega(dm.IBQ_Vendedor, "ID_PESSOA", "NM_PESQUISA");
-    dm.IBQ_TabelaFrete.close();
-    lkTabelaFrete->carrega(dm.IBQ_TabelaFrete, "ID_FRETE", "DS_FRETE");
-    dm.IBQ_CanalDivulgacao.close();
-    lkCanalDivulgacao->carrega(dm.IBQ_CanalDivulgacao, "ID_CANAL_DIVULGACAO",
-                               "DS_CANAL_DIVULGACAO");
     lkFormaPagto->defineChave(doRegistro("ID_TP_PAGTO"));
     lkPlanoPagamento->defineChave(doRegistro("ID_PLANO_PAGTO"));
     lkCodigoVendedor->defineChave(doRegistro("ID_VENDEDOR"));
@@ -445,32 +436,26 @@ void TfrmFecharVenda::FormActivate()
 
     const int clienteDaOperacao = doRegistro("ID_DESTINATARIO_REMETENTE");
     if (!lkCodigoVendedor->temEscolha() && clienteDaOperacao != 0) {
-        const int vendedor =
-            dm.UmValor(QStringLiteral("select id_vendedor from cad_pessoa where id_pessoa = ") +
-                       QString::number(clienteDaOperacao))
-                .toInt();
+        const int vendedor = dadosDoCliente(clienteDaOperacao).vendedor;
         if (vendedor != 0)
             escolheVendedor(vendedor);
         else if (m_caixa.configuracoes.iVendedorPadrao != 0)
             escolheVendedor(m_caixa.configuracoes.iVendedorPadrao);
     }
-    const bool comercial =
-        dm.UmValor(QStringLiteral(" select ST_COMERCIAL from sis_usuario where id_usuario = ") +
-                   QString::number(m_caixa.sessao.codusuario))
-            .toString() == u"S";
-    lkCodigoVendedor->setEnabled(comercial);
-    cbVendedor->setEnabled(comercial);
+    lkCodigoVendedor->setEnabled(m_vendedorEscolhivel);
+    cbVendedor->setEnabled(m_vendedorEscolhivel);
 
     const int id = doRegistro("ID_NF_COMERCIO");
     if (id != 0) {
-        const fb::Value soma = dm.UmValor(
+        fb::Query soma(dm.banco(), dm.transacao());
+        Tdm::AbreNaTransacaoDaConsulta(
+            soma,
             QStringLiteral(" select sum(mci.qt_produto * mci.vl_unitario) as Soma from "
                            "mov_nf_comercio_item mci inner join cad_produto cp on (cp.id_produto = "
-                           "mci.id_produto) where id_nf_comercio = ") +
-            QString::number(id) +
-            QStringLiteral(
-                " and ( (cp.st_desconto_venda = 'S') or (cp.st_desconto_venda is null))"));
-        m_baseDesconto = soma.toCurrency();
+                           "mci.id_produto) where id_nf_comercio = :id and ( "
+                           "(cp.st_desconto_venda = 'S') or (cp.st_desconto_venda is null))"),
+            {{"id", fb::Value(id)}});
+        m_baseDesconto = soma.field(0).asCurrency();
         Mostra(ceValorBaseDesconto, m_baseDesconto);
         OperacaoCorrente& nf = dm.operacao;
         nf.carrega(id);
@@ -488,14 +473,58 @@ void TfrmFecharVenda::FormActivate()
 
 // ---------------------------------------------------------------- totais
 
+void TfrmFecharVenda::carregaListas()
+{
+    Tdm& dm = m_caixa.dm;
+    m_vendedorEscolhivel = AbreListasDoFechamento(dm, m_caixa.sessao.codusuario,
+                                                  m_caixa.configuracoes.iModeloImpressora)
+                               .comercial;
+    lkNatOperacao->carrega(dm.IBQ_TAB_NAT_OPERACAO, "ID_NAT_OPERACAO", "NM_NATUREZA_INTERNO");
+    lkPlanoPagamento->carrega(dm.IBQ_PLANO_PAGAMENTO, "ID_PLANO_PAGTO", "NM_PLANO_PAGTO");
+    lkFormaPagto->carrega(dm.IBQ_TP_PAGTO, "ID_TP_PAGTO", "DS_TP_PAGTO");
+    lkCodigoVendedor->carrega(dm.IBQ_Vendedor, "ID_PESSOA", "CD_PESSOA");
+    cbVendedor->carrega(dm.IBQ_Vendedor, "ID_PESSOA", "NM_PESQUISA");
+    lkTabelaFrete->carrega(dm.IBQ_TabelaFrete, "ID_FRETE", "DS_FRETE");
+    lkCanalDivulgacao->carrega(dm.IBQ_CanalDivulgacao, "ID_CANAL_DIVULGACAO",
+                               "DS_CANAL_DIVULGACAO");
+}
+
+bool TfrmFecharVenda::faltaEscolhaDaOperacaoNasListas()
+{
+    const std::pair<ComboPesquisa*, const char*> ligadas[] = {
+        {lkFormaPagto, "ID_TP_PAGTO"},
+        {lkPlanoPagamento, "ID_PLANO_PAGTO"},
+        {cbVendedor, "ID_VENDEDOR"},
+        {lkTabelaFrete, "ID_FRETE"},
+        {lkCanalDivulgacao, "ID_CANAL_DIVULGACAO"}};
+    for (const auto& [combo, coluna] : ligadas)
+        if (const int chave = doRegistro(coluna); chave != 0 && combo->findData(chave) < 0)
+            return true;
+    return false;
+}
+
+void TfrmFecharVenda::teclaF5()
+{
+    EsqueceListasDoFechamento(m_caixa.dm);
+    const bool sincronizando = std::exchange(m_sincronizando, true);
+    carregaListas();
+    m_sincronizando = sincronizando;
+    lkCodigoVendedor->setEnabled(m_vendedorEscolhivel);
+    cbVendedor->setEnabled(m_vendedorEscolhivel);
+    habilitaCanal();
+    RecalculaTotais();
+}
+
+const ClienteDoFechamento& TfrmFecharVenda::dadosDoCliente(int id)
+{
+    if (!m_cliente || m_cliente->id != id)
+        m_cliente = procuraCliente().LeCliente(id);
+    return *m_cliente;
+}
+
 Currency TfrmFecharVenda::saldoDoCliente()
 {
-    if (itCodCliente == 0)
-        return Currency();
-    const fb::Value saldo =
-        m_caixa.dm.UmValor(QStringLiteral("select vl_saldo from cad_pessoa where id_pessoa = ") +
-                           QString::number(itCodCliente));
-    return saldo.toCurrency();
+    return itCodCliente == 0 ? Currency() : dadosDoCliente(itCodCliente).saldo;
 }
 
 void TfrmFecharVenda::lkCodigoClienteChange()
@@ -520,24 +549,20 @@ void TfrmFecharVenda::RecalculaTotais()
     EntradaTotais e;
     e.preco = m_entrada.preco;
     e.desconto = Valor(ceDesconto);
-    if (lkTabelaFrete->temEscolha()) {
-        const fb::Value frete =
-            dm.UmValor(QStringLiteral("select vl_frete from tab_frete where id_frete = ") +
-                       QString::number(lkTabelaFrete->chave()));
-        e.frete = frete.toCurrency();
-    }
+    // a taxa da entrega e os números do plano vêm das listas da sessão
+    if (lkTabelaFrete->temEscolha())
+        e.frete = DaLista(dm.IBQ_TabelaFrete, QStringLiteral("ID_FRETE"), lkTabelaFrete->chave(),
+                          QStringLiteral("VL_FRETE"))
+                      .toCurrency();
     Mostra(ceValorFrete, e.frete);
     if (lkPlanoPagamento->temEscolha()) {
-        fb::Query plano(dm.banco(), dm.transacao());
-        plano.setSql(QStringLiteral("select po_despesa_financ, qt_parcelas from tab_plano_pagto "
-                                    "where id_plano_pagto = ") +
-                     QString::number(lkPlanoPagamento->chave()));
-        plano.open();
-        if (!plano.isEmpty()) {
-            e.temPlano = true;
-            e.despesaFinanceira = plano.fieldByName("po_despesa_financ").asDouble();
-            e.parcelas = plano.fieldByName("qt_parcelas").asInteger();
-        }
+        auto doPlano = [&](const char* coluna) {
+            return DaLista(dm.IBQ_PLANO_PAGAMENTO, QStringLiteral("ID_PLANO_PAGTO"),
+                           lkPlanoPagamento->chave(), QString::fromLatin1(coluna));
+        };
+        e.temPlano = true;
+        e.despesaFinanceira = doPlano("PO_DESPESA_FINANC").toDouble();
+        e.parcelas = doPlano("QT_PARCELAS").toInt();
     }
     e.saldoAnterior = saldoDoCliente();
     e.valorPago = valorPagoInformado();
@@ -668,8 +693,8 @@ void TfrmFecharVenda::edCNPJExit()
         return;
     itCodCliente = LocalizaCliente(texto.toLower(), true);
     m_textoProcurado = itCodCliente != 0 ? texto : QString();
-    ProcuraCliente procura = procuraCliente();
-    lblNomeCliente->setText(procura.NomeCliente(itCodCliente));
+    m_cliente.reset(); // o cliente escolhido agora é lido agora, mesmo que seja o de antes
+    lblNomeCliente->setText(dadosDoCliente(itCodCliente).nome);
     lblNomeCliente->show();
     lkCodigoClienteChange();
 }
@@ -741,6 +766,9 @@ void TfrmFecharVenda::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_F4:
         Guarda(m, [this] { teclaF4(); });
+        return;
+    case Qt::Key_F5:
+        Guarda(m, [this] { teclaF5(); });
         return;
     case Qt::Key_F11:
         if (lbFecharCupom->isEnabled())

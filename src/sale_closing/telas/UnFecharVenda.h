@@ -8,6 +8,7 @@
 #include "UnFormasPagamento.h"
 
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 class ComboPesquisa;
@@ -48,6 +49,9 @@ public:
     // o cliente da venda.
     void teclaF4();
     void teclaF2();
+    // F5: as listas lidas de novo do banco (um plano ou uma forma cadastrados na retaguarda
+    // durante a sessão), com as escolhas da tela mantidas.
+    void teclaF5();
     void clienteDoCadastro(const QString& documento);
     // As conferências do F11, na ordem; falso na primeira que recusa.
     bool ConfereFechamento();
@@ -128,6 +132,13 @@ private:
     // O valor da operação; o padrão do caixa quando ela não tem.
     int doRegistroOuPadrao(const char* coluna, int padrao);
     Currency saldoDoCliente();
+    // O cliente lido uma vez por escolha: a abertura, a conta dos totais e o F11 usam a mesma
+    // leitura.
+    const ClienteDoFechamento& dadosDoCliente(int id);
+    // As listas da sessão nos combos, com as escolhas mantidas; relidas do banco uma vez quando a
+    // operação tem uma escolha que elas não têm.
+    void carregaListas();
+    bool faltaEscolhaDaOperacaoNasListas();
     void ligaEventos();
     void escolheVendedor(int id);
     bool modoDiversasFormas() const;
@@ -142,8 +153,10 @@ private:
     TelaDeVenda& m_tela;
     QString m_textoProcurado; // o texto de edCNPJ que deu itCodCliente
     Currency m_baseDesconto;  // ceValorBaseDesconto
-    EntradaTotais m_entrada;  // o que entrou na última conta dos totais
-    Totais m_totais;          // a última conta dos totais
+    std::optional<ClienteDoFechamento> m_cliente;
+    bool m_vendedorEscolhivel = true; // o operador tem ST_COMERCIAL
+    EntradaTotais m_entrada;          // o que entrou na última conta dos totais
+    Totais m_totais;                  // a última conta dos totais
     // "Valor Pago" só vale quando o grupo do recebimento aparece e o operador pôs um valor.
     std::optional<Currency> valorPagoInformado() const;
     bool m_sincronizando = false;

@@ -159,9 +159,8 @@ void TfrmFormasPagamento::showEvent(QShowEvent* e)
 void TfrmFormasPagamento::FormShow()
 {
     lkFormaPagto->setFocus();
-    fb::Query& formas = m_caixa.dm.IBQ_TP_PAGTO;
-    formas.close();
-    carregaFormas(formas);
+    // a lista da sessão, a mesma da tela de fechamento
+    carregaFormas(m_caixa.dm.IBQ_TP_PAGTO);
     MostraCamposCheque(0);
     DateEdit1->setText(m_caixa.relogio.hoje().toString(QStringLiteral("dd/MM/yyyy")));
     AtualizaResumo();
