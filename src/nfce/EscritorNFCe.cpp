@@ -126,6 +126,9 @@ void confereNota(const NotaConsumidor& nota, const TotaisDaNota& totais)
         const QString& doc = nota.consumidor->cpfOuCnpj;
         if (!(doc.size() == 11 ? ValidaCPF(doc) : ValidaCNPJ(doc)))
             recusa(QStringLiteral("CPF/CNPJ do consumidor inválido: %1").arg(doc));
+        // Rejeição 220: a loja não é consumidora da própria venda.
+        if (doc == nota.emitente.cnpj)
+            recusa(QStringLiteral("o CNPJ do consumidor é o da própria loja"));
     }
     if (nota.pagamentos.empty() || nota.pagamentos.size() > 100)
         recusa(QStringLiteral("a NFC-e tem de 1 a 100 formas de pagamento"));
@@ -139,8 +142,9 @@ void confereNota(const NotaConsumidor& nota, const TotaisDaNota& totais)
     }
     if (nota.troco < Currency(0) || pago - nota.troco != totais.nota)
         recusa(QStringLiteral("os pagamentos menos o troco não dão o valor da nota"));
-    if (nota.codigoNumerico == nota.numero)
-        recusa(QStringLiteral("o código numérico não pode ser o número da nota"));
+    if (CodigoNumericoRecusado(nota.codigoNumerico, nota.numero))
+        recusa(QStringLiteral("o código numérico %1 é o número da nota ou previsível")
+                   .arg(nota.codigoNumerico, 8, 10, QLatin1Char('0')));
     if (nota.emissao.isNull() || !nota.emissao.isValid())
         recusa(QStringLiteral("nota sem data e hora de emissão"));
     if (nota.tipoEmissao == 9) {

@@ -415,6 +415,11 @@ TEST_F(DocumentosNFCe, recusaNotaQueOManualRejeitaria)
         {"contingencia_sem_justificativa", [](NotaConsumidor& n) { n.justificativa = "curta"; }},
         {"pagamento_nao_fecha", [](NotaConsumidor& n) { n.troco = reais("29.99"); }},
         {"cnf_igual_ao_numero", [](NotaConsumidor& n) { n.codigoNumerico = n.numero; }},
+        {"cnf_em_sequencia", [](NotaConsumidor& n) { n.codigoNumerico = 34567890; }},
+        {"consumidor_e_a_propria_loja",
+         [](NotaConsumidor& n) {
+             n.consumidor = Consumidor{n.emitente.cnpj, {}};
+         }},
         {"cpf_invalido",
          [](NotaConsumidor& n) {
              n.consumidor = Consumidor{QStringLiteral("12345678900"), {}};
