@@ -18,15 +18,22 @@ bool soDigitos(const QString& s)
     return true;
 }
 
-bool codigoPrevisivel(int codigo)
+} // namespace
+
+bool CodigoNumericoRecusado(int codigo, int numeroDaNota)
 {
+    if (codigo == numeroDaNota)
+        return true;
     const QString s = comZeros(codigo, 8);
     if (s.count(s.at(0)) == s.size())
         return true;
-    return s == QLatin1String("12345678") || s == QLatin1String("87654321");
+    // A lista da rejeição 897 tem as dez sequências crescentes que dão a volta no 9
+    // (01234567 ... 90123456); 87654321 não está nela, mas é tão previsível quanto.
+    bool crescente = true;
+    for (int i = 1; i < s.size() && crescente; ++i)
+        crescente = s.at(i).digitValue() == (s.at(i - 1).digitValue() + 1) % 10;
+    return crescente || s == QLatin1String("87654321");
 }
-
-} // namespace
 
 int DigitoDaChave(const QString& digitos)
 {
@@ -93,7 +100,7 @@ int SorteiaCodigoNumerico(int numeroDaNota, const std::function<uint32_t()>& sor
     // Poucas voltas bastam: a chance de cair num código recusado é de uns 12 em 100 milhões.
     for (int tentativa = 0; tentativa < 1000; ++tentativa) {
         const int codigo = static_cast<int>(sorteio() % 100000000u);
-        if (codigo != numeroDaNota && !codigoPrevisivel(codigo))
+        if (!CodigoNumericoRecusado(codigo, numeroDaNota))
             return codigo;
     }
     throw std::runtime_error("o sorteio do código numérico da NFC-e não varia");

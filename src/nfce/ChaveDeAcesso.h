@@ -30,6 +30,10 @@ bool ChaveValida(const QString& chave);
 // O código da UF no IBGE ("SP" = 35); 0 para uma sigla desconhecida.
 int CodigoDaUf(const QString& uf);
 
+// Verdadeiro para o cNF que o autorizador recusa (rejeição 897): igual ao número da nota, um
+// algarismo repetido ou uma sequência crescente (01234567, 12345678 ... 90123456).
+bool CodigoNumericoRecusado(int codigo, int numeroDaNota);
+
 // O código numérico (cNF) de 8 dígitos, sorteado: nunca igual ao número da nota (o manual
 // rejeita), nem uma repetição de um algarismo, nem 12345678/87654321, que um fisco recusa
 // por previsíveis. `sorteio` devolve um inteiro uniforme qualquer (QRandomGenerator nos

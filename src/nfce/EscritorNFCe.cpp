@@ -3,9 +3,11 @@
 #include "ChaveDeAcesso.h"
 #include "Documentos.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <cstdlib>
+#include <openssl/evp.h>
 
 namespace
 {
@@ -32,6 +34,33 @@ bool grupoDeCartao(const QString& tPag)
            tPag == QLatin1String("17");
 }
 
+bool umDe(const QString& valor, std::initializer_list<const char*> lista)
+{
+    for (const char* v : lista)
+        if (valor == QLatin1String(v))
+            return true;
+    return false;
+}
+
+// Rejeições 382 (CST) e 386 (CSOSN): na NFC-e o ICMS próprio só vai com os CFOP de venda, e o
+// retido antes por substituição só com os de ST. Barrar aqui poupa a nota de contingência já
+// impressa de voltar rejeitada. As exceções de algumas UFs (5949 com CST 90 no RS) não entram.
+void confereCfop(const ItemDaNota& item, const QString& onde)
+{
+    const IcmsDoItem& i = item.icms;
+    const bool proprio = umDe(i.cst, {"00", "20", "40", "41", "90"}) ||
+                         umDe(i.csosn, {"102", "103", "300", "400", "900"});
+    const bool retido = i.cst == QLatin1String("60") || i.csosn == QLatin1String("500");
+    if (proprio && !umDe(item.cfop, {"5101", "5102", "5103", "5104", "5115"}))
+        recusa(onde + QStringLiteral(": o CFOP %1 não cabe no ICMS %2 de uma NFC-e (5101, 5102, "
+                                     "5103, 5104 ou 5115)")
+                          .arg(item.cfop, i.cst + i.csosn));
+    if (retido && !umDe(item.cfop, {"5405", "5656", "5667"}))
+        recusa(onde + QStringLiteral(": o ICMS retido por substituição (%1) pede o CFOP 5405, "
+                                     "5656 ou 5667, não %2")
+                          .arg(i.cst + i.csosn, item.cfop));
+}
+
 // Cada checagem aqui é uma regra de validação do autorizador que o esquema não pega.
 void confereItem(const ItemDaNota& item, int n)
 {
@@ -48,6 +77,32 @@ void confereItem(const ItemDaNota& item, int n)
         recusa(onde + QStringLiteral(": NCM sem 8 dígitos"));
     if (!item.icms.cst.isEmpty() == !item.icms.csosn.isEmpty())
         recusa(onde + QStringLiteral(": o ICMS precisa de CST ou de CSOSN, um só"));
+    confereCfop(item, onde);
+}
+
+bool soDigitos(const QString& texto, int minimo, int maximo)
+{
+    static const QRegularExpression digitos(QStringLiteral("^\\d*$"));
+    return texto.size() >= minimo && texto.size() <= maximo && digitos.match(texto).hasMatch();
+}
+
+// O grupo tem todos os campos obrigatórios no esquema: um INI pela metade pararia a nota no
+// autorizador (ou, na contingência, depois de impressa); aqui o operador lê qual chave falta.
+void confereResponsavelTecnico(const ResponsavelTecnico& r)
+{
+    const QString onde = QStringLiteral("responsável técnico ([NFCe] do INI local): ");
+    if (r.cnpj.size() != 14 || !ValidaCNPJ(r.cnpj))
+        recusa(onde + QStringLiteral("CNPJ inválido: %1").arg(r.cnpj));
+    const int contato = r.contato.trimmed().size();
+    if (contato < 2 || contato > 60)
+        recusa(onde + QStringLiteral("o contato precisa de 2 a 60 caracteres"));
+    const QString email = r.email.trimmed();
+    if (email.size() < 6 || email.size() > 60 || !email.contains(QLatin1Char('@')))
+        recusa(onde + QStringLiteral("e-mail inválido: %1").arg(email));
+    if (!soDigitos(r.telefone, 6, 14))
+        recusa(onde + QStringLiteral("o telefone precisa de 6 a 14 dígitos, sem pontuação"));
+    if (r.csrt.isEmpty() != r.idCsrt.isEmpty() || (!r.csrt.isEmpty() && !soDigitos(r.idCsrt, 2, 2)))
+        recusa(onde + QStringLiteral("o CSRT vai com o seu identificador de 2 dígitos"));
 }
 
 void confereNota(const NotaConsumidor& nota, const TotaisDaNota& totais)
@@ -71,6 +126,9 @@ void confereNota(const NotaConsumidor& nota, const TotaisDaNota& totais)
         const QString& doc = nota.consumidor->cpfOuCnpj;
         if (!(doc.size() == 11 ? ValidaCPF(doc) : ValidaCNPJ(doc)))
             recusa(QStringLiteral("CPF/CNPJ do consumidor inválido: %1").arg(doc));
+        // Rejeição 220: a loja não é consumidora da própria venda.
+        if (doc == nota.emitente.cnpj)
+            recusa(QStringLiteral("o CNPJ do consumidor é o da própria loja"));
     }
     if (nota.pagamentos.empty() || nota.pagamentos.size() > 100)
         recusa(QStringLiteral("a NFC-e tem de 1 a 100 formas de pagamento"));
@@ -84,8 +142,9 @@ void confereNota(const NotaConsumidor& nota, const TotaisDaNota& totais)
     }
     if (nota.troco < Currency(0) || pago - nota.troco != totais.nota)
         recusa(QStringLiteral("os pagamentos menos o troco não dão o valor da nota"));
-    if (nota.codigoNumerico == nota.numero)
-        recusa(QStringLiteral("o código numérico não pode ser o número da nota"));
+    if (CodigoNumericoRecusado(nota.codigoNumerico, nota.numero))
+        recusa(QStringLiteral("o código numérico %1 é o número da nota ou previsível")
+                   .arg(nota.codigoNumerico, 8, 10, QLatin1Char('0')));
     if (nota.emissao.isNull() || !nota.emissao.isValid())
         recusa(QStringLiteral("nota sem data e hora de emissão"));
     if (nota.tipoEmissao == 9) {
@@ -98,6 +157,8 @@ void confereNota(const NotaConsumidor& nota, const TotaisDaNota& totais)
     } else if (nota.tipoEmissao != 1) {
         recusa(QStringLiteral("a NFC-e só é emitida normal (1) ou em contingência off-line (9)"));
     }
+    if (nota.responsavelTecnico.informado())
+        confereResponsavelTecnico(nota.responsavelTecnico);
 }
 
 class Escrita
@@ -126,6 +187,7 @@ public:
         total();
         transp();
         pag();
+        responsavelTecnico();
         m_xml.writeEndElement(); // infNFe
         m_xml.writeEndElement(); // NFe
         m_xml.writeEndDocument();
@@ -451,6 +513,24 @@ private:
         fecha();
     }
 
+    // Depois de pag (e de infAdic, que a NFC-e do caixa não leva), como a sequência do esquema.
+    void responsavelTecnico()
+    {
+        const ResponsavelTecnico& r = m_nota.responsavelTecnico;
+        if (!r.informado())
+            return;
+        abre(QStringLiteral("infRespTec"));
+        campo(QStringLiteral("CNPJ"), r.cnpj);
+        campo(QStringLiteral("xContato"), r.contato.trimmed());
+        campo(QStringLiteral("email"), r.email.trimmed());
+        campo(QStringLiteral("fone"), r.telefone);
+        if (!r.csrt.isEmpty()) {
+            campo(QStringLiteral("idCSRT"), r.idCsrt);
+            campo(QStringLiteral("hashCSRT"), HashDoCsrt(r.csrt, ChaveDaNota(m_nota)));
+        }
+        fecha();
+    }
+
     const NotaConsumidor& m_nota;
     QXmlStreamWriter m_xml;
     TotaisDaNota m_totais;
@@ -474,6 +554,18 @@ QString Decimal(Currency valor, int casas)
     if (casas > 0)
         texto += QLatin1Char('.') + comZeros(absoluto % potencia, casas);
     return negativo && absoluto != 0 ? QLatin1Char('-') + texto : texto;
+}
+
+QString HashDoCsrt(const QString& csrt, const QString& chave)
+{
+    const QByteArray dados = (csrt + chave).toUtf8();
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (EVP_Digest(dados.constData(), static_cast<size_t>(dados.size()), resumo, &tamanho,
+                   EVP_sha1(), nullptr) != 1)
+        throw ErroNaNota("hashCSRT: SHA-1 indisponível");
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(resumo), static_cast<int>(tamanho)).toBase64());
 }
 
 QString DataHoraUtc(const QDateTime& momento)

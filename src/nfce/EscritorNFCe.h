@@ -34,5 +34,9 @@ QByteArray EscreveNFCe(const NotaConsumidor& nota);
 // O texto decimal com ponto e as casas pedidas (até 4), arredondado meio para longe do zero.
 QString Decimal(Currency valor, int casas);
 
+// O hashCSRT do responsável técnico (NT 2018.005): o SHA-1 do CSRT seguido da chave de acesso,
+// em Base64 (28 caracteres).
+QString HashDoCsrt(const QString& csrt, const QString& chave);
+
 // O momento com o deslocamento da UF, como o leiaute quer: "2025-03-10T14:05:00-03:00".
 QString DataHoraUtc(const QDateTime& momento);

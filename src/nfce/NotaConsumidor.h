@@ -105,6 +105,20 @@ struct PagamentoDaNota {
     std::optional<CartaoDoPagamento> cartao;
 };
 
+// O responsável técnico pelo programa emissor (grupo infRespTec, NT 2018.005), do INI local.
+// Sem o CNPJ a nota não leva o grupo; o CSRT é o código que a SEFAZ dá ao desenvolvedor nas UFs
+// que o exigem, e só vai para a nota como o hash dele com a chave (hashCSRT).
+struct ResponsavelTecnico {
+    QString cnpj;     // 14 dígitos; vazio: a nota sai sem infRespTec
+    QString contato;  // xContato, 2 a 60 caracteres
+    QString email;    // 6 a 60 caracteres
+    QString telefone; // só dígitos, 6 a 14
+    QString idCsrt;   // 2 dígitos, só com o CSRT
+    QString csrt;     // segredo entre o desenvolvedor e a SEFAZ: nunca vai em claro na nota
+
+    bool informado() const { return !cnpj.isEmpty(); }
+};
+
 struct NotaConsumidor {
     Emitente emitente;
     std::optional<Consumidor> consumidor;
@@ -122,4 +136,5 @@ struct NotaConsumidor {
     QString justificativa;    // xJust, 15 a 256 caracteres, com tpEmis 9
     int codigoNumerico = 0;   // cNF, 8 dígitos, diferente do número
     QString versaoAplicativo; // verProc
+    ResponsavelTecnico responsavelTecnico;
 };

@@ -17,6 +17,16 @@ bool Sim(const QString& texto)
     return t == u"S" || t == u"SIM" || t == u"1";
 }
 
+// "11.222.333/0001-81" e "(11) 3333-4444" como o INI os traz.
+QString SoDigitos(const QString& texto)
+{
+    QString d;
+    for (QChar ch : texto)
+        if (ch.isDigit())
+            d += ch;
+    return d;
+}
+
 } // namespace
 
 ConfiguracaoNFCe LeConfiguracaoNFCe(const QString& caminhoIniLocal)
@@ -48,6 +58,15 @@ ConfiguracaoNFCe LeConfiguracaoNFCe(const QString& caminhoIniLocal)
         qMax(0, ini.readInteger(Secao, QStringLiteral("PrazoCancelamento"), 30));
     c.acsConfiaveis = ini.readString(Secao, QStringLiteral("AcsConfiaveis"));
     c.intervaloFilaMs = qMax(1, ini.readInteger(Secao, QStringLiteral("IntervaloFila"), 60)) * 1000;
+    ResponsavelTecnico& r = c.responsavelTecnico;
+    // Um CNPJ sem dígito algum fica como veio, para a nota recusar dizendo qual é.
+    const QString cnpj = ini.readString(Secao, QStringLiteral("RespTecCNPJ")).trimmed();
+    r.cnpj = SoDigitos(cnpj).isEmpty() ? cnpj : SoDigitos(cnpj);
+    r.contato = ini.readString(Secao, QStringLiteral("RespTecContato")).trimmed();
+    r.email = ini.readString(Secao, QStringLiteral("RespTecEmail")).trimmed();
+    r.telefone = SoDigitos(ini.readString(Secao, QStringLiteral("RespTecFone")));
+    r.idCsrt = ini.readString(Secao, QStringLiteral("RespTecIdCSRT")).trimmed();
+    r.csrt = ini.readString(Secao, QStringLiteral("RespTecCSRT")).trimmed();
     for (const QString& chave : ini.chaves(QStringLiteral("NFCeFormasPagamento"))) {
         bool numero = false;
         const int forma = chave.trimmed().toInt(&numero);

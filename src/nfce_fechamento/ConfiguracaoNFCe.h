@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NotaConsumidor.h"
+
 #include <QString>
 #include <map>
 
@@ -20,6 +22,12 @@
 //   PrazoCancelamento=30 minutos depois da emissão em que o cancelamento ainda é aceito
 //   AcsConfiaveis=...    o PEM com as ACs do servidor da SEFAZ (vazio: as do sistema)
 //   IntervaloFila=60     segundos entre as tentativas de transmitir a fila da contingência
+//   RespTecCNPJ=...      o responsável técnico pelo programa (infRespTec): sem ele, a nota não
+//   RespTecContato=...   leva o grupo; com ele, contato, e-mail e telefone (só dígitos) são
+//   RespTecEmail=...     obrigatórios
+//   RespTecFone=...
+//   RespTecIdCSRT=01     o CSRT que a SEFAZ deu ao desenvolvedor e o seu identificador, nas UFs
+//   RespTecCSRT=...      que o pedem (a nota leva só o hash dele com a chave)
 // e da seção [NFCeFormasPagamento], uma linha por forma de pagamento da retaguarda
 // (ID_TP_PAGTO=tPag), para a loja que quer outro código que o do nome da forma.
 struct ConfiguracaoNFCe {
@@ -41,6 +49,7 @@ struct ConfiguracaoNFCe {
     QString acsConfiaveis;
     int intervaloFilaMs = 60000;
     std::map<int, QString> tiposDePagamento; // ID_TP_PAGTO → tPag
+    ResponsavelTecnico responsavelTecnico;
 };
 
 ConfiguracaoNFCe LeConfiguracaoNFCe(const QString& caminhoIniLocal);

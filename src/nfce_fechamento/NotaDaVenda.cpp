@@ -272,5 +272,6 @@ NotaConsumidor NotaDaVenda(Tdm& dm, CalculoICMS& icms, const VendaParaNota& v,
         nota.pagamentos.push_back(pag);
     }
     nota.troco = v.troco;
+    nota.responsavelTecnico = configuracao.responsavelTecnico;
     return nota;
 }

@@ -74,10 +74,11 @@ TEST(ChaveDeAcesso, recusaPartesQueNaoCabem)
 // O sorteio pula o número da nota e os códigos previsíveis e fica com o primeiro que serve.
 TEST(ChaveDeAcesso, codigoNumericoNuncaEhONumeroDaNota)
 {
-    std::vector<uint32_t> sequencia = {4242, 11111111, 12345678, 87654321, 100004242, 5550123};
+    std::vector<uint32_t> sequencia = {4242,    11111111, 12345678,  87654321,
+                                       1234567, 90123456, 100004242, 5550123};
     size_t i = 0;
     auto sorteio = [&] { return sequencia.at(i++); };
-    // 100004242 % 10^8 = 4242: o número da nota de novo.
+    // 100004242 % 10^8 = 4242: o número da nota de novo; 1234567 é "01234567".
     EXPECT_EQ(SorteiaCodigoNumerico(4242, sorteio), 5550123);
     EXPECT_EQ(i, sequencia.size());
     EXPECT_THROW(SorteiaCodigoNumerico(7, [] { return 7u; }), std::runtime_error);

@@ -201,6 +201,28 @@ const Venda Vendas[] = {
              i.ibsCbs = IbsCbsDoAnoDeTeste(i.bruto - i.desconto);
          n.pagamentos = {pagamento("01", "100.49")};
      }},
+    {"responsavel_tecnico_com_csrt",
+     [](NotaConsumidor& n) {
+         n.itens = {item("1001", "1", "20", "20")};
+         n.pagamentos = {pagamento("01", "20")};
+         n.responsavelTecnico = {QStringLiteral("11222333000181"),
+                                 QStringLiteral("SUPORTE DO CAIXA"),
+                                 QStringLiteral("suporte@exemplo.com.br"),
+                                 QStringLiteral("1140041234"),
+                                 QStringLiteral("01"),
+                                 QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO")};
+     }},
+    {"responsavel_tecnico_sem_csrt",
+     [](NotaConsumidor& n) {
+         n.itens = {item("1001", "1", "20", "20")};
+         n.pagamentos = {pagamento("04", "20")};
+         n.responsavelTecnico = {QStringLiteral("11222333000181"),
+                                 QStringLiteral("SUPORTE"),
+                                 QStringLiteral("a@b.co"),
+                                 QStringLiteral("114004"),
+                                 {},
+                                 {}};
+     }},
     {"producao_emissao_normal",
      [](NotaConsumidor& n) {
          n.ambiente = 1;
@@ -308,6 +330,22 @@ TEST_P(DocumentosNFCe, validaNoEsquemaAssinaturaConfereEChaveBate)
             .toHex());
     EXPECT_EQ(p.toUpper(), (semHash + QLatin1Char('|') + hash).toUpper());
     EXPECT_FALSE(doc.um("//n:infNFeSupl/n:urlChave").isEmpty());
+
+    // O responsável técnico só com o CNPJ no INI; o hashCSRT refeito pelo texto da NT 2018.005
+    // (SHA-1 do CSRT seguido da chave, em Base64), e o CSRT nunca em claro.
+    const ResponsavelTecnico& rt = nota.responsavelTecnico;
+    EXPECT_EQ(doc.todos("//n:infNFe/n:infRespTec").size(), rt.informado() ? 1 : 0);
+    EXPECT_EQ(doc.um("//n:infRespTec/n:CNPJ"), rt.cnpj);
+    EXPECT_EQ(doc.um("//n:infRespTec/n:idCSRT"), rt.idCsrt);
+    const QString hashCsrt =
+        rt.csrt.isEmpty() ? QString()
+                          : QString::fromLatin1(QCryptographicHash::hash((rt.csrt + chave).toUtf8(),
+                                                                         QCryptographicHash::Sha1)
+                                                    .toBase64());
+    EXPECT_EQ(doc.um("//n:infRespTec/n:hashCSRT"), hashCsrt);
+    if (!rt.csrt.isEmpty()) {
+        EXPECT_FALSE(emitida.xml.contains(rt.csrt.toUtf8()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Vendas, DocumentosNFCe, ::testing::ValuesIn(Vendas),
@@ -377,6 +415,11 @@ TEST_F(DocumentosNFCe, recusaNotaQueOManualRejeitaria)
         {"contingencia_sem_justificativa", [](NotaConsumidor& n) { n.justificativa = "curta"; }},
         {"pagamento_nao_fecha", [](NotaConsumidor& n) { n.troco = reais("29.99"); }},
         {"cnf_igual_ao_numero", [](NotaConsumidor& n) { n.codigoNumerico = n.numero; }},
+        {"cnf_em_sequencia", [](NotaConsumidor& n) { n.codigoNumerico = 34567890; }},
+        {"consumidor_e_a_propria_loja",
+         [](NotaConsumidor& n) {
+             n.consumidor = Consumidor{n.emitente.cnpj, {}};
+         }},
         {"cpf_invalido",
          [](NotaConsumidor& n) {
              n.consumidor = Consumidor{QStringLiteral("12345678900"), {}};
@@ -388,6 +431,23 @@ TEST_F(DocumentosNFCe, recusaNotaQueOManualRejeitaria)
              n.itens[0].icms.csosn = QStringLiteral("102");
          }},
         {"forma_99_sem_descricao", [](NotaConsumidor& n) { n.pagamentos[0].tipo = "99"; }},
+        {"cfop_de_st_no_icms_proprio", [](NotaConsumidor& n) { n.itens[0].cfop = "5405"; }},
+        {"icms_retido_com_cfop_de_venda", [](NotaConsumidor& n) { n.itens[0].icms.cst = "60"; }},
+        {"cfop_fora_da_nfce", [](NotaConsumidor& n) { n.itens[0].cfop = "5949"; }},
+        {"responsavel_tecnico_sem_email",
+         [](NotaConsumidor& n) {
+             n.responsavelTecnico = {"11222333000181", "SUPORTE", {}, "1140041234", {}, {}};
+         }},
+        {"responsavel_tecnico_cnpj_invalido",
+         [](NotaConsumidor& n) {
+             n.responsavelTecnico = {"11222333000180", "SUPORTE", "a@b.co", "1140041234", {}, {}};
+         }},
+        {"csrt_sem_identificador",
+         [](NotaConsumidor& n) {
+             n.responsavelTecnico = {
+                 "11222333000181", "SUPORTE", "a@b.co",
+                 "1140041234",     {},        "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"};
+         }},
     };
     for (const Caso& c : casos) {
         NotaConsumidor nota = notaBase();
@@ -395,6 +455,14 @@ TEST_F(DocumentosNFCe, recusaNotaQueOManualRejeitaria)
         c.estraga(nota);
         EXPECT_THROW(EscreveNFCe(nota), ErroNaNota) << c.nome;
     }
+}
+
+// O exemplo da própria NT 2018.005 (item 2.3): a chave e o CSRT dela dão o hash que ela mostra.
+TEST(HashDoCsrt, exemploDaNotaTecnica)
+{
+    EXPECT_EQ(HashDoCsrt(QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"),
+                         QStringLiteral("41180678393592000146558900000006041028190697")),
+              QStringLiteral("aWv6LeEM4X6u4+qBI2OYZ8grigw="));
 }
 
 TEST(RateioDoDesconto, somaExataENuncaPassaDoItem)
