@@ -41,8 +41,9 @@ Abertura abre(const QString& executavel, const QString& pastaImpressora,
     ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     ambiente.insert(QStringLiteral("ECF_EMULADOR_DIR"), pastaImpressora);
     programa.setProcessEnvironment(ambiente);
-    programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // o que o programa diz fora do log (avisos do Qt) não entra na saída da medida
     programa.setStandardOutputFile(QProcess::nullDevice());
+    programa.setStandardErrorFile(QProcess::nullDevice());
     const long long idasAntes = proxy ? proxy->idasEVoltas() : 0;
     const auto inicio = std::chrono::steady_clock::now();
     programa.start(executavel, {});
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     o.processa(linha, app, {vezesOpcao});
     const int vezes = std::max(1, linha.value(vezesOpcao).toInt());
     std::printf("abertura do tarmelipdv até a tela de entrada (mediana de %d):\n", vezes);
-    std::printf("%-9s %6s %10s %6s\n", "modo", "atraso", "abertura ms", "idas");
+    std::printf("%-9s %6s %11s %6s\n", "modo", "atraso", "abertura ms", "idas");
     try {
         const QString arquivo = medida::bancoDeMedida(linha.value(o.pasta), 1000,
                                                       linha.value(o.usuario), linha.value(o.senha));
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
                     idas = std::max(idas, a.idas);
                 }
                 std::sort(ms.begin(), ms.end());
-                std::printf("%-9s %6d %10.0f %6s\n", host.isEmpty() ? "embutido" : "servidor",
+                std::printf("%-9s %6d %11.0f %6s\n", host.isEmpty() ? "embutido" : "servidor",
                             atraso, ms[ms.size() / 2],
                             idas < 0 ? "-" : std::to_string(idas).c_str());
                 std::fflush(stdout);
