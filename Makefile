@@ -64,11 +64,13 @@ roda-testes:
 MEDIDAS := $(BUILD)/medidas
 bench: deps
 	@cmake -S . -B $(MEDIDAS) -G Ninja -DPDV_MEDIDAS=ON > /dev/null
-	@cmake --build $(MEDIDAS) --target pdv-bench-firebird pdv-bench-registro pdv-bench-pesquisa pdv-bench-fechamento ecfemulador
+	@cmake --build $(MEDIDAS) --target pdv-bench-firebird pdv-bench-registro pdv-bench-pesquisa pdv-bench-fechamento pdv-bench-abertura pdv-bench-impressora ecfemulador tarmelipdv
 	@$(MEDIDAS)/bench/pdv-bench-firebird
 	@$(MEDIDAS)/bench/pdv-bench-registro
 	@$(MEDIDAS)/bench/pdv-bench-pesquisa
 	@$(MEDIDAS)/bench/pdv-bench-fechamento
+	@$(MEDIDAS)/bench/pdv-bench-abertura
+	@$(MEDIDAS)/bench/pdv-bench-impressora
 
 # O pacote: /opt/tarmelipdv, os lançadores, o atalho e a sessão de quiosque (packaging/).
 deb: build

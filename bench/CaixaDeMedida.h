@@ -1,8 +1,7 @@
 #pragma once
 
-// O caixa das medidas: uma pasta de programa com o INI do servidor apontando para o banco de
-// medida (pelo motor embutido ou por um servidor) e o INI local com as configurações dadas, e o
-// caixa já conectado pela tela de abertura com o administrador. A tela morre antes do caixa.
+// O caixa das medidas: uma pasta de programa preparada para o banco de medida e o caixa já
+// conectado pela tela de abertura com o administrador. A tela morre antes do caixa.
 #include "ArquivoIni.h"
 #include "Caixa.h"
 #include "Caminhos.h"
@@ -23,20 +22,31 @@
 namespace medida
 {
 
+// Uma pasta de programa de medida: o INI do servidor apontando para o banco de medida (pelo motor
+// embutido, servidor vazio, ou por um servidor "host/porta"), o INI local com as configurações
+// dadas e a impressora de pedidos num arquivo da pasta. Devolve o caminho do executável nela.
+inline QString PreparaPastaDoPrograma(const QString& pasta, const QString& arquivo,
+                                      const QString& servidor, const ConfiguracoesCaixa& c)
+{
+    ArquivoIni ini(QDir(pasta).filePath("tarmeli.ini"));
+    ini.writeString("Database", "servidor", servidor);
+    ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
+    ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
+    const QString executavel = QDir(pasta).filePath("tarmelipdv");
+    // uma pasta de medida não procura atualização do programa
+    QFile marcador(QDir(pasta).filePath("DebugarAmbiente.tmp"));
+    marcador.open(QIODevice::WriteOnly);
+    IniLocal local(NomeIniLocal(executavel));
+    local.gravaNomeArquivoIniServidor(ini.caminho());
+    local.gravaConfiguracoes(c);
+    local.gravaDispositivoPorta(QStringLiteral("LPT1"), QDir(pasta).filePath("pedido-lpt1.txt"));
+    return executavel;
+}
+
 struct CaixaDeMedida {
     CaixaDeMedida(const QString& arquivo, const QString& servidor, const ConfiguracoesCaixa& c)
     {
-        ArquivoIni ini(QDir(programa.path()).filePath("tarmeli.ini"));
-        ini.writeString("Database", "servidor", servidor);
-        ini.writeString("Database", "path", QFileInfo(arquivo).absolutePath() + "/");
-        ini.writeString("Database", "name", QFileInfo(arquivo).fileName());
-        const QString executavel = QDir(programa.path()).filePath("tarmelipdv");
-        // uma pasta de medida não procura atualização do programa
-        QFile marcador(QDir(programa.path()).filePath("DebugarAmbiente.tmp"));
-        marcador.open(QIODevice::WriteOnly);
-        IniLocal local(NomeIniLocal(executavel));
-        local.gravaNomeArquivoIniServidor(ini.caminho());
-        local.gravaConfiguracoes(c);
+        const QString executavel = PreparaPastaDoPrograma(programa.path(), arquivo, servidor, c);
         caixa = std::make_unique<Caixa>(executavel, mensagens, janelas, fim, relogio);
         splash = std::make_unique<TfrmSplash>(executavel, caixa->conexao, caixa->sessao, mensagens,
                                               fim, relogio);

@@ -1,21 +1,23 @@
 // O custo de um fechamento (o segundo F11 na tela de fechamento até a tela de venda vazia) de
-// vendas de 1, 11 e 50 itens no modelo 38, plano de 3 parcelas, com a impressora emulada, como
-// razão da ida e volta por chave primária, pelo motor embutido e pelo servidor; ao lado, o custo
-// de um item registrado e o da abertura da tela de fechamento. Pelo servidor, também com 30 ms a
-// mais em cada ida e volta (o proxy atrasa o que o caixa manda), como por uma VPN.
+// vendas de 1, 11 e 50 itens, plano de 3 parcelas, como razão da ida e volta por chave primária,
+// pelo motor embutido e pelo servidor; ao lado, o custo de um item registrado e o da abertura da
+// tela de fechamento. Pelo servidor, também com 30 ms a mais em cada ida e volta (o proxy atrasa
+// o que o caixa manda), como por uma VPN. Por modelo: 38, o cupom na impressora emulada; 0, o
+// pedido sem impressora fiscal (impresso na porta de pedidos, um arquivo da pasta do programa).
 //
 // Pelo servidor, o caixa fala com ele por um proxy que conta as idas e voltas; na compilação de
 // medida (PDV_MEDIDAS) a camada Firebird conta os comandos e as confirmações. No fim, a memória
 // residente depois de 1 000 itens registrados numa venda (pelo motor embutido).
 //
-// pdv-bench-fechamento [--pasta DIR] [--vendas N] [--itens 1,11,50] [--servidor HOST]
-//                      [--usuario U] [--senha S]
+// pdv-bench-fechamento [--pasta DIR] [--vendas N] [--itens 1,11,50] [--modelos 38,0]
+//                      [--servidor HOST] [--usuario U] [--senha S]
 
 #include "BancoDeMedida.h"
 #include "BibliotecaBematech.h"
 #include "CaixaDeMedida.h"
 #include "ComboPesquisa.h"
 #include "Contagem.h"
+#include "DadosDemo.h"
 #include "Mensagens.h"
 #include "Principal.h"
 #include "Tdm.h"
@@ -56,7 +58,21 @@ int chamadasAImpressora()
     return conta ? conta() : -1;
 }
 
-// Por fechamento, com as vendas registradas fora da medida.
+// O caixa de um modelo: o do demo (38, cupom fiscal) ou, sem impressora fiscal (0), o pedido
+// (modelo de documento 43) pela natureza do demo; 88, o componente na mesma impressora emulada.
+ConfiguracoesCaixa configuracoesDoModelo(int modelo)
+{
+    ConfiguracoesCaixa c = ConfiguracoesDemo();
+    c.iModeloImpressora = modelo;
+    if (modelo == 0)
+        c.iTipoOPeracao = demo::NaturezaPedido43;
+    else if (modelo == 88)
+        c.iTipoOPeracao = demo::NaturezaCupom88;
+    else if (modelo != 38)
+        throw std::runtime_error("modelo sem caixa de medida: " + std::to_string(modelo));
+    return c;
+}
+
 // A memória residente do processo, em MB (Linux).
 double memoriaResidenteMb()
 {
@@ -69,12 +85,14 @@ double memoriaResidenteMb()
     return -1;
 }
 
+// Por fechamento, com as vendas registradas fora da medida.
 Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::ProxyTcp* proxy,
-                       int vendas, int itensPorVenda, double* memoriaMb = nullptr)
+                       int modelo, int vendas, int itensPorVenda, double* memoriaMb = nullptr)
 {
     QTemporaryDir impressora;
     qputenv("ECF_EMULADOR_DIR", impressora.path().toUtf8());
-    medida::CaixaDeMedida caixa(arquivo, servidor, ConfiguracoesDemo()); // modelo 38
+    const ConfiguracoesCaixa configuracoes = configuracoesDoModelo(modelo);
+    medida::CaixaDeMedida caixa(arquivo, servidor, configuracoes);
     MensagensGravadas& mensagens = caixa.mensagens;
     Caixa& c = *caixa.caixa;
     c.ligaImpressora(std::make_unique<BibliotecaBematech>(QStringLiteral(PDV_BIBLIOTECA_ECF)),
@@ -89,11 +107,12 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
         TfrmPrincipal principal(c.servicos());
         Tdm& dm = c.dm;
         principal.FormActivate();
-        principal.estado.iNaturezaOperacao = 1;
+        principal.estado.iNaturezaOperacao = configuracoes.iTipoOPeracao;
         // sem a pergunta da venda atípica: ninguém responde a ela aqui
         dm.ExecutaSQL(dm.IBQ_GEN,
-                      "update tab_nat_operacao set st_confirmar_atipica = 'N' "
-                      "where id_nat_operacao = 1",
+                      QStringLiteral("update tab_nat_operacao set st_confirmar_atipica = 'N' "
+                                     "where id_nat_operacao = %1")
+                          .arg(configuracoes.iTipoOPeracao),
                       true);
 
         std::mt19937 rng(7);
@@ -202,10 +221,13 @@ int main(int argc, char** argv)
     const QCommandLineOption vendas("vendas", "Fechamentos medidos.", "N", "10");
     const QCommandLineOption itensOpcao("itens", "Itens por venda medida, separados por vírgula.",
                                         "N,N", "1,11,50");
-    o.processa(linha, app, {vendas, itensOpcao});
+    const QCommandLineOption modelosOpcao(
+        "modelos", "Modelos de impressora do caixa (38, 88; 0 sem impressora fiscal).", "N,N",
+        "38,0");
+    o.processa(linha, app, {vendas, itensOpcao, modelosOpcao});
 
-    std::printf("%-9s %5s %6s %12s %14s %7s %11s %11s %10s %9s %10s %8s %9s %8s %9s\n", "modo",
-                "itens", "atraso", "ida-volta us", "fechamento ms", "razao", "idas/fech",
+    std::printf("%-9s %6s %5s %6s %12s %14s %7s %11s %11s %10s %9s %10s %8s %9s %8s %9s\n", "modo",
+                "modelo", "itens", "atraso", "ida-volta us", "fechamento ms", "razao", "idas/fech",
                 "chamadas", "comandos", "commits", "impressora", "item ms", "idas/item", "tela ms",
                 "idas/tela");
     try {
@@ -220,31 +242,35 @@ int main(int argc, char** argv)
             const QString nome = host.isEmpty() ? arquivo : host + u':' + arquivo;
             const double pk = medida::idaEVolta(nome, linha.value(o.usuario), linha.value(o.senha),
                                                 produtos, 5000);
+            const QStringList modelos = linha.value(modelosOpcao).split(u',');
+            const QStringList listaDeItens = linha.value(itensOpcao).split(u',');
             for (const int atraso : host.isEmpty() ? std::vector<int>{0} : std::vector<int>{0, 30})
-                for (const QString& n : linha.value(itensOpcao).split(u',')) {
-                    const int itens = n.toInt();
-                    const medida::ConexaoContada conexao = medida::conexaoContada(host);
-                    if (conexao.proxy)
-                        conexao.proxy->defineAtraso(atraso);
-                    const bool ultima =
-                        host.isEmpty() && n == linha.value(itensOpcao).split(u',').last();
-                    const Medidas m = medeFechamento(arquivo, conexao.servidor, conexao.proxy.get(),
-                                                     atraso > 0 ? 3 : linha.value(vendas).toInt(),
-                                                     itens, ultima ? &memoria : nullptr);
-                    auto numero = [](double v, double divisor = 1) {
-                        return v < 0 ? std::string("-")
-                                     : QString::number(v / divisor, 'f', 1).toStdString();
-                    };
-                    std::printf("%-9s %5d %6d %12.1f %14.1f %7.0f %11s %11s %10s %9s %10s %8.1f "
-                                "%9s %8.1f %9s\n",
-                                host.isEmpty() ? "embutido" : "servidor", itens, atraso, pk, m.ms,
-                                m.ms * 1000 / pk, numero(m.idas).c_str(),
-                                numero(m.chamadas).c_str(), numero(m.comandos).c_str(),
-                                numero(m.confirmacoes).c_str(), numero(m.impressora).c_str(),
-                                m.itemMs, numero(m.itemIdas).c_str(), m.telaMs,
-                                numero(m.telaIdas).c_str());
-                    std::fflush(stdout);
-                }
+                for (const QString& modelo : modelos)
+                    for (const QString& n : listaDeItens) {
+                        const int itens = n.toInt();
+                        const medida::ConexaoContada conexao = medida::conexaoContada(host);
+                        if (conexao.proxy)
+                            conexao.proxy->defineAtraso(atraso);
+                        const bool ultima =
+                            host.isEmpty() && modelo == modelos.first() && n == listaDeItens.last();
+                        const Medidas m = medeFechamento(
+                            arquivo, conexao.servidor, conexao.proxy.get(), modelo.toInt(),
+                            atraso > 0 ? 3 : linha.value(vendas).toInt(), itens,
+                            ultima ? &memoria : nullptr);
+                        auto numero = [](double v, double divisor = 1) {
+                            return v < 0 ? std::string("-")
+                                         : QString::number(v / divisor, 'f', 1).toStdString();
+                        };
+                        std::printf(
+                            "%-9s %6d %5d %6d %12.1f %14.1f %7.0f %11s %11s %10s %9s %10s %8.1f "
+                            "%9s %8.1f %9s\n",
+                            host.isEmpty() ? "embutido" : "servidor", modelo.toInt(), itens, atraso,
+                            pk, m.ms, m.ms * 1000 / pk, numero(m.idas).c_str(),
+                            numero(m.chamadas).c_str(), numero(m.comandos).c_str(),
+                            numero(m.confirmacoes).c_str(), numero(m.impressora).c_str(), m.itemMs,
+                            numero(m.itemIdas).c_str(), m.telaMs, numero(m.telaIdas).c_str());
+                        std::fflush(stdout);
+                    }
         }
         std::printf("memória residente depois de 1 000 itens registrados (embutido): %.1f MB\n",
                     memoria);

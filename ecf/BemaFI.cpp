@@ -2,6 +2,7 @@
 #include "BemaFI.h"
 
 #include "Motor.h"
+#include "PastaDaImpressora.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -225,6 +226,14 @@ int Bematech_FI_ImprimeConfiguracoesImpressora(void)
 int Emulador_Chamadas(void)
 {
     return chamadas;
+}
+
+void Emulador_Gravacoes(int* gravacoes, int* duraveis)
+{
+    const ecf::PastaDaImpressora::Contagem c =
+        ecf::PastaDaImpressora::de(ecf::Motor::pastaPadrao(pastaDaBiblioteca())).contagem();
+    escreve(gravacoes, c.gravacoes);
+    escreve(duraveis, c.duraveis);
 }
 #endif
 

@@ -45,6 +45,8 @@ ECF_EXPORTA int Bematech_FI_ImprimeConfiguracoesImpressora(void);
 // Só na compilação das medidas: quantas funções da biblioteca o processo chamou até aqui.
 #ifdef PDV_MEDIDAS
 ECF_EXPORTA int Emulador_Chamadas(void);
+// As gravações do estado da pasta atual feitas pelo processo, e quantas esperaram o disco (fsync).
+ECF_EXPORTA void Emulador_Gravacoes(int* gravacoes, int* duraveis);
 #endif
 
 #ifdef __cplusplus

@@ -322,10 +322,9 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
     PastaDaImpressora::Trava trava(pasta);
     if (!trava.travada())
         return ErroComunicacao;
-    Estado e = pasta.estado();
     Execucao x;
     // o relógio de uma impressora anda em segundos: é também o que o estado gravado guarda
-    x.agora = QDateTime::currentDateTime().addSecs(e.deslocamentoRelogio);
+    x.agora = QDateTime::currentDateTime().addSecs(pasta.estado().deslocamentoRelogio);
     x.agora.setTime(QTime(x.agora.time().hour(), x.agora.time().minute(), x.agora.time().second()));
     const QString caminhoFalhas = QDir(m_pasta).filePath(ArquivoFalhas);
     x.falhas = leFalhas(caminhoFalhas);
@@ -363,6 +362,7 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
         gravaFalhas(caminhoFalhas, x.falhas);
         return x.falhas.codigo;
     }
+    Estado e = pasta.empresta();
     if (x.falhas.cupomAberto && !e.cupom) {
         // o programa morreu com um cupom aberto: a impressora ainda tem o cupom e um item
         Cupom c;
@@ -404,7 +404,7 @@ int Motor::executa(const char* funcao, const Corpo& corpo, bool consulta)
                 codigo = EstadoDiferente; // feito, mas o estado não é 6,0,0
         }
     }
-    pasta.grava(e);
+    pasta.grava(std::move(e));
     acrescenta(QDir(m_pasta).filePath(ArquivoBobina), x.bobina);
     acrescenta(QDir(m_pasta).filePath(ArquivoDocumentos), x.documentos);
     if (travaDepois)
@@ -1011,11 +1011,11 @@ void Motor::ajustaRelogio(const QDateTime& momento)
 {
     PastaDaImpressora& pasta = PastaDaImpressora::de(m_pasta);
     PastaDaImpressora::Trava trava(pasta);
-    Estado e = pasta.estado();
+    Estado e = pasta.empresta();
     // em segundos inteiros dos dois lados: o relógio acertado nunca lê um segundo antes do momento
     // dado, seja ele no passado ou no futuro do relógio do sistema
     e.deslocamentoRelogio = momento.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
-    pasta.grava(e);
+    pasta.grava(std::move(e));
 }
 
 void Motor::zera()

@@ -161,6 +161,11 @@ PastaDaImpressora::Identidade PastaDaImpressora::identidadeNoDisco() const
 
 const Estado& PastaDaImpressora::estado()
 {
+    // um empréstimo que não voltou (o comando parou no meio): o que vale é o disco
+    if (m_emprestado) {
+        m_emprestado = false;
+        m_estado.reset();
+    }
     const Identidade agora = identidadeNoDisco();
     if (!m_estado || agora != m_identidade) {
         const bool existe = QFile::exists(m_caminhoEstado);
@@ -172,15 +177,29 @@ const Estado& PastaDaImpressora::estado()
     return *m_estado;
 }
 
-bool PastaDaImpressora::gravaItens(const Estado& atual, const Estado& novo, bool duravel)
+Estado PastaDaImpressora::empresta()
 {
-    const std::vector<Item>& itens = novo.cupom->itens;
-    // Dentro do mesmo cupom, só os itens novos vão ao diário, depois das linhas que valem (uma
-    // linha de um item que não terminou é cortada antes); fora disso, o diário é reescrito.
-    size_t de = 0;
-    if (!duravel && atual.cupom && itens.size() >= atual.cupom->itens.size() &&
-        std::equal(atual.cupom->itens.begin(), atual.cupom->itens.end(), itens.begin()))
-        de = atual.cupom->itens.size();
+    estado();
+    Estado e = std::move(*m_estado);
+    // Fica em memória o que a devolução compara: o estado sem os itens, quantos eram e o último.
+    std::vector<Item> itens;
+    if (e.cupom)
+        itens.swap(e.cupom->itens);
+    *m_estado = e;
+    m_itensEmprestados = itens.size();
+    m_ultimoItemEmprestado = itens.empty() ? std::nullopt : std::optional<Item>(itens.back());
+    if (e.cupom)
+        e.cupom->itens = std::move(itens);
+    m_emprestado = true;
+    return e;
+}
+
+bool PastaDaImpressora::gravaItens(const Estado& novo, const std::vector<Item>& itens,
+                                   bool continua, bool duravel)
+{
+    // No mesmo cupom, só os itens novos vão ao diário, depois das linhas que valem (uma linha de
+    // um item que não terminou é cortada antes); fora disso, o diário é reescrito.
+    const size_t de = continua ? m_itensEmprestados : 0;
     QFile diario(m_caminhoItens);
     if (!diario.open(QIODevice::ReadWrite))
         return false;
@@ -194,36 +213,53 @@ bool PastaDaImpressora::gravaItens(const Estado& atual, const Estado& novo, bool
     return escrito;
 }
 
-void PastaDaImpressora::grava(const Estado& novo)
+void PastaDaImpressora::grava(Estado&& novo)
 {
-    const Estado& atual = estado();
-    if (novo == atual)
-        return;
+    if (!m_emprestado)
+        empresta();
+    m_emprestado = false;
+    const Estado& atual = *m_estado; // sem os itens do cupom
+    // Os itens saem do estado novo durante a gravação e voltam a ele no fim: o que se compara e
+    // o que vai a estado.json é o resto.
+    std::vector<Item> itens;
+    if (novo.cupom)
+        itens.swap(novo.cupom->itens);
+    auto devolveOsItens = [&] {
+        if (novo.cupom)
+            novo.cupom->itens = std::move(itens);
+    };
     const bool duravel = limiteDeDocumento(atual, novo);
+    // Dentro do cupom aberto os itens só crescem (a impressora não troca nem tira um item): os
+    // que havia são os primeiros, e o último deles confere.
+    const size_t n = m_itensEmprestados;
+    const bool continua =
+        !duravel && itens.size() >= n && (n == 0 || itens[n - 1] == *m_ultimoItemEmprestado);
+    if (novo == atual && (!novo.cupom || (continua && itens.size() == n))) {
+        devolveOsItens();
+        *m_estado = std::move(novo);
+        return;
+    }
     // Com um cupom aberto, os itens vão ao diário ao lado e estado.json diz quantos valem: o
     // trabalho de cada item não cresce com o cupom. O diário vai antes; estado.json, trocado de
     // uma vez, é o que torna o item feito.
-    QJsonObject o;
+    QJsonObject o = novo.paraJson();
     if (novo.cupom) {
-        if (!gravaItens(atual, novo, duravel)) {
+        if (!gravaItens(novo, itens, continua, duravel)) {
             m_estado.reset(); // o disco manda: relido no próximo comando
             return;
         }
-        Estado semItens = novo;
-        semItens.cupom->itens.clear();
-        o = semItens.paraJson();
         QJsonObject cupom = o["cupom"].toObject();
         cupom.remove(QStringLiteral("itens"));
-        cupom["itensNoDiario"] = static_cast<int>(novo.cupom->itens.size());
+        cupom["itensNoDiario"] = static_cast<int>(itens.size());
         o["cupom"] = cupom;
-    } else {
-        o = novo.paraJson();
     }
     // escrito ao lado e trocado de uma vez: quem lê nunca vê um arquivo pela metade
     const QString temporario = m_caminhoEstado + QStringLiteral(".novo");
     QFile f(temporario);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_estado.reset();
         return;
+    }
     const QByteArray json = QJsonDocument(o).toJson();
     const bool escrito =
         f.write(json) == json.size() && f.flush() && (!duravel || ::fsync(f.handle()) == 0);
@@ -237,7 +273,8 @@ void PastaDaImpressora::grava(const Estado& novo)
     ++m_contagem.gravacoes;
     if (duravel)
         ++m_contagem.duraveis;
-    *m_estado = novo;
+    devolveOsItens();
+    *m_estado = std::move(novo);
     m_identidade = identidadeNoDisco();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace ecf
 {
@@ -45,8 +46,13 @@ public:
 
     // Com a trava: o estado atual (relido só se o arquivo mudou).
     const Estado& estado();
-    // Com a trava: grava o estado novo se ele difere do atual.
-    void grava(const Estado& novo);
+    // Com a trava: o estado atual para um comando mudar, devolvido por grava. Os itens do cupom
+    // aberto passam ao comando sem cópia (o guardado em memória fica sem eles até a devolução):
+    // copiar e comparar a lista inteira a cada comando faria o trabalho de um item crescer com o
+    // cupom.
+    Estado empresta();
+    // Com a trava: devolve o estado emprestado, gravado antes se difere do que foi emprestado.
+    void grava(Estado&& novo);
     // Com a trava: estado.json foi apagado por fora (impressora zerada).
     void esquece();
     // O estado como um processo que abre a pasta agora o leria (estado.json e o diário dos itens).
@@ -75,7 +81,8 @@ private:
     static Estado le(const QString& caminhoEstado, const QString& caminhoItens,
                      qint64& bytesDoDiario);
     // Os itens novos do cupom no diário (todos, fora do mesmo cupom); falso se não foram.
-    bool gravaItens(const Estado& atual, const Estado& novo, bool duravel);
+    bool gravaItens(const Estado& novo, const std::vector<Item>& itens, bool continua,
+                    bool duravel);
 
     QString m_pasta;
     QString m_caminhoEstado;
@@ -84,6 +91,10 @@ private:
     int m_arquivoTrava = -1;
     std::mutex m_mutex;
     std::unique_ptr<Estado> m_estado; // nulo: ainda não lido
+    // Emprestado: m_estado está sem os itens do cupom; guarda quantos eram e o último deles.
+    bool m_emprestado = false;
+    size_t m_itensEmprestados = 0;
+    std::optional<Item> m_ultimoItemEmprestado;
     Identidade m_identidade;
     Contagem m_contagem;
 };

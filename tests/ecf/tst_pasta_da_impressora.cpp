@@ -90,6 +90,41 @@ TEST_F(PastaDaImpressoraTeste, ConsultaNaoGrava)
     EXPECT_EQ(contagem().leituras,
               antes.leituras); // nem relê: o arquivo é o que este processo gravou
     EXPECT_EQ(versaoNoDisco(), versao);
+    // o que ficou em memória ainda tem os itens do cupom
+    EXPECT_EQ(m.estado(), noDisco());
+    EXPECT_EQ(m.estado().cupom->itens.size(), 1u);
+}
+
+// Um comando parado por uma falha antes de rodar não leva os itens do cupom aberto que estão em
+// memória: o próximo item continua o cupom.
+TEST_F(PastaDaImpressoraTeste, ComandoParadoPelaFalhaNaoPerdeOsItens)
+{
+    struct Caso {
+        const char* nome;
+        Falhas falhas;
+        int codigo;
+    };
+    Falhas desligada;
+    desligada.desligada = true;
+    Falhas umaFalha;
+    umaFalha.chamadas = 1;
+    umaFalha.codigo = ErroExecucao;
+    const Caso casos[] = {{"desligada", desligada, ImpressoraDesligada},
+                          {"uma chamada falha", umaFalha, ErroExecucao}};
+    ASSERT_EQ(m.abreCupom(""), Feito);
+    size_t itens = 0;
+    for (const Caso& c : casos) {
+        ASSERT_EQ(vende("1"), Feito) << c.nome;
+        ASSERT_EQ(vende("2"), Feito) << c.nome;
+        itens += 2;
+        m.defineFalhas(c.falhas);
+        EXPECT_EQ(vende("3"), c.codigo) << c.nome;
+        m.defineFalhas(Falhas{});
+        ASSERT_EQ(vende("4"), Feito) << c.nome;
+        ++itens;
+        EXPECT_EQ(m.estado().cupom->itens.size(), itens) << c.nome;
+        EXPECT_EQ(noDisco(), m.estado()) << c.nome;
+    }
 }
 
 // Os itens e o subtotal do cupom aberto vão ao arquivo sem esperar o disco; abrir e fechar o cupom,

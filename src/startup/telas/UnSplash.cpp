@@ -1,5 +1,6 @@
 #include "UnSplash.h"
 
+#include "ArquivoDeLog.h"
 #include "ArquivosConfiguracao.h"
 #include "Caminhos.h"
 #include "DataArquivo.h"
@@ -257,7 +258,8 @@ void TfrmSplash::FormShow()
 
     VerificaAtualizacao(1);
     if (m_fim.pedido())
-        encerra();
+        return encerra();
+    qCInfo(lcCaixa) << "tela de entrada pronta para o usuário";
 }
 
 void TfrmSplash::VerificaAtualizacao(int modo)
