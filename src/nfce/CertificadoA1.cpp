@@ -1,5 +1,7 @@
 #include "CertificadoA1.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -129,4 +131,12 @@ QByteArray LeSenhaDoCertificado(const QString& caminho)
     while (senha.endsWith('\n') || senha.endsWith('\r'))
         senha.chop(1);
     return senha;
+}
+
+QString CertificadoA1::cnpjDoTitular() const
+{
+    const QString depois = titular.section(u':', -1).trimmed();
+    const bool soDigitos =
+        std::all_of(depois.begin(), depois.end(), [](QChar c) { return c.isDigit(); });
+    return titular.contains(u':') && depois.size() == 14 && soDigitos ? depois : QString();
 }

@@ -20,6 +20,10 @@ struct CertificadoA1 {
     QString titular;           // o assunto (CN) do certificado
     QDateTime validoDe, validoAte;
 
+    // O CNPJ do titular, como os certificados e-CNPJ da ICP-Brasil o põem no CN ("RAZÃO
+    // SOCIAL:CNPJ"); vazio quando o CN não o traz.
+    QString cnpjDoTitular() const;
+
     // Lê o PKCS#12; lança ErroDeAssinatura quando o arquivo falta, a senha não abre ou não há
     // chave com certificado dentro.
     static CertificadoA1 doArquivo(const QString& caminho, const QByteArray& senha);

@@ -35,6 +35,15 @@ Currency percentual(Currency base, Currency aliquota)
 NFCeEmitida EmiteNFCe(const NotaConsumidor& nota, const CertificadoA1& a1, const CscDaLoja& csc,
                       const EnderecosDaUf& enderecos)
 {
+    // Rejeição 213: a raiz do CNPJ do emitente é a do titular do certificado. Na contingência a
+    // nota sairia impressa e só depois seria recusada, com todas as outras.
+    if (const QString titular = a1.cnpjDoTitular();
+        !titular.isEmpty() && titular.left(8) != nota.emitente.cnpj.left(8))
+        throw ErroDeAssinatura(
+            QStringLiteral("o certificado A1 é do CNPJ %1 e a loja é do CNPJ %2: a SEFAZ "
+                           "recusaria a nota (213)")
+                .arg(titular, nota.emitente.cnpj)
+                .toStdString());
     NFCeEmitida emitida;
     emitida.chave = ChaveDaNota(nota);
     const QByteArray assinado = AssinaXml(EscreveNFCe(nota), QStringLiteral("infNFe"), a1);

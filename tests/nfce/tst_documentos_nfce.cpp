@@ -457,6 +457,25 @@ TEST_F(DocumentosNFCe, recusaNotaQueOManualRejeitaria)
     }
 }
 
+// Rejeição 213: só a raiz do CNPJ do titular do certificado (12345678) emite; outra filial da
+// mesma empresa emite com ele.
+TEST_F(DocumentosNFCe, certificadoDeOutroCnpjNaoEmite)
+{
+    NotaConsumidor nota = notaBase();
+    Vendas[0].monta(nota);
+    const EnderecosDaUf sp = EnderecosNFCe(QStringLiteral("SP"), nota.ambiente);
+    nota.emitente.cnpj = QStringLiteral("11222333000181");
+    try {
+        EmiteNFCe(nota, a1(), Csc, sp);
+        FAIL() << "nota de outro CNPJ assinada";
+    } catch (const ErroDeAssinatura& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String("(213)")), -1) << e.what();
+    }
+    nota.emitente.cnpj = QStringLiteral("12345678000276");
+    EXPECT_NO_THROW(EmiteNFCe(nota, a1(), Csc, sp));
+    EXPECT_EQ(a1().cnpjDoTitular(), QStringLiteral("12345678000195"));
+}
+
 // O exemplo da própria NT 2018.005 (item 2.3): a chave e o CSRT dela dão o hash que ela mostra.
 TEST(HashDoCsrt, exemploDaNotaTecnica)
 {
