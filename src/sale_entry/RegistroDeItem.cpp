@@ -255,7 +255,8 @@ void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
 
 RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composicao,
                                                               Currency precoKit,
-                                                              UnidadeDeTrabalho& unidade)
+                                                              UnidadeDeTrabalho& unidade,
+                                                              bool primeiro)
 {
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
@@ -270,11 +271,10 @@ RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composi
                                   ? Currency()
                                   : Currency::fromDouble(total.toDouble() / quantidade.toDouble());
     const int componente = composicao.fieldByName("id_materia_prima").asInteger();
-    // O componente vai no cupom e no cálculo pela regra dele: a mesma aqui.
-    const ChaveDoItem chave = chaveDoItem();
-    const ClassificacaoICMS icms = ClassificacaoDaRegra(
-        ResolveRegraICMS(m_caixa.dm, componente, chave.naturezaICMS, chave.estado, chave.hoje),
-        m_caixa.venda.iRegraICMS);
+    // O componente vai no cupom e no cálculo pela regra dele, lida com a composição pelo mesmo
+    // seletor de sempre.
+    const ClassificacaoICMS icms =
+        ClassificacaoDaRegra(RegraDaLinha(composicao), m_caixa.venda.iRegraICMS);
     item.append();
     item.fieldByName("ID_NF_COMERCIO").setAsInteger(m_caixa.venda.idNFComercio);
     item.fieldByName("ID_PRODUTO").setAsInteger(componente);
@@ -293,7 +293,11 @@ RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composi
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
-    unidade.grava(item);
+    // o primeiro componente leva a trava e a conferência da operação no mesmo comando
+    if (primeiro)
+        IncluiItemNaOperacaoAberta(m_caixa, m_tela, item);
+    else
+        unidade.grava(item);
     return {m_caixa.venda.itematual,
             composicao.fieldByName("cd_produto").asString(),
             item.fieldByName("NM_PRODUTO").asString(),
@@ -315,26 +319,36 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
         QStringLiteral("&Cancelar Item"),
         [&] {
             m_caixa.venda.itematual = anterior;
-            m_caixa.dm.AbreSQL(
+            // A composição e a regra de ICMS de cada componente numa leitura, na transação em
+            // que os componentes são gravados.
+            const ChaveDoItem chave = chaveDoItem();
+            Tdm::AbreNaTransacaoDaConsulta(
                 qryComposicaoProduto,
                 QStringLiteral(" select tpmp.id_produto_materia_prima, tpmp.id_produto, "
                                "tpmp.id_materia_prima, tpmp.qt_utilizada, "
                                "tpmp.po_materia_prima, cp.cd_produto, cp.nm_produto_reduzido, "
-                               "cp.id_origem_merc, cp.vl_custo, cp.vl_venda from "
+                               "cp.id_origem_merc, cp.vl_custo, cp.vl_venda, regra.* from "
                                "tab_produto_materia_prima tpmp inner join cad_produto cp on "
-                               "(cp.id_produto = tpmp.id_materia_prima) where "
-                               "tpmp.id_produto = :produto"),
-                {{"produto", m_caixa.venda.idProduto}});
+                               "(cp.id_produto = tpmp.id_materia_prima) left join (%1) regra on "
+                               "regra.id = tpmp.id_materia_prima where tpmp.id_produto = "
+                               ":produto order by tpmp.id_produto_materia_prima")
+                    .arg(ComandoDaRegraICMS(
+                        QStringLiteral("(select distinct id_materia_prima as id from "
+                                       "tab_produto_materia_prima where id_produto = :produto)"))),
+                {{"produto", fb::Value(m_caixa.venda.idProduto)},
+                 {"natureza", fb::Value(chave.naturezaICMS)},
+                 {"estado", fb::Value(chave.estado)},
+                 {"dia", fb::Value(chave.hoje)}});
             temComposicao = !qryComposicaoProduto.isEmpty();
             if (!temComposicao)
                 return;
-            ExigeOperacaoAberta(m_caixa, m_tela);
             UnidadeDeTrabalho unidade(item.transaction());
             std::vector<LinhaDaBobina> linhas;
             for (qryComposicaoProduto.first(); !qryComposicaoProduto.eof();
                  qryComposicaoProduto.next()) {
                 ++m_caixa.venda.itematual;
-                linhas.push_back(gravaComponente(qryComposicaoProduto, precoKit, unidade));
+                linhas.push_back(
+                    gravaComponente(qryComposicaoProduto, precoKit, unidade, linhas.empty()));
             }
             unidade.confirma();
             // o total da tela é o dos componentes gravados, que pode não ser o preço do kit

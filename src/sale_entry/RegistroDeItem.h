@@ -50,8 +50,9 @@ private:
         QString codigo, descricao;
         Currency quantidade, unitario, total;
     };
+    // `primeiro`: o componente que leva a trava da operação no comando dele.
     LinhaDaBobina gravaComponente(fb::Query& composicao, Currency precoKit,
-                                  UnidadeDeTrabalho& unidade);
+                                  UnidadeDeTrabalho& unidade, bool primeiro);
     void comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
                       const std::function<void()>& desfaz);
 

@@ -28,6 +28,11 @@ constexpr long long MaximoPelaTela = 5;
 constexpr long long MaximoPorItem = 3;
 // o primeiro abre a operação (a chave, a operação e o evento da abertura) e a transação
 constexpr long long MaximoPeloPrimeiroItem = 8;
+// o kit do demo (café, pão e leite) vira três itens: o custo de um item (o produto, a trava com a
+// linha do primeiro componente, a confirmação), a composição com as regras numa leitura e a linha
+// de cada outro componente
+constexpr int KitDemo = 30;
+constexpr long long ComponentesDoKitDemo = 3;
 
 // Com o rastro das chamadas ligado, cada linha dele sai com as idas e voltas contadas até ali:
 // o que cada comando custa fica à vista.
@@ -64,6 +69,8 @@ protected:
         if (GetParam().modelo == 0) // sem impressora fiscal, o pedido numerado da tabela
             executa("update tab_nat_operacao set id_modelo_doc = 43, ds_serie_nf = 'P' where "
                     "id_nat_operacao = 1");
+        // o kit entra pelos componentes
+        executa("update tab_parametro set st_converter_produto_composto = 'S'");
         // sem a pergunta da venda atípica: ninguém responde a ela aqui
         executa("update tab_nat_operacao set st_confirmar_atipica = 'N' where id_nat_operacao = 1");
         registro = std::make_unique<RegistroDeItem>(servicos(), tela);
@@ -131,6 +138,7 @@ TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens
     // a de aquecimento com os mesmos produtos: cada comando já preparado uma vez na sessão
     for (int i = 0; i < std::min<int>(GetParam().itens, std::size(produtos)); ++i)
         registra(produtos[i]);
+    registra(KitDemo);
     abreTelaDeFechamento();
     fecha();
 
@@ -138,14 +146,16 @@ TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens
     long long maiorItem = 0;
     for (int i = 1; i < GetParam().itens; ++i)
         maiorItem = std::max(maiorItem, registra(produtos[i % std::size(produtos)]));
+    const long long kit = registra(KitDemo);
     const long long abertura = abreTelaDeFechamento();
     const long long idasDoFechamento = fecha();
     std::cout << "modelo " << GetParam().modelo << ", " << GetParam().itens << " itens: fechamento "
               << idasDoFechamento << " idas e voltas, tela de fechamento " << abertura
               << ", primeiro item " << primeiroItem << ", cada um dos outros (o maior) "
-              << maiorItem << "\n";
+              << maiorItem << ", kit de " << ComponentesDoKitDemo << " componentes " << kit << "\n";
     EXPECT_LE(primeiroItem, MaximoPeloPrimeiroItem);
     EXPECT_LE(maiorItem, MaximoPorItem);
+    EXPECT_LE(kit, MaximoPorItem + ComponentesDoKitDemo);
     EXPECT_LE(abertura, MaximoPelaTela);
     EXPECT_LE(idasDoFechamento, MaximoPorFechamento);
 }
