@@ -22,7 +22,8 @@ namespace
 // pronta para o próximo item (o que cada comando custa está no rastro das chamadas,
 // QT_LOGGING_RULES="pdv.fb.chamadas.debug=true").
 constexpr long long MaximoPorFechamento = 20;
-// a tela de fechamento aberta, depois da primeira vez na sessão (as listas já lidas)
+// o F11 da tela de venda (o total dos produtos e a tela de fechamento aberta), depois da primeira
+// vez na sessão (as listas já lidas)
 constexpr long long MaximoPelaTela = 5;
 // um item lido: o produto, a trava com a inclusão, a confirmação
 constexpr long long MaximoPorItem = 3;
@@ -91,20 +92,17 @@ protected:
             << p.mensagens.textos().join('|').toStdString();
         return proxy->idasEVoltas() - antes;
     }
-    // O F11 da tela de venda: a tela "Fechar Operação" aberta com o total dos produtos (que a
-    // tela de venda já mostra: fora da conta); devolve as idas e voltas da abertura.
+    // O F11 da tela de venda: o total dos produtos lido como a tela de venda o lê, e a tela
+    // "Fechar Operação" aberta com ele; devolve as idas e voltas de tudo isso.
     long long abreTelaDeFechamento()
     {
-        const Currency total =
-            caixa()
-                .dm
-                .UmValor(QStringLiteral("select sum(vl_total) from mov_nf_comercio_item where "
-                                        "id_nf_comercio = %1")
-                             .arg(caixa().venda.idNFComercio))
-                .toCurrency();
-        fechamento = std::make_unique<TfrmFecharVenda>(servicos(), tela);
-        fechamento->definePreco(total);
         const long long antes = proxy->idasEVoltas();
+        fb::Query& soma = caixa().dm.IBQ_SOMA_ITENS;
+        soma.close();
+        soma.paramByName("idnfcomercio").setAsInteger(caixa().venda.idNFComercio);
+        soma.open();
+        fechamento = std::make_unique<TfrmFecharVenda>(servicos(), tela);
+        fechamento->definePreco(soma.fieldByName("TOTAL").asCurrency());
         fechamento->FormShow();
         fechamento->FormActivate();
         return proxy->idasEVoltas() - antes;
