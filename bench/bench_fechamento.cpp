@@ -41,6 +41,8 @@ struct Medidas {
     double itemIdas = -1; // as idas e voltas do item mais caro da venda medida
     double telaMs = 0;    // a tela de fechamento aberta (depois da primeira da sessão)
     double telaIdas = -1;
+    // comandos e commits da abertura da tela e de um item (média; compilação de medida)
+    double telaComandos = -1, telaCommits = -1, itemComandos = -1, itemCommits = -1;
     double idas = -1;     // pelo proxy (só pelo servidor)
     double chamadas = -1; // pelos contadores da camada (compilação de medida)
     double comandos = -1;
@@ -122,8 +124,10 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
         auto id = [&](std::mt19937& r) { return produtos[indice(r)]; };
         long long idasItem = 0;
         double itemMs = 0;
+        fb::Contadores contadoresDosItens, contadoresDaTela;
         auto vende = [&](int itens) {
             idasItem = 0;
+            const fb::Contadores antesDosItens = medida::contadoresAgora();
             QElapsedTimer t;
             t.start();
             for (int i = 0; i < itens; ++i) {
@@ -134,6 +138,7 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
                     idasItem = std::max(idasItem, proxy->idasEVoltas() - antes);
             }
             itemMs = t.nsecsElapsed() / 1e6 / itens;
+            contadoresDosItens = medida::diferenca(medida::contadoresAgora(), antesDosItens);
         };
         double telaMs = 0;
         long long idasTela = 0, idasFechamento = 0;
@@ -143,6 +148,7 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
             QElapsedTimer relogioTela;
             relogioTela.start();
             const long long idasAntesDaTela = proxy ? proxy->idasEVoltas() : 0;
+            const fb::Contadores antesDaTela = medida::contadoresAgora();
             TfrmFecharVenda tela(principal.servicos(), principal);
             fb::Query& soma = dm.IBQ_SOMA_ITENS;
             soma.close();
@@ -153,6 +159,7 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
             tela.FormActivate();
             telaMs = relogioTela.nsecsElapsed() / 1e6;
             idasTela = proxy ? proxy->idasEVoltas() - idasAntesDaTela : 0;
+            contadoresDaTela = medida::diferenca(medida::contadoresAgora(), antesDaTela);
             tela.lkPlanoPagamento->defineChave(2); // 30/60/90
             // daqui em diante, o segundo F11
             contadoresNoF11 = medida::contadoresAgora();
@@ -177,6 +184,14 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
             m.ms += t.nsecsElapsed() / 1e6;
             m.telaMs += telaMs;
             m.telaIdas = std::max<double>(m.telaIdas, idasTela);
+#ifdef PDV_MEDIDAS
+            m.telaComandos = std::max<double>(m.telaComandos, contadoresDaTela.execucoes);
+            m.telaCommits = std::max<double>(m.telaCommits, contadoresDaTela.confirmacoes);
+            m.itemComandos = std::max<double>(m.itemComandos,
+                                              double(contadoresDosItens.execucoes) / itensPorVenda);
+            m.itemCommits = std::max<double>(
+                m.itemCommits, double(contadoresDosItens.confirmacoes) / itensPorVenda);
+#endif
             chamadasImpressora += chamadasAImpressora() - impressoraAntes;
             idas += idasFechamento;
             const fb::Contadores d = medida::diferenca(medida::contadoresAgora(), contadoresNoF11);
@@ -226,10 +241,11 @@ int main(int argc, char** argv)
         "38,0");
     o.processa(linha, app, {vendas, itensOpcao, modelosOpcao});
 
-    std::printf("%-9s %6s %5s %6s %12s %14s %7s %11s %11s %10s %9s %10s %8s %9s %8s %9s\n", "modo",
-                "modelo", "itens", "atraso", "ida-volta us", "fechamento ms", "razao", "idas/fech",
-                "chamadas", "comandos", "commits", "impressora", "item ms", "idas/item", "tela ms",
-                "idas/tela");
+    std::printf(
+        "%-9s %6s %5s %6s %12s %14s %7s %11s %11s %10s %9s %10s %8s %9s %8s %8s %8s %9s %8s %8s\n",
+        "modo", "modelo", "itens", "atraso", "ida-volta us", "fechamento ms", "razao", "idas/fech",
+        "chamadas", "comandos", "commits", "impressora", "item ms", "idas/item", "cmd/item",
+        "cmt/item", "tela ms", "idas/tela", "cmd/tela", "cmt/tela");
     try {
         const int produtos = 1000;
         const QString arquivo = medida::bancoDeMedida(linha.value(o.pasta), produtos,
@@ -263,12 +279,14 @@ int main(int argc, char** argv)
                         };
                         std::printf(
                             "%-9s %6d %5d %6d %12.1f %14.1f %7.0f %11s %11s %10s %9s %10s %8.1f "
-                            "%9s %8.1f %9s\n",
+                            "%9s %8s %8s %8.1f %9s %8s %8s\n",
                             host.isEmpty() ? "embutido" : "servidor", modelo.toInt(), itens, atraso,
                             pk, m.ms, m.ms * 1000 / pk, numero(m.idas).c_str(),
                             numero(m.chamadas).c_str(), numero(m.comandos).c_str(),
                             numero(m.confirmacoes).c_str(), numero(m.impressora).c_str(), m.itemMs,
-                            numero(m.itemIdas).c_str(), m.telaMs, numero(m.telaIdas).c_str());
+                            numero(m.itemIdas).c_str(), numero(m.itemComandos).c_str(),
+                            numero(m.itemCommits).c_str(), m.telaMs, numero(m.telaIdas).c_str(),
+                            numero(m.telaComandos).c_str(), numero(m.telaCommits).c_str());
                         std::fflush(stdout);
                     }
         }
