@@ -62,6 +62,15 @@ QString TiraMascara(const QString& s)
     return semCaracteres(s, u".,/-");
 }
 
+QString SoDigitos(const QString& texto)
+{
+    QString d;
+    for (QChar c : texto)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
 QString ConverteValorSQL(const QString& s)
 {
     QString r;

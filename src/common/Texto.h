@@ -19,6 +19,8 @@ QString RetiraPontos(const QString& s);
 QString TiraAspas(const QString& s);
 // Sem ".", ",", "/" e "-".
 QString TiraMascara(const QString& s);
+// Só os algarismos do texto ("11.222.333/0001-81", "(11) 3333-4444" como o INI os traz).
+QString SoDigitos(const QString& texto);
 // "1.234,56" -> "1234.56": o número como o SQL o espera.
 QString ConverteValorSQL(const QString& s);
 // Troca "." por "," e "," por ".".

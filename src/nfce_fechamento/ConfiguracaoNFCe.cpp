@@ -2,6 +2,7 @@
 
 #include "ArquivoIni.h"
 #include "IniLocal.h"
+#include "Texto.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,16 +16,6 @@ bool Sim(const QString& texto)
 {
     const QString t = texto.trimmed().toUpper();
     return t == u"S" || t == u"SIM" || t == u"1";
-}
-
-// "11.222.333/0001-81" e "(11) 3333-4444" como o INI os traz.
-QString SoDigitos(const QString& texto)
-{
-    QString d;
-    for (QChar ch : texto)
-        if (ch.isDigit())
-            d += ch;
-    return d;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "EscritorNFCe.h"
 #include "Query.h"
 #include "Tdm.h"
+#include "Texto.h"
 #include "TiposDePagamento.h"
 
 #include <QRegularExpression>
@@ -14,15 +15,6 @@
 
 namespace
 {
-
-QString SoDigitos(const QString& texto)
-{
-    QString d;
-    for (QChar c : texto)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
 
 // GTIN-8, 12, 13 ou 14 com o dígito conferido; os prefixos 2 (uso interno da loja, balança)
 // não são GTIN e o autorizador os recusa.
