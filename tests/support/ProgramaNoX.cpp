@@ -26,6 +26,13 @@ ServidorX::ServidorX(const QString& tela)
     if (numero.isEmpty())
         throw std::runtime_error("Xvfb não disse o número do display");
     m_display = QStringLiteral(":") + numero;
+    // O número dito não garante que o display já aceite quem chega: com duas jornadas juntas, o
+    // programa chegou a não conectar. Só segue quando um cliente consegue falar com ele.
+    while (xdotool({"getdisplaygeometry"}).isEmpty()) {
+        if (m_xvfb.state() != QProcess::Running || relogio.elapsed() > 20000)
+            throw std::runtime_error("o Xvfb não aceitou conexões");
+        QThread::msleep(50);
+    }
 }
 
 ServidorX::~ServidorX()
