@@ -107,3 +107,18 @@ void OperacaoCorrente::gravaEConfirma()
         throw;
     }
 }
+
+std::vector<fb::Query::PendingColumn> OperacaoCorrente::inclusaoPendente()
+{
+    if (m_id == 0)
+        return {};
+    if (m_consulta.state() == fb::Query::State::Insert)
+        m_consulta.post();
+    return m_consulta.hasPendingInsert() ? m_consulta.pendingInsert()
+                                         : std::vector<fb::Query::PendingColumn>{};
+}
+
+void OperacaoCorrente::marcaIncluida()
+{
+    m_consulta.markInserted(fb::Value(m_id));
+}

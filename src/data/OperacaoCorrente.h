@@ -2,6 +2,8 @@
 
 #include "Query.h"
 
+#include <vector>
+
 class UnidadeDeTrabalho;
 
 // A operação em curso do caixa: uma linha de MOV_NF_COMERCIO, lida pelo id e editada num buffer
@@ -47,6 +49,10 @@ public:
     void grava(UnidadeDeTrabalho& unidade);
     // O buffer vai ao banco e é confirmado (commit retaining); sem edição aberta, nada a fazer.
     void gravaEConfirma();
+    // A operação nova (de nova()) que ainda não foi ao banco: as colunas da inclusão, para ela ir
+    // dentro do comando de quem grava, que depois a dá por incluída. Vazio quando não há.
+    std::vector<fb::Query::PendingColumn> inclusaoPendente();
+    void marcaIncluida();
 
 private:
     fb::Query& m_consulta;

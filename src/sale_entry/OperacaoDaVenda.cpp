@@ -57,9 +57,9 @@ QString ObservacaoDoLog(const ServicosCaixa& caixa, int idOperacao)
            FormatFloat(QStringLiteral("###,###,##0.00"), valor);
 }
 
-} // namespace
+// O evento na consulta do log, pendente até quem chama o levar ao banco.
 
-void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
+void PreparaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
 {
     fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
     if (!log.active())
@@ -71,7 +71,14 @@ void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
     log.fieldByName("ID_LOG_REGISTRO").setAsInteger(idOperacao);
     log.fieldByName("DS_LOG_OBSERVACAO").setAsString(ObservacaoDoLog(caixa, idOperacao));
     log.post();
-    log.applyUpdates();
+}
+
+} // namespace
+
+void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
+{
+    PreparaLog(caixa, iEventoLog, idOperacao);
+    caixa.dm.IBQ_Mov_Log_Controle.applyUpdates();
 }
 
 void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao, ComandosEmBloco& bloco)
@@ -251,48 +258,132 @@ void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela)
         TravaOperacaoAberta(caixa.dm, caixa.venda.idNFComercio, caixa.venda.numeroserieimpressora));
 }
 
-void IncluiItemNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, fb::Query& item)
+namespace
 {
-    if (TravadaNestaTransacao(caixa)) {
-        GravaEConfirma(item);
-        return;
+
+// As colunas de uma inclusão pendente como parâmetros de um EXECUTE BLOCK (prefixo e posição
+// dão o nome) e o comando que a faz.
+struct InclusaoNoBloco {
+    QStringList entrada;
+    QString comando;
+    std::vector<std::pair<QString, fb::Value>> valores;
+    unsigned bytes = 0; // o que os parâmetros ocupam na mensagem
+};
+
+InclusaoNoBloco Inclusao(const QString& tabela, const QString& prefixo,
+                         const std::vector<fb::Query::PendingColumn>& colunas,
+                         const QString& retorno = {})
+{
+    InclusaoNoBloco r;
+    QStringList nomes, marcadores;
+    for (std::size_t i = 0; i < colunas.size(); ++i) {
+        const QString nome = prefixo + QString::number(i);
+        r.entrada << QStringLiteral("%1 %2 = :%1").arg(nome, colunas[i].info.sqlType());
+        nomes << colunas[i].name;
+        marcadores << QLatin1Char(':') + nome;
+        r.valores.emplace_back(nome, colunas[i].value);
+        r.bytes += colunas[i].info.length + 4;
     }
-    item.post();
-    const std::vector<fb::Query::PendingColumn> pendentes = item.pendingInsert();
-    QStringList entrada, colunas, valores;
-    for (std::size_t i = 0; i < pendentes.size(); ++i) {
-        entrada << QStringLiteral("c%1 %2 = :C%1").arg(i).arg(pendentes[i].info.sqlType());
-        colunas << pendentes[i].name;
-        valores << QStringLiteral(":c%1").arg(i);
+    r.comando = QStringLiteral("insert into %1 (%2) values (%3)%4")
+                    .arg(tabela, nomes.join(QStringLiteral(", ")),
+                         marcadores.join(QStringLiteral(", ")), retorno);
+    return r;
+}
+
+// A mensagem de entrada de um comando vai até 64 KiB: as linhas de um kit grande vão em mais de
+// um bloco.
+constexpr unsigned BytesPorBloco = 32000;
+
+} // namespace
+
+void IncluiItensNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, fb::Query& item)
+{
+    if (item.state() != fb::Query::State::Browse)
+        item.post();
+    const std::vector<std::vector<fb::Query::PendingColumn>> linhas = item.pendingInserts();
+    OperacaoCorrente& operacao = caixa.dm.operacao;
+    fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
+    // A operação nova vai ao banco com o primeiro item e o evento da abertura: nenhuma operação
+    // fica gravada sem item por uma falha entre os dois, e o primeiro item custa o que os outros.
+    std::vector<InclusaoNoBloco> daOperacao;
+    if (const auto colunas = operacao.inclusaoPendente(); !colunas.empty()) {
+        daOperacao.push_back(
+            Inclusao(QStringLiteral("mov_nf_comercio"), QStringLiteral("o"), colunas));
+        PreparaLog(caixa, 1, caixa.venda.idNFComercio);
+        daOperacao.push_back(
+            Inclusao(QStringLiteral("mov_log_controle"), QStringLiteral("l"), log.pendingInsert()));
     }
-    // A trava e a inclusão num comando (o mesmo texto para todo item: preparado uma vez); a
-    // situação lida decide depois, pela mesma conferência de TravaOperacaoAberta, e uma recusa
-    // desfaz a inclusão junto com a trava.
-    fb::Query bloco(caixa.dm.banco(), caixa.dm.transacao());
-    bloco.setSql(
-        QStringLiteral("execute block (operacao integer = :OPERACAO, %1) returns (st integer, nr "
-                       "integer, serie varchar(20), chave integer) as begin select id_st_nf, "
-                       "nr_nota_fiscal, no_pdv_serie from mov_nf_comercio where id_nf_comercio = "
-                       ":operacao with lock into :st, :nr, :serie; if (row_count > 0 and st = 1) "
-                       "then insert into mov_nf_comercio_item (%2) values (%3) returning "
-                       "ID_NF_COMERCIO_ITEM into :chave; suspend; end")
-            .arg(entrada.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", ")),
-                 valores.join(QStringLiteral(", "))));
-    bloco.paramByName(QStringLiteral("OPERACAO")).setAsInteger(caixa.venda.idNFComercio);
-    for (std::size_t i = 0; i < pendentes.size(); ++i)
-        bloco.paramByName(QStringLiteral("C%1").arg(i)).setValue(pendentes[i].value);
-    UnidadeDeTrabalho unidade(caixa.dm.transacao());
-    bloco.open();
-    const RecusaDaOperacao recusa = bloco.fieldByName("st").isNull()
-                                        ? RecusaDaOperacao::NaoExiste
-                                        : RecusaPelaSituacao(bloco.fieldByName("st").asInteger(),
-                                                             bloco.fieldByName("nr").asInteger(),
-                                                             bloco.fieldByName("serie").asString(),
-                                                             caixa.venda.numeroserieimpressora);
-    if (recusa != RecusaDaOperacao::Nenhuma)
+    const auto desfazPendentes = [&] {
         item.cancelUpdates();
-    AceitaOuRetira(caixa, tela, recusa);
-    item.markInserted(bloco.fieldByName("chave").value());
+        if (!daOperacao.empty())
+            log.cancelUpdates();
+    };
+    UnidadeDeTrabalho unidade(caixa.dm.transacao());
+    std::vector<fb::Value> chaves;
+    try {
+        std::size_t proxima = 0;
+        while (proxima < linhas.size()) {
+            // A trava e as inclusões num comando (o mesmo texto para o mesmo número de linhas:
+            // preparado uma vez); a situação lida decide depois, pela mesma conferência de
+            // TravaOperacaoAberta, e uma recusa desfaz as inclusões junto com a trava.
+            std::vector<InclusaoNoBloco> partes;
+            if (proxima == 0)
+                partes = daOperacao;
+            unsigned bytes = 0;
+            QStringList dosItens;
+            for (const InclusaoNoBloco& p : partes)
+                bytes += p.bytes;
+            do {
+                InclusaoNoBloco linha = Inclusao(
+                    QStringLiteral("mov_nf_comercio_item"), QStringLiteral("i%1_").arg(proxima),
+                    linhas[proxima], QStringLiteral(" returning ID_NF_COMERCIO_ITEM into :chave"));
+                bytes += linha.bytes;
+                dosItens << linha.comando + QStringLiteral("; suspend;");
+                linha.comando.clear();
+                partes.push_back(std::move(linha));
+                ++proxima;
+            } while (proxima < linhas.size() && bytes < BytesPorBloco);
+            QStringList entrada{QStringLiteral("operacao integer = :OPERACAO")}, antes;
+            for (const InclusaoNoBloco& p : partes) {
+                entrada << p.entrada;
+                if (!p.comando.isEmpty())
+                    antes << p.comando + QLatin1Char(';');
+            }
+            fb::Query bloco(caixa.dm.banco(), caixa.dm.transacao());
+            bloco.setSql(QStringLiteral("execute block (%1) returns (st integer, nr integer, serie "
+                                        "varchar(20), chave integer) as begin %2 select id_st_nf, "
+                                        "nr_nota_fiscal, no_pdv_serie from mov_nf_comercio where "
+                                        "id_nf_comercio = :operacao with lock into :st, :nr, "
+                                        ":serie; if (st = 1) then begin %3 end else suspend; end")
+                             .arg(entrada.join(QStringLiteral(", ")), antes.join(QLatin1Char(' ')),
+                                  dosItens.join(QLatin1Char(' '))));
+            bloco.paramByName(QStringLiteral("OPERACAO")).setAsInteger(caixa.venda.idNFComercio);
+            for (const InclusaoNoBloco& p : partes)
+                for (const auto& [nome, valor] : p.valores)
+                    bloco.paramByName(nome).setValue(valor);
+            bloco.open();
+            const RecusaDaOperacao recusa =
+                bloco.fieldByName("st").isNull()
+                    ? RecusaDaOperacao::NaoExiste
+                    : RecusaPelaSituacao(
+                          bloco.fieldByName("st").asInteger(), bloco.fieldByName("nr").asInteger(),
+                          bloco.fieldByName("serie").asString(), caixa.venda.numeroserieimpressora);
+            if (recusa != RecusaDaOperacao::Nenhuma)
+                desfazPendentes();
+            AceitaOuRetira(caixa, tela, recusa);
+            for (bloco.first(); !bloco.eof(); bloco.next())
+                chaves.push_back(bloco.fieldByName("chave").value());
+        }
+    } catch (...) {
+        if (!daOperacao.empty())
+            log.cancelUpdates();
+        throw;
+    }
+    item.markAllInserted(chaves);
+    if (!daOperacao.empty()) {
+        operacao.marcaIncluida();
+        log.markAllInserted({fb::Value()});
+    }
     unidade.confirma();
 }
 

@@ -75,10 +75,12 @@ QString TextoDaRecusa(RecusaDaOperacao recusa);
 // A operação da tela ainda é deste caixa, ou: o aviso, a venda retirada da tela (sem gravar
 // nada nela) e ParadaSilenciosa.
 void ExigeOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela);
-// O item incluído (pendente) na consulta vai ao banco com a mesma conferência, no mesmo comando
-// que trava a operação, e é confirmado: uma ida e volta por item a menos. Recusada, nada fica
-// gravado e segue como ExigeOperacaoAberta.
-void IncluiItemNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, fb::Query& item);
+// Os itens incluídos (pendentes) na consulta (um item, ou os componentes de um kit) vão ao banco
+// com a mesma conferência, no mesmo comando que trava a operação, e são confirmados: uma ida e
+// volta pelo item inteiro. Uma operação nova ainda não gravada (OperacaoCorrente::nova) vai no
+// mesmo comando, com o evento 1 da abertura. Recusada, nada fica gravado e segue como
+// ExigeOperacaoAberta; numa falha, as linhas continuam pendentes para quem chamou desfazer.
+void IncluiItensNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, fb::Query& item);
 // A única forma de esvaziar a tela de venda: nenhuma operação, nenhum item, total zero, bobina e
 // foto limpas, a janela de espera fechada; a edição não gravada da operação é descartada.
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela);

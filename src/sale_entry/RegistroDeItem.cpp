@@ -154,13 +154,51 @@ void RegistroDeItem::comRepeticao(const QString& textoCancelar, const std::funct
     }
 }
 
-void RegistroDeItem::abreOperacao()
+int RegistroDeItem::chaveDaProximaOperacao()
 {
-    m_caixa.venda.cdsFormas.clear();
-    m_caixa.venda.itValorTotalDinheiro = 0;
     Proc_GenId_Nf_Comercio.setStoredProcName(QStringLiteral("SP_GEN_MOV_NF_COMERCIO_ID"));
     Proc_GenId_Nf_Comercio.execProc();
-    const int id = Proc_GenId_Nf_Comercio.output(QStringLiteral("ID")).toInt();
+    return Proc_GenId_Nf_Comercio.output(QStringLiteral("ID")).toInt();
+}
+
+void RegistroDeItem::PreparaProximaOperacao()
+{
+    if (m_caixa.venda.idNFComercio != 0 || m_caixa.dm.transacao().unidadesAbertas() > 0)
+        return;
+    try {
+        // A chave não depende da transação (o gerador não volta atrás), e a transação começada
+        // aqui é a que o primeiro item usa: as duas idas e voltas saem do tempo do cliente.
+        if (m_chaveReservada == 0)
+            m_chaveReservada = chaveDaProximaOperacao();
+        else
+            m_caixa.dm.transacao().handle();
+        m_geracaoPreparada = m_caixa.dm.transacao().geracao();
+    } catch (const std::exception&) {
+        RegistraFalhaEngolida("o primeiro item prepara a operação ele mesmo");
+    }
+}
+
+void RegistroDeItem::LiberaTransacaoOciosa()
+{
+    // Só a transação que o preparo começou e ninguém usou para gravar desde então: aberta a
+    // noite inteira, ela seguraria a coleta de lixo do banco da loja.
+    fb::Transaction& transacao = m_caixa.dm.transacao();
+    if (m_caixa.venda.idNFComercio != 0 || !transacao.active() || transacao.unidadesAbertas() > 0 ||
+        transacao.geracao() != m_geracaoPreparada)
+        return;
+    try {
+        transacao.commit();
+    } catch (const std::exception&) {
+        RegistraFalhaEngolida("a transação ociosa fica para o próximo caminho");
+    }
+}
+
+void RegistroDeItem::preparaOperacao()
+{
+    const int id = m_chaveReservada != 0 ? m_chaveReservada : chaveDaProximaOperacao();
+    m_chaveReservada = id; // "Repetir" grava a mesma operação com a mesma chave
+    m_caixa.venda.cdsFormas.clear();
+    m_caixa.venda.itValorTotalDinheiro = 0;
     const QDateTime agora = m_caixa.relogio.agora();
     OperacaoCorrente& nf = m_caixa.dm.operacao;
     nf.nova(id);
@@ -184,22 +222,32 @@ void RegistroDeItem::abreOperacao()
          {"VL_PRODUTOS", "VL_TOTAL_NF", "VL_BASE_ICMS", "VL_ICMS", "VL_BASE_ICMS_SUBST",
           "VL_ICMS_SUBST", "VL_SEGURO", "VL_OUT_DESPESAS", "VL_SERVICO", "VL_IPI"})
         nf.campo(c).setAsInteger(0);
-    {
-        // a operação e o evento da abertura numa confirmação só
-        UnidadeDeTrabalho unidade(m_caixa.dm.transacao());
-        nf.gravaEConfirma();
-        m_caixa.venda.idNFComercio = id;
-        GravaLog(m_caixa, 1);
-        unidade.confirma();
-    }
-    m_caixa.venda.CupomInternoAberto = true;
+    // a operação vai ao banco com o primeiro item (IncluiItensNaOperacaoAberta)
+    m_caixa.venda.idNFComercio = id;
     m_caixa.venda.itematual = 0;
     m_caixa.venda.itensGravados.clear();
+}
+
+void RegistroDeItem::esqueceOperacaoNova()
+{
+    m_caixa.dm.operacao.cancela();
+    m_caixa.venda.idNFComercio = 0;
+    m_caixa.venda.itematual = 0;
+    m_caixa.venda.itensGravados.clear();
+}
+
+void RegistroDeItem::incluiItens(bool operacaoNova)
+{
+    IncluiItensNaOperacaoAberta(m_caixa, m_tela, m_caixa.dm.IBQ_NF_COMERCIO_ITEM);
+    if (!operacaoNova)
+        return;
+    m_chaveReservada = 0;
+    m_caixa.venda.CupomInternoAberto = true;
     EscreveCabecalhoBobina(m_tela, m_caixa.venda.sNomeImpressao + QStringLiteral("   ") +
                                        m_caixa.venda.cNumeroCupom);
 }
 
-void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
+void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido, bool operacaoNova)
 {
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
@@ -247,16 +295,14 @@ void RegistroDeItem::gravaItemSimples(const std::optional<DadosDoItem>& lido)
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
     // Outro caixa pode ter aberto a mesma operação (F5) e fechado ou cancelado: nenhum item entra
     // numa operação que não está mais aberta. A trava vai no mesmo comando que o item.
-    IncluiItemNaOperacaoAberta(m_caixa, m_tela, item);
+    incluiItens(operacaoNova);
     m_caixa.venda.itemGravado(m_caixa.venda.itematual, total);
     EscreveItemBobina(m_tela, m_caixa.venda, m_caixa.venda.itematual, produto.cdProduto,
                       item.fieldByName("NM_PRODUTO").asString(), quantidade, unitario, total);
 }
 
-RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composicao,
-                                                              Currency precoKit,
-                                                              UnidadeDeTrabalho& unidade,
-                                                              bool primeiro)
+RegistroDeItem::LinhaDaBobina RegistroDeItem::incluiComponente(fb::Query& composicao,
+                                                               Currency precoKit)
 {
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     if (!item.active())
@@ -293,11 +339,7 @@ RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composi
     item.fieldByName("ID_TRIBUT_ICMS").setAsInteger(0);
     item.fieldByName("NO_ITEM").setAsInteger(m_caixa.venda.itematual);
     item.fieldByName("CT_REVENDEDOR").setAsString("N");
-    // o primeiro componente leva a trava e a conferência da operação no mesmo comando
-    if (primeiro)
-        IncluiItemNaOperacaoAberta(m_caixa, m_tela, item);
-    else
-        unidade.grava(item);
+    item.post(); // vai ao banco com os outros componentes
     return {m_caixa.venda.itematual,
             composicao.fieldByName("cd_produto").asString(),
             item.fieldByName("NM_PRODUTO").asString(),
@@ -306,19 +348,19 @@ RegistroDeItem::LinhaDaBobina RegistroDeItem::gravaComponente(fb::Query& composi
             total};
 }
 
-bool RegistroDeItem::gravaKit(Currency precoKit)
+bool RegistroDeItem::gravaKit(Currency precoKit, bool operacaoNova)
 {
-    // O kit entra inteiro ou não entra: a composição e os componentes numa unidade só,
-    // confirmada depois do último. "Repetir" lê e grava tudo de novo com os mesmos números;
-    // "Cancelar Item" não deixa nenhum componente, e a tela tira o kit inteiro do total.
+    // O kit entra inteiro ou não entra: os componentes vão num comando, com a trava da operação
+    // (e a operação nova, no primeiro item), e são confirmados juntos. "Repetir" lê e grava tudo
+    // de novo com os mesmos números; "Cancelar Item" não deixa nenhum componente, e a tela tira o
+    // kit inteiro do total.
     fb::Query qryComposicaoProduto(m_caixa.dm.banco(), m_caixa.dm.transacao());
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
-    const int anterior = m_caixa.venda.itematual;
+    const int anterior = operacaoNova ? 0 : m_caixa.venda.itematual;
     bool temComposicao = false;
     comRepeticao(
-        QStringLiteral("&Cancelar Item"),
+        operacaoNova ? QStringLiteral("&Cancelar Cupom") : QStringLiteral("&Cancelar Item"),
         [&] {
-            m_caixa.venda.itematual = anterior;
             // A composição e a regra de ICMS de cada componente numa leitura, na transação em
             // que os componentes são gravados.
             const ChaveDoItem chave = chaveDoItem();
@@ -342,15 +384,18 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
             temComposicao = !qryComposicaoProduto.isEmpty();
             if (!temComposicao)
                 return;
-            UnidadeDeTrabalho unidade(item.transaction());
+            if (operacaoNova)
+                preparaOperacao();
+            m_caixa.venda.itematual = anterior;
+            if (!item.active())
+                item.open();
             std::vector<LinhaDaBobina> linhas;
             for (qryComposicaoProduto.first(); !qryComposicaoProduto.eof();
                  qryComposicaoProduto.next()) {
                 ++m_caixa.venda.itematual;
-                linhas.push_back(
-                    gravaComponente(qryComposicaoProduto, precoKit, unidade, linhas.empty()));
+                linhas.push_back(incluiComponente(qryComposicaoProduto, precoKit));
             }
-            unidade.confirma();
+            incluiItens(operacaoNova);
             // o total da tela é o dos componentes gravados, que pode não ser o preço do kit
             for (const LinhaDaBobina& l : linhas)
                 m_caixa.venda.itemGravado(l.numero, l.total);
@@ -362,6 +407,8 @@ bool RegistroDeItem::gravaKit(Currency precoKit)
             // as linhas dos componentes já aplicadas saem da memória com o desfazer
             item.cancelUpdates();
             item.close();
+            if (operacaoNova)
+                esqueceOperacaoNova();
             item.transaction().rollbackRetaining();
         });
     // cancelado antes de saber: nada gravado, como um item cancelado
@@ -373,17 +420,8 @@ void RegistroDeItem::GravaRegistroBanco()
     // Um item cancelado na tela de falha do banco não foi gravado: o total, que é o dos itens
     // gravados, fica como estava.
     const auto itemCancelado = [] { throw ParadaSilenciosa(); };
-    if (m_caixa.venda.idNFComercio == 0) {
-        comRepeticao(
-            QStringLiteral("&Cancelar Cupom"), [this] { abreOperacao(); },
-            [this] {
-                m_caixa.dm.operacao.cancela();
-                if (m_caixa.dm.transacao().active())
-                    m_caixa.dm.transacao().rollbackRetaining();
-            });
-        if (m_caixa.protocolo.iRespostaErro == 1)
-            itemCancelado(); // nada gravado
-    }
+    // A operação nova é montada na memória e vai ao banco com o primeiro item, no mesmo comando.
+    const bool operacaoNova = m_caixa.venda.idNFComercio == 0;
 
     // O produto lido no Enter (ou agora, pela confirmação do item): se é kit a converter e o
     // que o item grava.
@@ -393,13 +431,21 @@ void RegistroDeItem::GravaRegistroBanco()
             [this] { return LeItemPeloId(m_caixa.dm, m_caixa.venda.idProduto, chaveDoItem()); });
     const bool converteKit = lido && lido->converteKit;
     const Currency precoKit = m_caixa.venda.unitario;
-    if (!converteKit || !gravaKit(precoKit)) {
-        ++m_caixa.venda.itematual;
+    if (!converteKit || !gravaKit(precoKit, operacaoNova)) {
+        const int anterior = operacaoNova ? 0 : m_caixa.venda.itematual;
         fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
         comRepeticao(
-            QStringLiteral("&Cancelar Item"), [&] { gravaItemSimples(lido); },
+            operacaoNova ? QStringLiteral("&Cancelar Cupom") : QStringLiteral("&Cancelar Item"),
+            [&] {
+                if (operacaoNova)
+                    preparaOperacao();
+                m_caixa.venda.itematual = anterior + 1;
+                gravaItemSimples(lido, operacaoNova);
+            },
             [&] {
                 item.cancelUpdates();
+                if (operacaoNova)
+                    esqueceOperacaoNova();
                 item.transaction().rollbackRetaining();
             });
     }

@@ -11,7 +11,6 @@
 #include <optional>
 
 class TelaDeVenda;
-class UnidadeDeTrabalho;
 
 // O caminho do registro de um item, sem tela: achar o produto digitado (pelo código ou pelo do
 // fabricante), o preço pelo tipo da natureza, validar, abrir a operação no primeiro item e gravar
@@ -37,22 +36,33 @@ public:
     Currency RetornaValorVenda(int idNatOper, int idProduto, double quantidade);
     // O preço do item formatado pela máscara: vale o que o operador vê.
     void defineUnitario(const QString& precoFormatado);
+    // Sem venda na tela, enquanto o caixa espera o próximo cliente: a chave da próxima operação
+    // reservada e a transação de trabalho começada, para o primeiro item custar o que os outros
+    // custam. Uma falha aqui só vai para o log (o primeiro item faz o que faltar).
+    void PreparaProximaOperacao();
+    // A transação que o preparo começou, se ninguém a usou desde então, é confirmada de vez.
+    void LiberaTransacaoOciosa();
 
 private:
     void paraComLimpeza(const char* mensagem);
-    void abreOperacao();
+    int chaveDaProximaOperacao();
+    // A operação nova na memória (e na tela), com a chave reservada; vai ao banco com o item.
+    void preparaOperacao();
+    // A operação nova que não chegou ao banco sai da memória; a chave fica reservada.
+    void esqueceOperacaoNova();
+    // Os itens pendentes (e a operação nova) ao banco; com a operação nova, o cabeçalho da bobina.
+    void incluiItens(bool operacaoNova);
     ChaveDoItem chaveDoItem() const;
-    void gravaItemSimples(const std::optional<DadosDoItem>& lido);
-    bool gravaKit(Currency precoKit); // false quando não há composição
+    void gravaItemSimples(const std::optional<DadosDoItem>& lido, bool operacaoNova);
+    bool gravaKit(Currency precoKit, bool operacaoNova); // false quando não há composição
     // As linhas da bobina de um componente: escritas só depois de o kit inteiro gravado.
     struct LinhaDaBobina {
         int numero;
         QString codigo, descricao;
         Currency quantidade, unitario, total;
     };
-    // `primeiro`: o componente que leva a trava da operação no comando dele.
-    LinhaDaBobina gravaComponente(fb::Query& composicao, Currency precoKit,
-                                  UnidadeDeTrabalho& unidade, bool primeiro);
+    // O componente incluído (pendente) na consulta dos itens.
+    LinhaDaBobina incluiComponente(fb::Query& composicao, Currency precoKit);
     void comRepeticao(const QString& textoCancelar, const std::function<void()>& passo,
                       const std::function<void()>& desfaz);
 
@@ -63,4 +73,8 @@ private:
     // O produto lido no Enter, para a gravação do mesmo item não o ler de novo; só vale até o
     // fim daquele registro.
     std::optional<DadosDoItem> m_lido;
+    // A chave da próxima operação, já tirada do gerador (0: nenhuma).
+    int m_chaveReservada = 0;
+    // A geração da transação de trabalho que o preparo deixou começada.
+    unsigned long long m_geracaoPreparada = 0;
 };

@@ -27,13 +27,18 @@ constexpr long long MaximoPorFechamento = 20;
 constexpr long long MaximoPelaTela = 5;
 // um item lido: o produto, a trava com a inclusão, a confirmação
 constexpr long long MaximoPorItem = 3;
-// o primeiro abre a operação (a chave, a operação e o evento da abertura) e a transação
-constexpr long long MaximoPeloPrimeiroItem = 8;
-// o kit do demo (café, pão e leite) vira três itens: o custo de um item (o produto, a trava com a
-// linha do primeiro componente, a confirmação), a composição com as regras numa leitura e a linha
-// de cada outro componente
+// o primeiro também: a operação, o evento da abertura e o item vão num comando, com a chave e a
+// transação preparadas enquanto o caixa esperava o cliente
+constexpr long long MaximoPeloPrimeiroItem = MaximoPorItem;
+// o preparo, sem venda na tela: a chave da operação (que começa a transação)
+constexpr long long MaximoPeloPreparo = 2;
+// sem o preparo (a primeira venda depois de uma falha dele): o início da transação e a chave a mais
+constexpr long long MaximoPeloPrimeiroItemSemPreparo = MaximoPorItem + 2;
+// o kit do demo (café, pão e leite) vira três itens: o custo de um item (o produto, a trava com as
+// linhas de todos os componentes, a confirmação) e a composição com as regras numa leitura
 constexpr int KitDemo = 30;
 constexpr long long ComponentesDoKitDemo = 3;
+constexpr long long MaximoPeloKit = MaximoPorItem + 1;
 
 // Com o rastro das chamadas ligado, cada linha dele sai com as idas e voltas contadas até ali:
 // o que cada comando custa fica à vista.
@@ -140,6 +145,10 @@ TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens
     abreTelaDeFechamento();
     fecha();
 
+    // o caixa sem venda, esperando o cliente (o que a tela de venda faz quando fica vazia)
+    const long long antesDoPreparo = proxy->idasEVoltas();
+    registro->PreparaProximaOperacao();
+    const long long preparo = proxy->idasEVoltas() - antesDoPreparo;
     const long long primeiroItem = registra(produtos[0]);
     long long maiorItem = 0;
     for (int i = 1; i < GetParam().itens; ++i)
@@ -150,12 +159,27 @@ TEST_P(IdasAoServidor, FechamentoEItemCabemNoLimiteQualquerQueSejaONumeroDeItens
     std::cout << "modelo " << GetParam().modelo << ", " << GetParam().itens << " itens: fechamento "
               << idasDoFechamento << " idas e voltas, tela de fechamento " << abertura
               << ", primeiro item " << primeiroItem << ", cada um dos outros (o maior) "
-              << maiorItem << ", kit de " << ComponentesDoKitDemo << " componentes " << kit << "\n";
+              << maiorItem << ", kit de " << ComponentesDoKitDemo << " componentes " << kit
+              << ", preparo da operação (sem cliente) " << preparo << "\n";
+    EXPECT_LE(preparo, MaximoPeloPreparo);
     EXPECT_LE(primeiroItem, MaximoPeloPrimeiroItem);
     EXPECT_LE(maiorItem, MaximoPorItem);
-    EXPECT_LE(kit, MaximoPorItem + ComponentesDoKitDemo);
+    EXPECT_LE(kit, MaximoPeloKit);
     EXPECT_LE(abertura, MaximoPelaTela);
     EXPECT_LE(idasDoFechamento, MaximoPorFechamento);
+
+    // A venda seguinte sem o preparo (ele falhou, ou a transação ociosa foi liberada), aberta
+    // por um kit: a operação vai com os componentes, e só o início da transação e a chave somam
+    // (medida na segunda vez: o comando da operação com os componentes já preparado).
+    registra(KitDemo);
+    abreTelaDeFechamento();
+    fecha();
+    const long long kitSemPreparo = registra(KitDemo);
+    std::cout << "kit como primeiro item, sem o preparo: " << kitSemPreparo << "\n";
+    EXPECT_LE(kitSemPreparo, MaximoPeloKit + (MaximoPeloPrimeiroItemSemPreparo - MaximoPorItem));
+    EXPECT_EQ(caixa().venda.itematual, ComponentesDoKitDemo);
+    abreTelaDeFechamento();
+    fecha();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelos, IdasAoServidor,

@@ -5,6 +5,7 @@
 #include "DriverModal.h"
 #include "Query.h"
 #include "TelaPrincipalTeste.h"
+#include "Transaction.h"
 #include "UnConfiguracoesGerais.h"
 #include "UnErroSistema.h"
 #include "UnOutrasFuncoes.h"
@@ -420,8 +421,12 @@ TEST_F(TelaRegistrando, CodigosDigitadosComEnterMostramBobinaItemETotal)
     EXPECT_EQ(bobina[9], "         1,000 X            4,29           4,29");
 }
 
+// O banco recusa a gravação: a tela de erro oferece cancelar o item; no primeiro item, que leva
+// a operação no mesmo comando, cancelar o cupom, e nada fica gravado nem na tela.
 TEST_F(TelaRegistrando, FalhaDoBancoNoItemMostraATelaDeErroECancelaOItem)
 {
+    digita(CodigoDeBarrasDemo(9)); // cerveja 4,29
+    ASSERT_NE(principal->estado.idNFComercio, 0);
     executa("create exception RECUSA 'item recusado'");
     executa("create trigger item_recusa for mov_nf_comercio_item before insert as begin "
             "exception RECUSA; end");
@@ -438,11 +443,74 @@ TEST_F(TelaRegistrando, FalhaDoBancoNoItemMostraATelaDeErroECancelaOItem)
     EXPECT_EQ(driver.atendidas(), 1);
     EXPECT_EQ(principal->meCodigo->text(),
               CodigoDeBarrasDemo(1));               // a entrada fica como foi digitada
-    EXPECT_EQ(principal->lbTotal2->text(), "0,00"); // o item cancelado não entra no total
+    EXPECT_EQ(principal->lbTotal2->text(), "4,29"); // o item cancelado não entra no total
     EXPECT_EQ(
         valor(QStringLiteral("select count(*) from mov_nf_comercio_item where id_nf_comercio = %1")
                   .arg(principal->estado.idNFComercio)),
-        "0");
+        "1");
+}
+
+TEST_F(TelaRegistrando, FalhaDoBancoNoPrimeiroItemCancelaOCupomSemNadaGravado)
+{
+    executa("create exception RECUSA 'item recusado'");
+    executa("create trigger item_recusa for mov_nf_comercio_item before insert as begin "
+            "exception RECUSA; end");
+    const QString operacoes = valor("select count(*) from mov_nf_comercio");
+    const QString eventos = valor("select count(*) from mov_log_controle");
+    DriverModal driver;
+    driver.depois([](QWidget* janela) {
+        auto* tela = qobject_cast<TfrmErroSistema*>(janela);
+        ASSERT_NE(tela, nullptr);
+        EXPECT_EQ(tela->BitBtn2->text(), "&Cancelar Cupom");
+        tela->BitBtn2->click();
+    });
+    digita(CodigoDeBarrasDemo(1));
+    EXPECT_EQ(driver.atendidas(), 1);
+    EXPECT_EQ(principal->meCodigo->text(), CodigoDeBarrasDemo(1));
+    EXPECT_EQ(principal->lbTotal2->text(), "0,00");
+    EXPECT_EQ(principal->estado.idNFComercio, 0); // nenhuma venda na tela
+    EXPECT_TRUE(principal->mmBobina->toPlainText().isEmpty());
+    EXPECT_EQ(valor("select count(*) from mov_nf_comercio"), operacoes);
+    EXPECT_EQ(valor("select count(*) from mov_log_controle"), eventos);
+
+    // sem a recusa, o mesmo item abre a venda com a chave que ficou reservada
+    executa("drop trigger item_recusa");
+    digita(CodigoDeBarrasDemo(1));
+    const int id = principal->estado.idNFComercio;
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(valor("select gen_id(GEN_MOV_NF_COMERCIO_ID, 0) from rdb$database"),
+              QString::number(id));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro "
+                                   "= %1 and id_log_evento = 1")
+                        .arg(id)),
+              "1");
+    EXPECT_EQ(principal->lbTotal2->text(), "18,90");
+}
+
+// Sem venda na tela, o caixa reserva a chave da próxima operação e começa a transação enquanto
+// espera o cliente; ninguém chegando, a transação é confirmada de vez (aberta a noite inteira, ela
+// seguraria a coleta de lixo do banco da loja). O primeiro item usa a chave reservada.
+TEST_F(TelaRegistrando, SemVendaAChaveFicaReservadaEATransacaoOciosaELiberada)
+{
+    fb::Transaction& transacao = principal->dm().transacao();
+    principal->defineLiberacaoDaTransacaoOciosa(std::chrono::milliseconds(100));
+    principal->LimpaEntrada();
+    QTest::qWait(20); // o preparo roda quando o caixa volta a esperar eventos
+    EXPECT_TRUE(transacao.active());
+    const QString reservada = valor("select gen_id(GEN_MOV_NF_COMERCIO_ID, 0) from rdb$database");
+    QTRY_VERIFY_WITH_TIMEOUT(!transacao.active(), 5000);
+
+    // depois da liberação, o primeiro item começa a transação de novo, com a mesma chave
+    digita(CodigoDeBarrasDemo(1));
+    EXPECT_EQ(QString::number(principal->estado.idNFComercio), reservada);
+    EXPECT_EQ(valor("select gen_id(GEN_MOV_NF_COMERCIO_ID, 0) from rdb$database"), reservada);
+    // com a venda na tela, nada é liberado
+    QTest::qWait(300);
+    EXPECT_TRUE(transacao.active());
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_nf_comercio_item where "
+                                   "id_nf_comercio = %1")
+                        .arg(reservada)),
+              "1");
 }
 
 // O total da operação cabe inteiro no rótulo até 99.999.999,99, na menor janela que a tela aceita,

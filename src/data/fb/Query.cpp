@@ -634,12 +634,21 @@ void Query::applyUpdates()
             applyPending(row);
 }
 
+bool Query::hasPendingInsert() const
+{
+    return m_update && m_state == State::Browse && !m_rows.empty() &&
+           m_rows.at(m_cursor).pending == Pending::Inserted;
+}
+
 std::vector<Query::PendingColumn> Query::pendingInsert() const
 {
-    if (!m_update || m_state != State::Browse || m_rows.empty() ||
-        m_rows.at(m_cursor).pending != Pending::Inserted)
+    if (!hasPendingInsert())
         throw Error(QStringLiteral("Não há linha incluída pendente na consulta"));
-    const Row& row = m_rows.at(m_cursor);
+    return pendingColumns(m_rows.at(m_cursor));
+}
+
+std::vector<Query::PendingColumn> Query::pendingColumns(const Row& row) const
+{
     std::vector<PendingColumn> r;
     for (const QString& coluna : m_update->columns) {
         const int c = indexOf(coluna);
@@ -655,12 +664,41 @@ std::vector<Query::PendingColumn> Query::pendingInsert() const
 void Query::markInserted(const Value& key)
 {
     pendingInsert(); // a mesma conferência: a linha corrente é uma inclusão pendente
-    Row& row = m_rows.at(m_cursor);
+    markRowInserted(m_rows.at(m_cursor), key);
+}
+
+void Query::markRowInserted(Row& row, const Value& key)
+{
     const int c = m_update->key.isEmpty() ? -1 : indexOf(m_update->key);
     if (c >= 0 && row.current.at(c).isNull() && !key.isNull())
         row.current.at(c) = coerce(key, m_columns.at(c));
     row.pending = Pending::None;
     row.original = row.current;
+}
+
+std::vector<std::vector<Query::PendingColumn>> Query::pendingInserts() const
+{
+    if (!m_update || m_state != State::Browse)
+        throw Error(QStringLiteral("Não há linha incluída pendente na consulta"));
+    std::vector<std::vector<PendingColumn>> r;
+    for (const Row& row : m_rows)
+        if (row.pending == Pending::Inserted)
+            r.push_back(pendingColumns(row));
+    return r;
+}
+
+void Query::markAllInserted(const std::vector<Value>& keys)
+{
+    std::size_t i = 0;
+    for (Row& row : m_rows) {
+        if (row.pending != Pending::Inserted)
+            continue;
+        if (i >= keys.size())
+            throw Error(QStringLiteral("Menos chaves que linhas incluídas pendentes"));
+        markRowInserted(row, keys[i++]);
+    }
+    if (i != keys.size())
+        throw Error(QStringLiteral("Mais chaves que linhas incluídas pendentes"));
 }
 
 void Query::cancelUpdates()

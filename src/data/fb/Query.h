@@ -182,8 +182,13 @@ public:
         ColumnInfo info;
         Value value;
     };
+    bool hasPendingInsert() const;
     std::vector<PendingColumn> pendingInsert() const;
     void markInserted(const Value& key);
+    // O mesmo para todas as linhas incluídas e pendentes, na ordem da inclusão (as linhas de um
+    // kit vão juntas num comando); markAllInserted recebe as chaves nessa ordem.
+    std::vector<std::vector<PendingColumn>> pendingInserts() const;
+    void markAllInserted(const std::vector<Value>& keys);
 
 private:
     friend class Field;
@@ -194,6 +199,8 @@ private:
         Pending pending = Pending::None;
     };
 
+    std::vector<PendingColumn> pendingColumns(const Row& row) const;
+    void markRowInserted(Row& row, const Value& key);
     int indexOf(const QString& name) const;
     const Value& currentValue(int index) const;
     void setCurrentValue(int index, const Value& v);

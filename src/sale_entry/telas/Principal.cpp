@@ -68,6 +68,40 @@ TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
 {
     montaTela();
     m_servicos.protocolo.defineCaixa(this);
+    // O preparo da próxima operação roda quando o caixa fica sem venda e nenhuma janela modal
+    // está aberta (um caminho ainda pode estar terminando atrás dela); a liberação, se nenhum
+    // cliente vier.
+    m_preparo.setSingleShot(true);
+    m_preparo.setInterval(0);
+    connect(&m_preparo, &QTimer::timeout, this, [this] {
+        if (estado.idNFComercio != 0)
+            return;
+        if (QApplication::activeModalWidget()) {
+            m_preparo.start(EsperaComJanelaModal);
+            return;
+        }
+        m_registro.PreparaProximaOperacao();
+        m_liberacao.start();
+    });
+    m_liberacao.setSingleShot(true);
+    m_liberacao.setInterval(LiberacaoDaTransacaoOciosa);
+    connect(&m_liberacao, &QTimer::timeout, this, [this] {
+        if (QApplication::activeModalWidget())
+            m_liberacao.start();
+        else
+            m_registro.LiberaTransacaoOciosa();
+    });
+}
+
+void TfrmPrincipal::defineLiberacaoDaTransacaoOciosa(std::chrono::milliseconds espera)
+{
+    m_liberacao.setInterval(espera);
+}
+
+void TfrmPrincipal::preparaProximaOperacao()
+{
+    if (estado.idNFComercio == 0)
+        m_preparo.start(0);
 }
 
 TfrmPrincipal::~TfrmPrincipal()
@@ -218,6 +252,7 @@ void TfrmPrincipal::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     FormShow();
+    preparaProximaOperacao();
     // Sem gerenciador de janelas a janela pode nunca ficar "ativa": a primeira ativação também
     // roda quando ela aparece.
     if (teste != u"ok")
@@ -494,6 +529,7 @@ void TfrmPrincipal::teclaF12()
 
 void TfrmPrincipal::LimpaEntrada()
 {
+    preparaProximaOperacao();
     meCodigo->clear();
     lbQuantidade->setText(QStringLiteral("1"));
     mostraItem();

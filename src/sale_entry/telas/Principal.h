@@ -12,7 +12,9 @@
 #include "TelaDeVenda.h"
 
 #include <QDate>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -113,6 +115,11 @@ public:
     // ---- configurações do caixa (do caixa), lidas do INI local inteiras
     ConfiguracoesCaixa& configuracoes;
 
+    // Sem venda na tela e sem cliente por esse tempo, a transação começada para o próximo primeiro
+    // item é confirmada de vez (os testes a encurtam).
+    static constexpr std::chrono::minutes LiberacaoDaTransacaoOciosa{2};
+    void defineLiberacaoDaTransacaoOciosa(std::chrono::milliseconds espera);
+
     // Teclas: a janela vê cada tecla antes dos controles.
     void FormKeyPress(int tecla);
     void FormKeyUp(int tecla, Qt::KeyboardModifiers modificadores);
@@ -137,6 +144,13 @@ private:
     void mostraFigura(const QPixmap& figura);
     void mostraControle();
 
+    // Depois de uma venda ou ao aparecer: o primeiro item da próxima já encontra a operação
+    // preparada (RegistroDeItem::PreparaProximaOperacao).
+    void preparaProximaOperacao();
+    static constexpr std::chrono::milliseconds EsperaComJanelaModal{200};
+
     const ServicosCaixa m_servicos;
     RegistroDeItem m_registro;
+    QTimer m_preparo;
+    QTimer m_liberacao;
 };
