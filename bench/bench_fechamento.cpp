@@ -126,6 +126,12 @@ Medidas medeFechamento(const QString& arquivo, const QString& servidor, teste::P
         double itemMs = 0;
         fb::Contadores contadoresDosItens, contadoresDaTela;
         auto vende = [&](int itens) {
+            // o caixa esperando o cliente: a tela prepara a próxima operação (fora da medida,
+            // como fora do tempo de quem compra)
+            QElapsedTimer espera;
+            espera.start();
+            while (espera.elapsed() < 5)
+                QCoreApplication::processEvents();
             idasItem = 0;
             const fb::Contadores antesDosItens = medida::contadoresAgora();
             QElapsedTimer t;
