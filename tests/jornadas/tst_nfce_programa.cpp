@@ -122,7 +122,11 @@ protected:
         ini.writeString("Portas", "LPT2", pasta.filePath("recibos"));
         recibos = std::make_unique<ImpressoraDeRecibos>(pasta.filePath("recibos"));
     }
-    void TearDown() override { recibos.reset(); }
+    void TearDown() override
+    {
+        teste::JornadaNoX::TearDown();
+        recibos.reset();
+    }
 
     // A venda de um café pelo teclado: os códigos, F11 e F11 em "Fechar Operação".
     void vende(const QString& venda)

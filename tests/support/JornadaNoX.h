@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,21 @@ protected:
         for (const char* a : {"18,00", "12,00", "07,00", "25,00", "00,00"})
             impressora.programaAliquota(QString::fromLatin1(a), 0);
         ambiente = {QStringLiteral("ECF_EMULADOR_DIR=") + p.pastaImpressora.path()};
+    }
+    // Uma jornada que falhou deixa o log do programa na saída do teste: a falha que só aparece
+    // com a máquina ocupada nem sempre se repete para ser vista depois.
+    void TearDown() override
+    {
+        if (!HasFailure())
+            return;
+        const QStringList linhas = log().split(QLatin1Char('\n'));
+        constexpr qsizetype Ultimas = 120;
+        std::fprintf(stderr, "---- o log do programa (as últimas %lld de %lld linhas) ----\n",
+                     static_cast<long long>(std::min(Ultimas, linhas.size())),
+                     static_cast<long long>(linhas.size()));
+        for (qsizetype i = std::max<qsizetype>(0, linhas.size() - Ultimas); i < linhas.size(); ++i)
+            std::fprintf(stderr, "%s\n", linhas[i].toUtf8().constData());
+        std::fprintf(stderr, "---- fim do log do programa ----\n");
     }
     bool espera(const std::function<bool()>& condicao, int prazoMs = 30000)
     {
