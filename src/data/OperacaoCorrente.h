@@ -25,7 +25,8 @@ public:
     OperacaoCorrente(const OperacaoCorrente&) = delete;
     OperacaoCorrente& operator=(const OperacaoCorrente&) = delete;
 
-    // Uma operação nova com o id dado, em inclusão até grava().
+    // Uma operação nova com o id dado, em inclusão até grava() (ou até ir no comando de outro:
+    // inclusaoPendente e marcaIncluida).
     void nova(int id);
     // Torna corrente a operação id. A que já é a corrente fica como está, com a edição em curso;
     // outra é lida do banco, e a edição não gravada da anterior é descartada. Falso, e nenhuma

@@ -33,6 +33,9 @@ struct EstadoVenda {
 
     // ---- a operação
     int idNFComercio = 0;
+    // A chave da próxima operação, já tirada do gerador (0: nenhuma): a tela a reserva enquanto
+    // espera o cliente, e o primeiro item a usa.
+    int chaveReservada = 0;
     int ultimoidNFComercio = 0;
     int idNFComercioUltimoCupomFiscal = 0;
     int itematual = 0;

@@ -5,6 +5,7 @@
 #include "Caminhos.h"
 #include "ClassificacaoICMS.h"
 #include "ComandosEmBloco.h"
+#include "Error.h"
 #include "EstadoVenda.h"
 #include "FormatDateTime.h"
 #include "FormatFloat.h"
@@ -58,7 +59,6 @@ QString ObservacaoDoLog(const ServicosCaixa& caixa, int idOperacao)
 }
 
 // O evento na consulta do log, pendente até quem chama o levar ao banco.
-
 void PreparaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
 {
     fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
@@ -77,8 +77,16 @@ void PreparaLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
 
 void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao)
 {
+    fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
     PreparaLog(caixa, iEventoLog, idOperacao);
-    caixa.dm.IBQ_Mov_Log_Controle.applyUpdates();
+    try {
+        log.applyUpdates();
+    } catch (...) {
+        // A unidade de quem grava desfaz o evento no banco; pendente na memória, ele iria junto
+        // com o próximo evento, repetido ou fora de hora.
+        log.cancelUpdates();
+        throw;
+    }
 }
 
 void IncluiLog(const ServicosCaixa& caixa, int iEventoLog, int idOperacao, ComandosEmBloco& bloco)
@@ -301,6 +309,8 @@ void IncluiItensNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     if (item.state() != fb::Query::State::Browse)
         item.post();
     const std::vector<std::vector<fb::Query::PendingColumn>> linhas = item.pendingInserts();
+    if (linhas.empty())
+        throw std::logic_error("nenhum item pendente para incluir na operação");
     OperacaoCorrente& operacao = caixa.dm.operacao;
     fb::Query& log = caixa.dm.IBQ_Mov_Log_Controle;
     // A operação nova vai ao banco com o primeiro item e o evento da abertura: nenhuma operação
@@ -309,6 +319,7 @@ void IncluiItensNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, 
     if (const auto colunas = operacao.inclusaoPendente(); !colunas.empty()) {
         daOperacao.push_back(
             Inclusao(QStringLiteral("mov_nf_comercio"), QStringLiteral("o"), colunas));
+        log.cancelUpdates(); // o bloco leva só o evento desta abertura
         PreparaLog(caixa, 1, caixa.venda.idNFComercio);
         daOperacao.push_back(
             Inclusao(QStringLiteral("mov_log_controle"), QStringLiteral("l"), log.pendingInsert()));
@@ -374,17 +385,22 @@ void IncluiItensNaOperacaoAberta(const ServicosCaixa& caixa, TelaDeVenda& tela, 
             for (bloco.first(); !bloco.eof(); bloco.next())
                 chaves.push_back(bloco.fieldByName("chave").value());
         }
+        if (chaves.size() != linhas.size())
+            throw fb::Error(QStringLiteral("O banco devolveu %1 chaves para %2 itens incluídos")
+                                .arg(chaves.size())
+                                .arg(linhas.size()));
+        unidade.confirma();
     } catch (...) {
         if (!daOperacao.empty())
             log.cancelUpdates();
         throw;
     }
+    // só depois da confirmação: numa falha, as linhas continuam pendentes para quem chamou
     item.markAllInserted(chaves);
     if (!daOperacao.empty()) {
         operacao.marcaIncluida();
-        log.markAllInserted({fb::Value()});
+        log.markInserted(fb::Value());
     }
-    unidade.confirma();
 }
 
 void LimpaVendaDaTela(const ServicosCaixa& caixa, TelaDeVenda& tela)

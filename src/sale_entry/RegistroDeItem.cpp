@@ -5,6 +5,7 @@
 #include "BobinaDaVenda.h"
 #include "ClassificacaoICMS.h"
 #include "ConversaoBr.h"
+#include "Error.h"
 #include "EstadoVenda.h"
 #include "FalhasDoBanco.h"
 #include "FormatFloat.h"
@@ -23,6 +24,8 @@
 #include "Transaction.h"
 #include "TributosDoItem.h"
 #include "UnidadeDeTrabalho.h"
+
+#include <exception>
 
 RegistroDeItem::RegistroDeItem(const ServicosCaixa& caixa, TelaDeVenda& tela)
     : m_caixa(caixa), m_tela(tela), IBQ_Gen(caixa.dm.banco(), caixa.dm.transacao()),
@@ -161,21 +164,24 @@ int RegistroDeItem::chaveDaProximaOperacao()
     return Proc_GenId_Nf_Comercio.output(QStringLiteral("ID")).toInt();
 }
 
-void RegistroDeItem::PreparaProximaOperacao()
+bool RegistroDeItem::PreparaProximaOperacao()
 {
-    if (m_caixa.venda.idNFComercio != 0 || m_caixa.dm.transacao().unidadesAbertas() > 0)
-        return;
+    if (m_caixa.venda.idNFComercio != 0)
+        return true; // há venda: nada a preparar
+    if (m_caixa.dm.transacao().unidadesAbertas() > 0)
+        return false;
     try {
         // A chave não depende da transação (o gerador não volta atrás), e a transação começada
         // aqui é a que o primeiro item usa: as duas idas e voltas saem do tempo do cliente.
-        if (m_chaveReservada == 0)
-            m_chaveReservada = chaveDaProximaOperacao();
+        if (m_caixa.venda.chaveReservada == 0)
+            m_caixa.venda.chaveReservada = chaveDaProximaOperacao();
         else
             m_caixa.dm.transacao().handle();
         m_geracaoPreparada = m_caixa.dm.transacao().geracao();
     } catch (const std::exception&) {
         RegistraFalhaEngolida("o primeiro item prepara a operação ele mesmo");
     }
+    return true;
 }
 
 void RegistroDeItem::LiberaTransacaoOciosa()
@@ -195,8 +201,9 @@ void RegistroDeItem::LiberaTransacaoOciosa()
 
 void RegistroDeItem::preparaOperacao()
 {
-    const int id = m_chaveReservada != 0 ? m_chaveReservada : chaveDaProximaOperacao();
-    m_chaveReservada = id; // "Repetir" grava a mesma operação com a mesma chave
+    const int id =
+        m_caixa.venda.chaveReservada != 0 ? m_caixa.venda.chaveReservada : chaveDaProximaOperacao();
+    m_caixa.venda.chaveReservada = id; // "Repetir" grava a mesma operação com a mesma chave
     m_caixa.venda.cdsFormas.clear();
     m_caixa.venda.itValorTotalDinheiro = 0;
     const QDateTime agora = m_caixa.relogio.agora();
@@ -230,6 +237,16 @@ void RegistroDeItem::preparaOperacao()
 
 void RegistroDeItem::esqueceOperacaoNova()
 {
+    // chamado dentro do tratamento da falha: a falha em curso diz se o banco respondeu
+    if (const std::exception_ptr falha = std::current_exception()) {
+        try {
+            std::rethrow_exception(falha);
+        } catch (const fb::Error& e) {
+            if (e.transient())
+                m_caixa.venda.chaveReservada = 0;
+        } catch (...) {
+        }
+    }
     m_caixa.dm.operacao.cancela();
     m_caixa.venda.idNFComercio = 0;
     m_caixa.venda.itematual = 0;
@@ -241,7 +258,7 @@ void RegistroDeItem::incluiItens(bool operacaoNova)
     IncluiItensNaOperacaoAberta(m_caixa, m_tela, m_caixa.dm.IBQ_NF_COMERCIO_ITEM);
     if (!operacaoNova)
         return;
-    m_chaveReservada = 0;
+    m_caixa.venda.chaveReservada = 0;
     m_caixa.venda.CupomInternoAberto = true;
     EscreveCabecalhoBobina(m_tela, m_caixa.venda.sNomeImpressao + QStringLiteral("   ") +
                                        m_caixa.venda.cNumeroCupom);
@@ -352,8 +369,8 @@ bool RegistroDeItem::gravaKit(Currency precoKit, bool operacaoNova)
 {
     // O kit entra inteiro ou não entra: os componentes vão num comando, com a trava da operação
     // (e a operação nova, no primeiro item), e são confirmados juntos. "Repetir" lê e grava tudo
-    // de novo com os mesmos números; "Cancelar Item" não deixa nenhum componente, e a tela tira o
-    // kit inteiro do total.
+    // de novo com os mesmos números; "Cancelar Item" ("Cancelar Cupom" no primeiro item) não
+    // deixa nenhum componente, e a tela tira o kit inteiro do total.
     fb::Query qryComposicaoProduto(m_caixa.dm.banco(), m_caixa.dm.transacao());
     fb::Query& item = m_caixa.dm.IBQ_NF_COMERCIO_ITEM;
     const int anterior = operacaoNova ? 0 : m_caixa.venda.itematual;

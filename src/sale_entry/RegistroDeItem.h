@@ -38,17 +38,20 @@ public:
     void defineUnitario(const QString& precoFormatado);
     // Sem venda na tela, enquanto o caixa espera o próximo cliente: a chave da próxima operação
     // reservada e a transação de trabalho começada, para o primeiro item custar o que os outros
-    // custam. Uma falha aqui só vai para o log (o primeiro item faz o que faltar).
-    void PreparaProximaOperacao();
+    // custam. Uma falha aqui só vai para o log (o primeiro item faz o que faltar). Falso quando
+    // um caminho ainda trabalha na transação: o preparo fica para depois.
+    bool PreparaProximaOperacao();
     // A transação que o preparo começou, se ninguém a usou desde então, é confirmada de vez.
     void LiberaTransacaoOciosa();
 
 private:
     void paraComLimpeza(const char* mensagem);
     int chaveDaProximaOperacao();
-    // A operação nova na memória (e na tela), com a chave reservada; vai ao banco com o item.
+    // A operação nova na memória, com a chave reservada; vai ao banco com o item.
     void preparaOperacao();
-    // A operação nova que não chegou ao banco sai da memória; a chave fica reservada.
+    // A operação nova que não chegou ao banco sai da memória. A chave fica reservada quando o
+    // próprio banco recusou o comando; com a conexão perdida no meio, a operação pode ter sido
+    // confirmada sem a resposta chegar, e a chave não é usada de novo.
     void esqueceOperacaoNova();
     // Os itens pendentes (e a operação nova) ao banco; com a operação nova, o cabeçalho da bobina.
     void incluiItens(bool operacaoNova);
@@ -73,8 +76,6 @@ private:
     // O produto lido no Enter, para a gravação do mesmo item não o ler de novo; só vale até o
     // fim daquele registro.
     std::optional<DadosDoItem> m_lido;
-    // A chave da próxima operação, já tirada do gerador (0: nenhuma).
-    int m_chaveReservada = 0;
     // A geração da transação de trabalho que o preparo deixou começada.
     unsigned long long m_geracaoPreparada = 0;
 };

@@ -6,8 +6,10 @@
 #include "DadosDemo.h"
 #include "FalhasDoBanco.h"
 #include "FechamentoSimples.h"
+#include "OperacaoDaVenda.h"
 #include "PassosDaVenda.h"
 #include "RegistroDeItem.h"
+#include "UnidadeDeTrabalho.h"
 
 #include <memory>
 
@@ -109,6 +111,59 @@ TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaNaGravacaoDoKitRepeteOKitInteiro)
                   .arg(id)),
         "4");
     EXPECT_EQ(caixa().venda.itematual, 4);
+}
+
+// O primeiro item leva a operação, o evento da abertura e o item num comando: com a conexão
+// caindo nele, "Repetir" abre a venda uma vez. A chave reservada não é usada de novo, porque a
+// operação pode ter sido confirmada sem a resposta chegar.
+TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaNoPrimeiroItemAbreAVendaUmaVezComOutraChave)
+{
+    registro->PreparaProximaOperacao();
+    const int reservada = caixa().venda.chaveReservada;
+    ASSERT_NE(reservada, 0);
+    const int operacoes = valor("select count(*) from mov_nf_comercio").toInt();
+    bool derrubada = false;
+    tela.aoMostrarItem = [&] {
+        if (!derrubada) {
+            derrubada = true;
+            derrubaConexaoDoCaixa();
+        }
+    };
+    p.janelasGravadas.responde(Resposta::Repetir);
+    EXPECT_TRUE(digita(CodigoDeBarrasDemo(1)));
+    EXPECT_TRUE(derrubada);
+    EXPECT_EQ(p.janelasGravadas.errosDoBanco, QStringList{"&Cancelar Cupom"});
+    const int id = caixa().venda.idNFComercio;
+    EXPECT_NE(id, reservada);
+    EXPECT_EQ(caixa().venda.chaveReservada, 0);
+    EXPECT_EQ(valor("select count(*) from mov_nf_comercio").toInt(), operacoes + 1);
+    EXPECT_EQ(contaItens(id, 1), 1);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = "
+                                   "%1 and id_log_evento = 1")
+                        .arg(id)),
+              "1");
+    EXPECT_EQ(caixa().venda.itematual, 1);
+}
+
+// Um evento que o banco recusou não fica na memória para ir junto com o próximo: a abertura da
+// venda seguinte leva só o seu.
+TEST_F(FalhasDoBancoNaVenda, EventoRecusadoNaoAtrapalhaAAberturaDaVendaSeguinte)
+{
+    executa("create exception RECUSA 'evento recusado'");
+    executa("create trigger log_recusa for mov_log_controle before insert as begin if "
+            "(new.id_log_evento = 2) then exception RECUSA; end");
+    {
+        UnidadeDeTrabalho unidade(caixa().dm.transacao());
+        EXPECT_THROW(IncluiLog(servicos(), 2, 777), std::exception);
+    }
+    ASSERT_TRUE(digita(CodigoDeBarrasDemo(1))) << p.mensagens.textos().join('|').toStdString();
+    const int id = caixa().venda.idNFComercio;
+    EXPECT_TRUE(p.janelasGravadas.errosDoBanco.isEmpty());
+    EXPECT_EQ(contaItens(id, 1), 1);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = "
+                                   "%1")
+                        .arg(id)),
+              "1");
 }
 
 TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaDepoisDoCupomFechadoConcluiAVendaSemImprimirDeNovo)

@@ -77,20 +77,19 @@ TfrmPrincipal::TfrmPrincipal(const ServicosCaixa& s, QWidget* pai)
         if (estado.idNFComercio != 0)
             return;
         if (QApplication::activeModalWidget()) {
-            m_preparo.start(EsperaComJanelaModal);
+            m_preparo.start(EsperaPeloCaminhoEmCurso);
             return;
         }
-        m_registro.PreparaProximaOperacao();
-        m_liberacao.start();
+        if (m_registro.PreparaProximaOperacao())
+            m_liberacao.start();
+        else // um caminho ainda trabalha na transação
+            m_preparo.start(EsperaPeloCaminhoEmCurso);
     });
+    // Uma janela aberta a noite inteira (a consulta de preço, o menu do F9) não segura a
+    // transação: a liberação só confere se ninguém gravou nela desde o preparo.
     m_liberacao.setSingleShot(true);
     m_liberacao.setInterval(LiberacaoDaTransacaoOciosa);
-    connect(&m_liberacao, &QTimer::timeout, this, [this] {
-        if (QApplication::activeModalWidget())
-            m_liberacao.start();
-        else
-            m_registro.LiberaTransacaoOciosa();
-    });
+    connect(&m_liberacao, &QTimer::timeout, this, [this] { m_registro.LiberaTransacaoOciosa(); });
 }
 
 void TfrmPrincipal::defineLiberacaoDaTransacaoOciosa(std::chrono::milliseconds espera)

@@ -147,7 +147,7 @@ private:
     // Depois de uma venda ou ao aparecer: o primeiro item da próxima já encontra a operação
     // preparada (RegistroDeItem::PreparaProximaOperacao).
     void preparaProximaOperacao();
-    static constexpr std::chrono::milliseconds EsperaComJanelaModal{200};
+    static constexpr std::chrono::milliseconds EsperaPeloCaminhoEmCurso{200};
 
     const ServicosCaixa m_servicos;
     RegistroDeItem m_registro;
