@@ -44,6 +44,18 @@ protected:
         q.execSQL();
         t.commit();
     }
+    // A conexão cai uma vez, quando o próximo item acaba de ser mostrado na entrada (antes de ir
+    // ao banco); `derrubada` diz se caiu.
+    void derrubaAoMostrarOItem()
+    {
+        derrubada = false;
+        tela.aoMostrarItem = [this] {
+            if (!derrubada) {
+                derrubada = true;
+                derrubaConexaoDoCaixa();
+            }
+        };
+    }
     int contaItens(int id, int produto)
     {
         return valor(QStringLiteral(
@@ -61,6 +73,7 @@ protected:
     }
 
     std::unique_ptr<RegistroDeItem> registro;
+    bool derrubada = false;
 };
 
 } // namespace
@@ -89,15 +102,9 @@ TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaNaGravacaoDoKitRepeteOKitInteiro)
     executa("update tab_parametro set st_converter_produto_composto = 'S'");
     ASSERT_TRUE(digita(CodigoDeBarrasDemo(1)));
     const int id = caixa().venda.idNFComercio;
-    bool derrubada = false;
     // o kit é gravado numa unidade só: a conexão cai quando ele começa a ser gravado (o kit
     // acaba de ser mostrado na entrada), e "Repetir" grava os três componentes uma vez
-    tela.aoMostrarItem = [&] {
-        if (!derrubada) {
-            derrubada = true;
-            derrubaConexaoDoCaixa();
-        }
-    };
+    derrubaAoMostrarOItem();
     p.janelasGravadas.responde(Resposta::Repetir);
     EXPECT_TRUE(digita(CodigoDeBarrasDemo(30))); // kit: café, pão, leite
     EXPECT_TRUE(derrubada);
@@ -122,13 +129,7 @@ TEST_F(FalhasDoBancoNaVenda, ConexaoDerrubadaNoPrimeiroItemAbreAVendaUmaVezComOu
     const int reservada = caixa().venda.chaveReservada;
     ASSERT_NE(reservada, 0);
     const int operacoes = valor("select count(*) from mov_nf_comercio").toInt();
-    bool derrubada = false;
-    tela.aoMostrarItem = [&] {
-        if (!derrubada) {
-            derrubada = true;
-            derrubaConexaoDoCaixa();
-        }
-    };
+    derrubaAoMostrarOItem();
     p.janelasGravadas.responde(Resposta::Repetir);
     EXPECT_TRUE(digita(CodigoDeBarrasDemo(1)));
     EXPECT_TRUE(derrubada);
