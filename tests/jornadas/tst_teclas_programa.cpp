@@ -162,3 +162,39 @@ TEST_F(TeclasNoPrograma, FechamentoSeguidoDeCincoLeiturasNaoPerdeNenhuma)
     EXPECT_FALSE(log().contains(QString::fromUtf8("Código do produto não encontrado.")))
         << log().toStdString();
 }
+
+// Sem venda na tela, o caixa reserva a chave da próxima operação e começa a transação enquanto
+// espera o cliente: no programa de verdade, da entrada ao fim, nada disso falha em silêncio, as
+// vendas levam chaves seguidas (nenhuma reservada se perde entre elas) e cada uma tem um só
+// evento de abertura.
+TEST_F(TeclasNoPrograma, EsperaPeloClientePreparaAVendaSemFalhaESemPerderChave)
+{
+    ExecucaoDoPrograma programa(p.caminhoExecutavel(), x, ambiente);
+    const QString venda = entra(programa);
+    ASSERT_FALSE(venda.isEmpty()) << log().toStdString() << x.janelas().toStdString();
+    QThread::msleep(500); // o caixa esperando o primeiro cliente
+    le(CodigoDeBarrasDemo(9));
+    const QString fechamento = abreFechamento();
+    ASSERT_FALSE(fechamento.isEmpty()) << x.janelas().toStdString() << "\n"
+                                       << log().right(3000).toStdString();
+    x.foca(fechamento);
+    x.tecla("F11");
+    ASSERT_TRUE(x.esperaSumir(fechamento, 30000)) << x.janelas().toStdString();
+    QThread::msleep(500); // e o seguinte
+    le(CodigoDeBarrasDemo(1));
+    ASSERT_FALSE(abreFechamento().isEmpty()) << x.janelas().toStdString() << "\n"
+                                             << log().right(3000).toStdString();
+    termina(programa);
+
+    const int ultima = ultimaOperacao();
+    EXPECT_EQ(itensDa(ultima - 1), Codigos({9}));
+    EXPECT_EQ(itensDa(ultima), Codigos({1}));
+    EXPECT_EQ(valor("select gen_id(GEN_MOV_NF_COMERCIO_ID, 0) from rdb$database").toInt(), ultima);
+    for (int operacao : {ultima - 1, ultima})
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where "
+                                       "id_log_registro = %1 and id_log_evento = 1")
+                            .arg(operacao)),
+                  "1")
+            << operacao;
+    EXPECT_FALSE(log().contains(QStringLiteral("falha engolida"))) << log().toStdString();
+}
