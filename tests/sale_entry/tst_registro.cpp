@@ -185,6 +185,35 @@ TEST_F(Registro, KitGravaOsComponentesNumeradosEmSequencia)
     EXPECT_EQ(venda().itematual, 5);
 }
 
+// Um kit de muitos componentes não cabe num comando só (a mensagem de entrada do banco tem
+// limite): vai em mais de um, na mesma confirmação, e como primeiro item leva a operação junto.
+TEST_F(Registro, KitGrandeComoPrimeiroItemGravaTodosOsComponentes)
+{
+    executa("update tab_parametro set st_converter_produto_composto = 'S'");
+    const int produtos[] = {1, 2, 3, 4, 5, 6, 7, 9};
+    constexpr int Extras = 37;
+    for (int i = 0; i < Extras; ++i)
+        executa(QStringLiteral("insert into tab_produto_materia_prima (id_produto_materia_prima, "
+                               "id_produto, id_materia_prima, qt_utilizada, po_materia_prima) "
+                               "values (%1, 30, %2, 1, 0.01)")
+                    .arg(100 + i)
+                    .arg(produtos[i % std::size(produtos)]));
+    ASSERT_TRUE(digita(CodigoDeBarrasDemo(30))) << p.mensagens.textos().join('|').toStdString();
+    const int id = venda().idNFComercio;
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(venda().itematual, 3 + Extras);
+    EXPECT_EQ(valor(QStringLiteral("select count(distinct no_item) || '/' || min(no_item) || '/' "
+                                   "|| max(no_item) from mov_nf_comercio_item where "
+                                   "id_nf_comercio = %1")
+                        .arg(id)),
+              QStringLiteral("%1/1/%1").arg(3 + Extras));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from mov_log_controle where id_log_registro = "
+                                   "%1 and id_log_evento = 1")
+                        .arg(id)),
+              "1");
+    EXPECT_TRUE(p.janelasGravadas.errosDoBanco.isEmpty());
+}
+
 TEST_F(Registro, FalhaDoBancoNoItemRepeteComOMesmoNumeroOuCancela)
 {
     digita(CodigoDeBarrasDemo(1));
